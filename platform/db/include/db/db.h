@@ -1,0 +1,341 @@
+// Databases in the manner the system expects: database files, table/field/index definitions,
+// table recordsets with Seek on an index, dynasets and snapshots with FindFirst/FindNext,
+// AddNew/Edit/Update/Delete, Execute of the Jet SQL dialect, values that can be Null.
+// Everything runs on SQLite behind one narrow seam (see src/engine.h); nothing here names it.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace db {
+
+// ---------------------------------------------------------------------------------------------
+// Errors. Every failure of the layer is a db::Error carrying the engine's number and description,
+// which the windows show in their "Procédure X Erreur : n description" messages.
+// ---------------------------------------------------------------------------------------------
+namespace err {
+inline constexpr int NoCurrentRecord = 3021;     // no current record (after a failed Seek/Find, at BOF/EOF)
+inline constexpr int DuplicateKey = 3022;        // a unique index refuses the row
+inline constexpr int FileNotFound = 3024;        // could not find file
+inline constexpr int TooFewParameters = 3061;    // wrong number of bound values
+inline constexpr int SyntaxError = 3075;         // the dialect refuses the statement (names the construct)
+inline constexpr int TableNotFound = 3078;       // input table or query not found
+inline constexpr int NotUpdatable = 3027;        // read-only recordset or database
+inline constexpr int RelatedRecordRequired = 3201;  // a related record is required (restore rule)
+inline constexpr int ItemNotFound = 3265;        // field, index or table name not found
+inline constexpr int AlreadyExists = 3010;       // table or field already exists
+inline constexpr int IndexExists = 3284;         // index already exists
+inline constexpr int FieldTooSmall = 3163;       // text longer than the field's size
+inline constexpr int ZeroLengthNotAllowed = 3315;  // "" in a field that does not allow it
+inline constexpr int Required = 3314;            // Null in a required field
+inline constexpr int FileInUse = 3045;           // file in use (exclusive open refused, or held exclusively)
+inline constexpr int NotADatabase = 3343;        // unrecognized database format
+inline constexpr int FileExists = 3204;          // database already exists (Create)
+inline constexpr int TypeMismatch = 3464;        // data type mismatch
+inline constexpr int Locked = 3260;              // locked by another user, after the busy wait
+inline constexpr int NoTransaction = 3034;       // CommitTrans/Rollback without BeginTrans
+inline constexpr int General = 3000;             // anything else the engine reports
+}  // namespace err
+
+class Error : public std::runtime_error {
+public:
+    Error(int number, std::string description);
+    int Number() const noexcept { return number_; }
+    const std::string& Description() const noexcept { return description_; }
+
+private:
+    int number_;
+    std::string description_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------------------------
+
+// A date and time as the engine keeps it: whole days since 30/12/1899 and seconds in the day.
+// Day-only values have seconds == 0; time-only values have days == 0 (30/12/1899).
+// Stored in the files as ISO text "YYYY-MM-DD HH:MM:SS".
+struct Date {
+    std::int32_t days = 0;
+    std::int32_t seconds = 0;  // 0 .. 86399
+
+    static Date FromYmd(int year, int month, int day);  // throws db::Error(TypeMismatch) if impossible
+    static Date FromYmdHms(int year, int month, int day, int hour, int minute, int second);
+    static Date FromTime(int hour, int minute, int second);  // on 30/12/1899
+    static std::optional<Date> ParseIso(std::string_view text);  // "YYYY-MM-DD[ HH:MM[:SS]]"
+    static bool IsValidYmd(int year, int month, int day);
+
+    int Year() const;
+    int Month() const;
+    int Day() const;
+    int Hour() const { return seconds / 3600; }
+    int Minute() const { return seconds / 60 % 60; }
+    int Second() const { return seconds % 60; }
+    int Weekday() const;  // 1 = Sunday .. 7 = Saturday
+    Date DayOnly() const { return Date{days, 0}; }
+    Date TimeOnly() const { return Date{0, seconds}; }
+    Date AddDays(int n) const { return Date{days + n, seconds}; }
+    double Serial() const { return days + seconds / 86400.0; }  // the engine's double form
+    std::string Iso() const;                                      // "YYYY-MM-DD HH:MM:SS"
+
+    friend auto operator<=>(const Date&, const Date&) = default;
+    friend bool operator==(const Date&, const Date&) = default;
+};
+
+// A value of a field or a bound parameter: Null, Boolean, whole number, double, text or date.
+// Booleans are stored -1/0 (True = -1); a Null Boolean reads False.
+class Value {
+public:
+    enum class Kind { Null, Boolean, Integer, Double, Text, Date };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(double d) : v_(d) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(Date d) : v_(d) {}
+
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
+    bool IsNull() const { return v_.index() == 0; }
+
+    // Conversions in the manner of the original platform. Null reads as false / 0 / "" here;
+    // callers that must tell Null apart test IsNull() first.
+    bool AsBool() const;            // nonzero number, True, "True"/"-1" → true
+    std::int64_t AsInt() const;     // True → -1; double rounded half to even; numeric text parsed
+    double AsDouble() const;        // dates give their serial
+    std::string AsText() const;     // Boolean "True"/"False"; double with "." and no trailing zeros;
+                                    // date "dd/mm/yyyy" (and " hh:mm:ss" when it has a time)
+    Date AsDate() const;            // from a date, a serial number or ISO text; else TypeMismatch
+
+    friend bool operator==(const Value&, const Value&) = default;
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Date> v_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Schema
+// ---------------------------------------------------------------------------------------------
+
+// Field types, numbered as the original data-access interface numbers them.
+enum class FieldType {
+    Boolean = 1,  // Yes/No
+    Byte = 2,
+    Integer = 3,  // 16-bit
+    Long = 4,     // 32-bit
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    Date = 8,
+    Text = 10,    // Size = maximum length in characters
+    Memo = 12,
+    Decimal = 20, // kept as a double
+};
+
+struct FieldDef {
+    std::string name;
+    FieldType type = FieldType::Text;
+    int size = 0;                      // Text: maximum length (0 = 255)
+    bool allowZeroLength = false;      // Text/Memo: "" accepted
+    bool required = false;             // Null refused
+    bool autoIncrement = false;        // Long counter (AutoNumber)
+    std::optional<Value> defaultValue; // applied on AddNew and on INSERTs that leave the field out
+};
+
+struct IndexDef {
+    std::string name;                 // per table: several tables may have "PrimaryKey"
+    std::vector<std::string> fields;  // in key order
+    bool primary = false;
+    bool unique = false;              // primary implies unique
+};
+
+struct TableDef {
+    std::string name;
+    std::vector<FieldDef> fields;
+    std::vector<IndexDef> indexes;
+
+    const FieldDef* FindField(std::string_view name) const;  // letter case ignored
+    const IndexDef* FindIndex(std::string_view name) const;  // letter case ignored
+};
+
+// ---------------------------------------------------------------------------------------------
+// Databases and recordsets
+// ---------------------------------------------------------------------------------------------
+
+struct OpenOptions {
+    bool exclusive = false;  // fails while any other connection holds the file; then holds others off
+    bool readOnly = false;
+};
+
+struct CreateOptions {
+    std::string locale = ";LANGID=0x0409;CP=1252;COUNTRY=0";  // accepted and kept; general sort order
+    bool oldFormat = false;                                    // Version() then answers "3.0"
+};
+
+struct ExecuteOptions {
+    bool failOnError = false;  // kept for the callers that ask for it; every failure fails whole
+};
+
+enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4 };
+
+struct RecordsetOptions {
+    bool readOnly = false;
+};
+
+enum class EditMode { None = 0, Editing = 1, Adding = 2 };
+
+// A position a recordset can come back to. Valid for the recordset (or its requery) that gave it.
+struct Bookmark {
+    std::int64_t id = -1;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+};
+
+namespace detail {
+class Connection;
+class RecordsetImpl;
+}  // namespace detail
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool IsOpen() const;
+    void Close();
+    RecordsetType Type() const;
+    bool Updatable() const;
+
+    // Position
+    bool BOF() const;
+    bool EOF() const;
+    bool NoMatch() const;  // result of the last Seek or Find
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    long RecordCount() const;  // exact
+    void Requery();            // re-run the source; others' changes appear
+
+    // Table-type recordsets: rows in the order of the current index.
+    void SetIndex(std::string_view indexName);  // letter case ignored; ItemNotFound if none
+    const std::string& Index() const;
+    // op is one of "=", ">=", ">", "<=", "<". key holds 1..n leading values of the index.
+    // On no match: NoMatch() is true and there is no current record.
+    void Seek(std::string_view op, const std::vector<Value>& key);
+
+    // Dynasets and snapshots: criteria in the Jet dialect, "?" for bound values.
+    void FindFirst(std::string_view criteria, const std::vector<Value>& params = {});
+    void FindNext(std::string_view criteria, const std::vector<Value>& params = {});
+
+    // Fields, by name (letter case ignored) or by position. No current record → Error(NoCurrentRecord).
+    int FieldCount() const;
+    const FieldInfo& Field(int index) const;
+    int FieldIndex(std::string_view name) const;  // -1 if none
+    Value Get(std::string_view name) const;
+    Value Get(int index) const;
+    Value operator[](std::string_view name) const { return Get(name); }
+    void Set(std::string_view name, const Value& v);  // only between Edit/AddNew and Update
+    void Set(int index, const Value& v);
+
+    // Changes
+    void AddNew();
+    void Edit();
+    void Update();  // writes the row; a refused row (duplicate key, size...) throws and is not written
+    void CancelUpdate();
+    void Delete();  // the current row; there is then no current record until a move
+    EditMode GetEditMode() const;
+
+    Bookmark GetBookmark() const;
+    void SetBookmark(const Bookmark& b);
+    Bookmark LastModified() const;  // the row added or changed last through this recordset
+
+private:
+    friend class Database;
+    explicit Recordset(std::unique_ptr<detail::RecordsetImpl> impl);
+    std::unique_ptr<detail::RecordsetImpl> impl_;
+};
+
+// A database handle. Copies share one connection; connections of one process to one file are
+// shared, so that closing a database releases the file for an exclusive open.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&);
+    Database& operator=(const Database&);
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens an existing file (names resolve without regard to letter case).
+    static Database Open(const std::filesystem::path& file, const OpenOptions& options = {});
+    // Creates a new file; fails with FileExists when it is there.
+    static Database Create(const std::filesystem::path& file, const CreateOptions& options = {});
+
+    bool IsOpen() const;
+    void Close();
+    std::string Name() const;     // full path of the file
+    std::string Version() const;  // "4.0", or "3.0" for a file created in the old format
+
+    // Schema: names are found without regard to letter case and given back as stored.
+    std::vector<std::string> TableNames() const;  // catalogue order
+    bool HasTable(std::string_view name) const;
+    TableDef GetTableDef(std::string_view name) const;  // ItemNotFound if none
+    void CreateTable(const TableDef& def);               // AlreadyExists if there
+    void AppendField(std::string_view table, const FieldDef& def);  // on a table that has rows
+    void CreateIndex(std::string_view table, const IndexDef& def);  // IndexExists if there
+    void DropTable(std::string_view name);
+
+    // SQL in the Jet dialect; "?" marks a bound value. Returns the number of rows affected.
+    long Execute(std::string_view sql, const std::vector<Value>& params = {},
+                 const ExecuteOptions& options = {});
+    // A bare table name or a SELECT. Table type needs a bare table name.
+    Recordset OpenRecordset(std::string_view source, RecordsetType type = RecordsetType::Dynaset,
+                            const std::vector<Value>& params = {},
+                            const RecordsetOptions& options = {});
+
+    // Cross-file statements: attaches another file under a name of the layer's making, which
+    // statements then use as `[name].TABLE` or `IN 'name'`. The path is a value, never SQL text.
+    std::string Attach(const std::filesystem::path& file);
+    void Detach(std::string_view name);
+
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    void ReleaseLocks();  // after a look-up; cheap
+
+private:
+    explicit Database(std::shared_ptr<detail::Connection> c);
+    std::shared_ptr<detail::Connection> c_;
+};
+
+// Deletes a database file and what the layer keeps beside it. Fails (FileInUse) while another
+// program holds it open: how a second running copy is detected through its scratch file.
+void DeleteDatabaseFile(const std::filesystem::path& file);
+
+// Finds a file without regard to the letter case of each path component; nullopt if none.
+std::optional<std::filesystem::path> ResolveFileNoCase(const std::filesystem::path& file);
+
+}  // namespace db
