@@ -1,0 +1,24 @@
+// Starting other programs: never through a shell, with exactly the arguments given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// Starts `program` detached (its own session, not waited for by the caller) with exactly these
+// arguments. A program named without a folder is searched in PATH. Returns an empty text when it
+// started, else the reason.
+std::string StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+// Opens a file with the desktop's default viewer (xdg-open) when the file exists. True when the
+// viewer was started.
+bool OpenWithViewer(const std::string& file);
+
+// The warning sound. Nothing audible here: a bell on the terminal when there is one.
+void Beep();
+
+// Ends the process at once with this status: no unload handling runs.
+[[noreturn]] void ExitNow(int status);
+
+}  // namespace sys

@@ -1,0 +1,179 @@
+#include "korvsys/files.h"
+
+#include "korvsys/encoding.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace sys {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// The entry of `folder` named `name` without regard to case; the name as stored, or empty.
+std::string FindEntryNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec) return {};
+    for (const auto& entry : it) {
+        std::string entryName = entry.path().filename().string();
+        if (EqualNoCase(entryName, name)) return entryName;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<fs::path> ResolveNoCase(const fs::path& path) {
+    if (path.empty()) return std::nullopt;
+    if (Exists(path)) return path;
+    fs::path result = path.root_path();
+    for (const auto& part : path.relative_path()) {
+        std::string name = part.string();
+        if (name.empty() || name == "." || name == "..") {
+            result /= part;
+            continue;
+        }
+        fs::path exact = result / part;
+        if (Exists(exact)) {
+            result = exact;
+            continue;
+        }
+        std::string found = FindEntryNoCase(result, name);
+        if (found.empty()) return std::nullopt;
+        result /= found;
+    }
+    return result;
+}
+
+bool FileExists(const fs::path& path) {
+    auto p = ResolveNoCase(path);
+    std::error_code ec;
+    return p && fs::is_regular_file(*p, ec);
+}
+
+bool FolderExists(const fs::path& path) {
+    auto p = ResolveNoCase(path);
+    std::error_code ec;
+    return p && fs::is_directory(*p, ec);
+}
+
+bool DeleteFile(const fs::path& path) {
+    auto p = ResolveNoCase(path);
+    if (!p) return false;
+    std::error_code ec;
+    return fs::remove(*p, ec) && !ec;
+}
+
+bool CreateFolder(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+std::string WorkingFolder() {
+    std::error_code ec;
+    auto p = fs::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return WorkingFolder();
+    return exe.parent_path().string();
+}
+
+std::optional<std::vector<std::string>> ReadLinesCp1252(const fs::path& path) {
+    auto p = ResolveNoCase(path);
+    if (!p) return std::nullopt;
+    std::ifstream in(*p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            lines.push_back(Cp1252ToUtf8(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(Cp1252ToUtf8(line));
+    return lines;
+}
+
+bool WriteLinesCp1252(const fs::path& path, const std::vector<std::string>& lines) {
+    fs::path target = ResolveNoCase(path).value_or(path);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    for (const auto& line : lines) out << Utf8ToCp1252(line) << "\r\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    // Iterative match with back-tracking on the last "*".
+    std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::string> FindFiles(const fs::path& folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    auto dir = ResolveNoCase(folder.empty() ? fs::path(".") : folder);
+    if (!dir) return names;
+    // readdir gives the folder's own order.
+    DIR* d = opendir(dir->c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::error_code ec;
+        if (!fs::is_regular_file(*dir / name, ec)) continue;
+        if (MatchesPattern(name, pattern)) names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+}  // namespace sys

@@ -1,0 +1,36 @@
+#include "korvsys/process.h"
+#include "korvsys/system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+TEST(Process, StartsWithExactlyTheArgumentsGivenAndNoShell) {
+    fs::path dir = fs::temp_directory_path() / ("korv_spawn_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A shell would split this name and run the second command.
+    std::string name = (dir / "a b;touch injected").string();
+    ASSERT_EQ(sys::StartDetached("touch", {name}), "");
+    for (int i = 0; i < 1000 && !fs::exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(name));
+    EXPECT_FALSE(fs::exists(dir / "injected"));
+    EXPECT_FALSE(fs::exists("injected"));
+    fs::remove_all(dir);
+}
+
+TEST(Process, ReportsAProgramThatCannotStart) {
+    EXPECT_NE(sys::StartDetached("/no/such/program", {}), "");
+    EXPECT_NE(sys::StartDetached("", {}), "");
+    EXPECT_FALSE(sys::OpenWithViewer("/no/such/file.chm"));
+}
+
+TEST(System, NoRegistryNoWindows) {
+    EXPECT_EQ(sys::WindowsVersion(), "");
+    EXPECT_EQ(sys::SystemFolder(), "");
+    EXPECT_FALSE(sys::RegistryValue("SOFTWARE\\Microsoft\\Shared Tools\\DAO350", "Path"));
+}
