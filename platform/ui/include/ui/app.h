@@ -1,0 +1,290 @@
+// The program's side of the window model: the windows collection (program-wide instances made on
+// first use, the loaded ones in load order), the screen, focus and activation, the key queue of
+// Send_Keys, the dialog service for message and input boxes, timers on an injectable clock, the
+// modal loop, the printer, and the grid output hooks.
+//
+// Everything that enters the model from outside (a key, a click, a timer tick) goes through
+// App::Dispatch, so that keys queued by Send_Keys run after the handler that sent them returns.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "ui/form.h"
+
+namespace ui {
+
+// ---------------------------------------------------------------------------------------------
+// Services the view (or the test driver) provides.
+// ---------------------------------------------------------------------------------------------
+
+// Message boxes and input boxes. They fire no focus and no activation events on their owner.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // buttons: vbOKOnly.. | icon | default button. Returns vbOK, vbCancel, vbYes, vbNo...
+    virtual int MsgBox(const std::string& prompt, int buttons, const std::string& title) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText) = 0;
+    // A pop-up menu at (x, y) twips of the window; returns the item chosen, or nullptr.
+    virtual Menu* PopupMenu(Form& form, Menu& menu, double x, double y) = 0;
+};
+
+// Runs a modal window's loop: returns when the window is hidden or unloaded. The view runs a
+// nested event loop; the test driver runs the script registered for the window.
+class ModalLoop {
+public:
+    virtual ~ModalLoop() = default;
+    virtual void Run(Form& form) = 0;
+};
+
+// Milliseconds on a monotonic clock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual long long NowMs() const = 0;
+};
+class SteadyClock : public Clock {
+public:
+    long long NowMs() const override;
+};
+class ManualClock : public Clock {
+public:
+    long long NowMs() const override { return now_; }
+    void Advance(long long ms) { now_ += ms; }
+    void Set(long long ms) { now_ = ms; }
+
+private:
+    long long now_ = 0;
+};
+
+// The platform printer (default printer, no dialog).
+class Printer {
+public:
+    virtual ~Printer() = default;
+    virtual void SetFont(const Font& f) = 0;
+    virtual void SetOrientation(int orientation) = 0;  // 1 portrait, 2 landscape
+    virtual void Print(const std::string& line) = 0;
+    virtual void NewPage() = 0;
+    virtual void EndDoc() = 0;
+};
+// A printer that keeps what it was given, page by page (tests; no view).
+class RecordingPrinter : public Printer {
+public:
+    void SetFont(const Font& f) override { font = f; }
+    void SetOrientation(int o) override { orientation = o; }
+    void Print(const std::string& line) override;
+    void NewPage() override;
+    void EndDoc() override;
+    Font font;
+    int orientation = 1;
+    std::vector<std::vector<std::string>> pages;  // finished documents' pages, in order
+    int documents = 0;
+
+private:
+    std::vector<std::string> current_;
+    bool open_ = false;
+};
+
+// What the view watches at program level.
+class AppObserver {
+public:
+    virtual ~AppObserver() = default;
+    virtual void FormLoaded(Form&) {}
+    virtual void FormUnloaded(Form&) {}  // the instance is dropped after the current event
+    virtual void FormShown(Form&, bool /*modal*/) {}
+    virtual void FormHidden(Form&) {}
+    virtual void ActiveFormChanged(Form*) {}
+    virtual void FocusChanged(Control*) {}
+    virtual void MousePointerChanged(int) {}
+    virtual void Beeped() {}
+    virtual void ProgramEnded() {}
+    virtual void TimersChanged() {}  // a timer was armed or stopped: NextTimerDue may differ
+};
+
+// ---------------------------------------------------------------------------------------------
+// Send_Keys notation: characters, {NAME} and {NAME n} (repeat), ~ for Enter, prefixes + ^ %
+// (Shift, Ctrl, Alt) on a key or a group in parentheses, {+} {^} {%} {~} {{} {}} {(} {)} for the
+// characters themselves. Names in any case. Throws std::invalid_argument on a bad text.
+// ---------------------------------------------------------------------------------------------
+std::vector<KeyStroke> ParseSendKeys(std::string_view text);
+// The keystroke a character makes when typed (its key code, Shift for capitals).
+KeyStroke KeyForChar(char32_t ch);
+
+// ---------------------------------------------------------------------------------------------
+
+struct Screen {
+    double Width = kDesignScreenWidth;   // twips
+    double Height = kDesignScreenHeight;
+    double TwipsPerPixelX = kTwipsPerPixel;
+    double TwipsPerPixelY = kTwipsPerPixel;
+};
+
+class App {
+public:
+    explicit App(std::string title = "KORVATEL");
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The application object of the running program (the latest constructed still alive).
+    static App& Current();
+    static App* CurrentOrNull();
+
+    const std::string& Title() const { return title_; }  // the program's name
+    void SetTitle(const std::string& t) { title_ = t; }
+
+    // --- Windows ---
+    // The program-wide instance of a window class, made on first use (not loaded).
+    template <class T>
+    T& Get() {
+        auto it = instances_.find(std::type_index(typeid(T)));
+        if (it != instances_.end() && !it->second->IsUnloaded()) return static_cast<T&>(*it->second);
+        auto made = std::make_unique<T>(*this);
+        T& ref = *made;
+        Adopt(std::type_index(typeid(T)), std::move(made));
+        return ref;
+    }
+    // Windows by name: a class registered with a name can be made by name.
+    void RegisterForm(const std::string& name, std::function<std::unique_ptr<Form>(App&)> make);
+    template <class T>
+    void RegisterForm(const std::string& name) {
+        RegisterForm(name, [](App& a) -> std::unique_ptr<Form> { return std::make_unique<T>(a); });
+        byNameType_.insert_or_assign(name, std::type_index(typeid(T)));
+    }
+    Form* FormByName(std::string_view name, bool create = true);
+    // A window made from a design alone (no handlers), program-wide by its name.
+    Form& FormFromDesign(const FormDesign& d);
+    // The loaded windows, in load order.
+    std::vector<Form*> Forms() const;
+    void SetObserver(AppObserver* o) { observer_ = o; }
+    AppObserver* Observer() const { return observer_; }
+
+    // --- Screen, activation, focus ---
+    Screen& GetScreen() { return screen_; }
+    Form* ActiveForm() const { return activeForm_; }
+    Control* ActiveControl() const;
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int v);
+    // Makes a window the active one: LostFocus on the old focus, Form_Activate, GotFocus.
+    void Activate(Form& f);
+    // Moves the focus inside a window (LostFocus, GotFocus); the window must be active to fire.
+    bool MoveFocus(Form& f, Control* to);
+
+    // --- Keys ---
+    void SendKeys(std::string_view text);   // queued; run after the current handler returns
+    bool KeysPending() const { return !keyQueue_.empty(); }
+    // Delivers one keystroke to the focused control now (KeyDown, KeyPress, default, KeyUp).
+    void DeliverKey(const KeyStroke& k);
+    // Lets pending events run (queued keys, due timers) without re-entering a running handler.
+    void DoEvents();
+
+    // --- Events from outside: run fn as one event, then the keys it queued ---
+    template <class F>
+    void Dispatch(F&& fn) {
+        EnterEvent();
+        try {
+            fn();
+        } catch (const EndProgram&) {
+            if (!LeaveEvent(true)) throw;
+            return;
+        } catch (...) {
+            LeaveEvent(false);
+            throw;
+        }
+        LeaveEvent(false);
+    }
+    bool InEvent() const { return depth_ > 0; }
+
+    // --- Dialogs ---
+    void SetDialogs(DialogService* d) { dialogs_ = d; }
+    DialogService* Dialogs() const { return dialogs_; }
+    // title nullopt: the program's name; "" shows none.
+    int MsgBox(const std::string& prompt, int buttons = vbOKOnly,
+               std::optional<std::string> title = std::nullopt);
+    // Cancel returns "".
+    std::string InputBox(const std::string& prompt, std::optional<std::string> title = std::nullopt,
+                         const std::string& defaultText = "");
+    long long MessageBoxesShown() const { return boxesShown_; }
+    void Beep(int times = 1);
+    int Beeps() const { return beeps_; }
+
+    // --- Modal windows ---
+    void SetModalLoop(ModalLoop* m) { modalLoop_ = m; }
+    void RunModal(Form& f);  // used by Form::Show(vbModal)
+
+    // --- Timers and clock ---
+    void SetClock(Clock* c);  // nullptr: the steady clock
+    Clock& GetClock() const { return *clock_; }
+    long long NowMs() const { return clock_->NowMs(); }
+    // Fires the ticks due by now, in time order (each timer re-armed after its tick).
+    void RunDueTimers();
+    std::optional<long long> NextTimerDue() const;
+    void TimerChanged(Timer& t);
+
+    // --- Printer, grid output, drives ---
+    void SetPrinter(Printer* p) { printer_ = p; }
+    Printer& GetPrinter();
+    void SetGridOutput(GridOutput* g) { gridOutput_ = g; }
+    GridOutput* GetGridOutput() const { return gridOutput_; }
+    std::vector<std::string> Drives() const { return drives_; }
+    void SetDrives(std::vector<std::string> d) { drives_ = std::move(d); }
+
+    // --- End of the program: at once, no unload handlers; throws EndProgram ---
+    [[noreturn]] void End();
+    bool Ended() const { return ended_; }
+
+    // --- Runtime side ---
+    void FormLoaded(Form& f);
+    void FormShown(Form& f);
+    void FormHidden(Form& f);
+    void FormUnloaded(Form& f);
+    void NotifyFocus(Control* c);
+
+private:
+    void Adopt(std::type_index key, std::unique_ptr<Form> f);
+    void EnterEvent();
+    bool LeaveEvent(bool ending);  // true when this was the outermost level (EndProgram caught)
+    void ProcessKeyQueue();
+    void CollectGarbage();
+    Form* NextActiveCandidate(Form* except) const;
+
+    std::string title_;
+    std::map<std::type_index, std::unique_ptr<Form>> instances_;
+    std::map<std::string, std::unique_ptr<Form>, NoCaseLess> designForms_;
+    std::map<std::string, std::function<std::unique_ptr<Form>(App&)>, NoCaseLess> factories_;
+    std::map<std::string, std::type_index, NoCaseLess> byNameType_;
+    std::vector<std::unique_ptr<Form>> graveyard_;
+    std::vector<Form*> loaded_;       // load order
+    std::vector<Form*> zOrder_;       // shown windows, last activated at the back
+    Screen screen_;
+    Form* activeForm_ = nullptr;
+    int mousePointer_ = 0;
+    std::deque<KeyStroke> keyQueue_;
+    int depth_ = 0;
+    std::vector<int> savedDepths_;
+    bool processingKeys_ = false;
+    DialogService* dialogs_ = nullptr;
+    ModalLoop* modalLoop_ = nullptr;
+    std::unique_ptr<SteadyClock> steady_;
+    Clock* clock_ = nullptr;
+    std::vector<Timer*> timers_;
+    Printer* printer_ = nullptr;
+    std::unique_ptr<RecordingPrinter> defaultPrinter_;
+    GridOutput* gridOutput_ = nullptr;
+    std::vector<std::string> drives_{"c:"};
+    AppObserver* observer_ = nullptr;
+    long long boxesShown_ = 0;
+    int beeps_ = 0;
+    bool ended_ = false;
+    App* previous_ = nullptr;
+};
+
+}  // namespace ui

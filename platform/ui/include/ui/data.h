@@ -1,0 +1,145 @@
+// The data-source control (a query on a database file, its live recordset, the controls bound to
+// it) and the data-bound drop-down list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/controls.h"
+
+namespace db {
+class Database;
+class Recordset;
+struct Bookmark;
+}  // namespace db
+
+namespace ui {
+
+// Recordset types of the data-source control, numbered as the platform numbers them.
+inline constexpr int vbRSTypeTable = 0, vbRSTypeDynaset = 1, vbRSTypeSnaspShot = 2;
+// Validate actions and Error responses.
+inline constexpr int vbDataActionCancel = 0, vbDataActionMoveFirst = 1,
+                     vbDataActionMovePrevious = 2, vbDataActionMoveNext = 3,
+                     vbDataActionMoveLast = 4, vbDataActionAddNew = 5, vbDataActionUpdate = 6,
+                     vbDataActionDelete = 7, vbDataActionFind = 8, vbDataActionBookmark = 9,
+                     vbDataActionClose = 10, vbDataActionUnload = 11;
+inline constexpr int vbDataErrContinue = 0, vbDataErrDisplay = 1;
+
+class DataSource : public Control {
+public:
+    DataSource(Form& f, const ControlDesign& d);
+    ~DataSource() override;
+
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const std::string& path);  // takes effect at the next Refresh
+    const std::string& RecordSource() const { return recordSource_; }
+    void SetRecordSource(const std::string& sql);   // SQL, a bare table name, or "" (no rows)
+    int RecordsetType() const { return recordsetType_; }
+    void SetRecordsetType(int v) { recordsetType_ = v; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    bool Exclusive() const { return exclusive_; }
+    void SetExclusive(bool v) { exclusive_ = v; }
+
+    // Re-runs the query and reloads every bound control and grid. On an empty DatabaseName or a
+    // failing query: Error(number, Response) is raised; with Response left at vbDataErrDisplay
+    // the window shows the message; the control is then empty and usable (no rows).
+    void Refresh();
+    bool HasRecordset() const;
+    db::Recordset& Recordset();       // the live recordset; an error when there is none
+    db::Database& Database();         // the open database; an error when there is none
+    int RecordCount() const;          // 0 when there is no recordset
+
+    // Moves through the data source: Validate, write changed bound controls, move, Reposition.
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void GoTo(const db::Bookmark& b);
+    // Writes the bound controls' values to the current record (Edit/Update) when any changed.
+    void UpdateRecord();
+    // Reloads the bound controls from the current record.
+    void UpdateControls();
+    // Releases the recordset and the database (the window unloads).
+    void Close();
+
+    // Events
+    Event<int&, int&> Validate;  // Action, Save
+    Event<int, int&> Error;      // DataErr, Response
+    Event<> Reposition;
+
+    // --- Runtime side ---
+    void Bind(Control& c);
+    void Unbind(Control& c);
+    void BindGrid(Grid& g);
+    void UnbindGrid(Grid& g);
+    // Runs Validate for an action; returns false when the handler cancelled it.
+    bool RunValidate(int action, bool save);
+    // Reports a database error through Error(number, Response) and, unless suppressed, a box.
+    void ReportError(int number, const std::string& description);
+    PropValue GetProp(std::string_view name) const override;
+    void SetProp(std::string_view name, const PropValue& value) override;
+
+private:
+    bool WriteBound();
+    void LoadBound();
+    template <class F> void Moving(int action, F&& move);
+    std::string databaseName_, recordSource_;
+    int recordsetType_ = vbRSTypeDynaset;
+    bool readOnly_ = false, exclusive_ = false;
+    std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Recordset> rs_;
+    std::vector<Control*> bound_;
+    std::vector<Grid*> grids_;
+};
+
+// Data-bound drop-down list: rows from a row-source data control, several columns shown,
+// value = the bound column (first by default); typing allowed; Delete empties.
+class DataCombo : public Control {
+public:
+    DataCombo(Form& f, const ControlDesign& d);
+    bool CanFocus() const override { return true; }
+    DataSource* RowSource() const { return rowSource_; }
+    void SetRowSource(DataSource* ds);   // nullptr detaches (before unload)
+    // Fields shown, in order; the first is the ListField unless BoundColumn says otherwise.
+    const std::vector<std::string>& Columns() const { return columns_; }
+    void SetColumns(std::vector<std::string> fields);
+    const std::string& BoundColumn() const { return boundColumn_; }
+    void SetBoundColumn(const std::string& f) { boundColumn_ = f; }
+    // Rows read from the row source when it refreshes (or at SetRowSource).
+    void ReloadRows();
+    int ListCount() const { return static_cast<int>(rows_.size()); }
+    const std::vector<std::string>& RowCells(int row) const { return rows_.at(row).cells; }
+    std::string Text() const override { return text_; }   // the displayed text
+    void SetText(const std::string& v) override;          // fires Change
+    std::string BoundText() const override { return boundText_; }  // value of the bound column
+    void SetBoundText(const std::string& v);              // chooses the row with this value
+    void LoadBoundText(const std::string& v) override;
+    bool MatchedWithList() const { return matched_ >= 0; }
+    int SelectedRow() const { return matched_; }
+    // Chooses a row as the user does: text, value, the row source positioned on its record.
+    bool ChooseRow(int row);
+    bool ChooseText(const std::string& text);  // by displayed text or value
+    Event<> Click;
+    Event<> Change;
+    bool DefaultKey(KeyStroke& k) override;    // Delete empties; Up/Down move; typing edits
+    PropValue GetProp(std::string_view name) const override;
+    void SetProp(std::string_view name, const PropValue& value) override;
+
+private:
+    struct Row {
+        std::vector<std::string> cells;
+        std::string bound;
+        std::int64_t bookmark = -1;  // the row source's bookmark id
+    };
+    DataSource* rowSource_ = nullptr;
+    std::vector<std::string> columns_;
+    std::string boundColumn_;
+    std::vector<Row> rows_;
+    std::string text_, boundText_;
+    int matched_ = -1;
+};
+
+}  // namespace ui
