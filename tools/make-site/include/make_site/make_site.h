@@ -1,0 +1,95 @@
+// Writes a complete sample site: the settings file, the paths database, the data folder with the
+// production database and the other products' databases, and an empty working folder from which
+// both programs are started.
+//
+//   DIR/MALTRESO.ini
+//   DIR/DBPATH.MDB
+//   DIR/DATA/DURVINAS.mdb       production (this system's tables and the orders)
+//   DIR/DATA/PELSTRA.mdb        commercial (jobs, vehicle lines, standard jobs, job states ...)
+//   DIR/DATA/FARNOLIS.mdb       stock (articles, families ...)
+//   DIR/DATA/SUVELIAN.mdb       purchasing (suppliers)
+//   DIR/DATA/BDTRAD.MDB         translations
+//   DIR/DATA/EvolutionV95.MDB   release notes
+//   DIR/work/
+#pragma once
+
+#include <db/db.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace make_site {
+
+enum class Size { Demo, Bench };
+
+struct Options {
+    std::filesystem::path dir;
+    Size size = Size::Demo;
+    int language = 0;       // 0: no translation; 1 .. 9: BDTRAD.MDB gets column T_TRADn, LANGUE=n
+    bool force = false;     // replace the files of an existing site
+    bool profiles = true;   // demo size only: two profiles with their rights
+    std::optional<db::Date> today;  // none: KORV_TODAY (YYYY-MM-DD) when set, else the clock
+};
+
+// What was written, with full paths.
+struct Site {
+    std::filesystem::path dir;
+    std::filesystem::path settingsFile;
+    std::filesystem::path pathsDb;
+    std::filesystem::path dataDir;
+    std::filesystem::path workDir;
+    std::filesystem::path productionDb;
+    std::filesystem::path commercialDb;
+    std::filesystem::path stockDb;
+    std::filesystem::path purchasingDb;
+    std::filesystem::path translationDb;
+    std::filesystem::path releaseNotesDb;
+    db::Date today;
+    long hoursRows = 0;  // rows written into THEU
+};
+
+// A refusal or failure, with a message for the user.
+class SiteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the site. Same options (and same day) give the same data. Refuses to write over an
+// existing site unless options.force.
+Site MakeSite(const Options& options);
+
+// The production database alone, with the demo data but without the rest of a site: for tests
+// that need hours, operators, sections ... and nothing else. The file must not exist.
+void MakeDemoProductionDatabase(const std::filesystem::path& file, db::Date today, bool profiles = true);
+
+// The day the data is built around: KORV_TODAY (YYYY-MM-DD) when set, else today's local date.
+// Throws SiteError when KORV_TODAY is not a date.
+db::Date Today();
+
+// The file names of a site, as the paths database gives them.
+inline constexpr const char* kProductionFile = "DURVINAS.mdb";
+inline constexpr const char* kCommercialFile = "PELSTRA.mdb";
+inline constexpr const char* kStockFile = "FARNOLIS.mdb";
+inline constexpr const char* kPurchasingFile = "SUVELIAN.mdb";
+inline constexpr const char* kTranslationFile = "BDTRAD.MDB";
+inline constexpr const char* kReleaseNotesFile = "EvolutionV95.MDB";
+
+// A small generator of our own, so that the data is the same on every platform.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next();                 // splitmix64
+    int Between(int lo, int hi);          // lo .. hi inclusive
+    double Unit();                        // [0, 1)
+    bool Chance(double p) { return Unit() < p; }
+    template <class C>
+    const auto& Pick(const C& c) { return c[static_cast<std::size_t>(Between(0, static_cast<int>(std::size(c)) - 1))]; }
+
+private:
+    std::uint64_t state_;
+};
+
+}  // namespace make_site

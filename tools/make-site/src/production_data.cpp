@@ -1,0 +1,366 @@
+// The rows of the production database: reference data, routings, orders, hours done and planned,
+// operations in progress, macros and profiles.
+#include "world.h"
+#include "writer.h"
+
+#include <schema/schema.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace make_site {
+
+namespace {
+
+db::Value Opt(const std::string& s) { return s.empty() ? db::Value() : db::Value(s); }
+
+double Quarter(double v) { return std::round(v * 4) / 4; }
+
+std::string Clock(int minutes) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60 % 24, minutes % 60);
+    return buf;
+}
+
+// The 28 menu items a profile has rights on (separators left out).
+constexpr std::array<const char*, 28> kMenuItems{
+    "M_TAB",        "M_OPE",           "M_SEC",          "M_TAB_EVP",           "M_CAL",
+    "M_GAMM",       "M_TMPS_MAN",      "M_LISTHEU",      "M_TMPS_IMPORT",       "M_TMPS_IMPORT_ASCII",
+    "M_TMPS_IMPORT_CODBAR", "M_POINTEUSE", "M_SUIVI",    "M_ARCHIVE",           "M_RESTAURE",
+    "M_PLANN",      "M_PLAN_MAN",      "M_PLAN_EDIT",    "M_PLANN_CHAR",        "M_PLANN_CHARDET",
+    "M_STAT",       "M_STAT_HIST",     "M_STAT_PAYE",    "M_PARAM",             "M_SECUR",
+    "M_MACROS",     "M_INFOS",         "M_QUIT"};
+
+constexpr std::array<const char*, 8> kNotes{"Reprise peinture",  "Attente pièces",     "Retouche après contrôle",
+                                            "Essai routier",     "Démontage habillage", "Masquage",
+                                            "Ponçage apprêt",    "Réglage portes"};
+
+struct Row {
+    std::string number, section;
+    db::Value done, planned, event, notes;
+};
+
+class HoursWriter {
+public:
+    HoursWriter(db::Database& database, const World& world)
+        : w_(world),
+          r_(world.size == Size::Demo ? 0x48455552ull : 0x48455542ull),
+          out_(database, "THEU",
+               {"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec", "THEU_NbrHRea", "THEU_NbrHPlan",
+                "THEU_EvenPaye", "THEU_Notes", "THEU_Cloture"}) {
+        for (const auto& c : w_.calendar) rate_[c.date.days] = c.rate;
+        first_ = w_.hoursStart.days;
+        const int span = w_.plannedEnd.days - first_ + 1;
+        jobsByDay_.resize(static_cast<std::size_t>(span));
+        ordersByDay_.resize(static_cast<std::size_t>(span));
+        for (std::size_t i = 0; i < w_.jobs.size(); ++i) {
+            const auto& j = w_.jobs[i];
+            for (int d = std::max(j.deposit.days, first_); d <= std::min(j.delivery.days, w_.plannedEnd.days); ++d)
+                jobsByDay_[static_cast<std::size_t>(d - first_)].push_back(static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < w_.orders.size(); ++i) {
+            const auto& o = w_.orders[i];
+            for (int d = std::max(o.start.days, first_); d <= std::min(o.end.days, w_.plannedEnd.days); ++d)
+                ordersByDay_[static_cast<std::size_t>(d - first_)].push_back(static_cast<int>(i));
+        }
+        for (const auto& l : w_.routings) routingSections_[l.article].push_back(l.section);
+    }
+
+    long Write();
+
+private:
+    void Emit(db::Date d, const std::string& op, const Row& row, bool closed) {
+        out_.Add({d, op, row.number, row.section, row.done, row.planned, row.event, row.notes, closed});
+    }
+    // A job or an order being worked on that day, with the section it is booked in.
+    std::pair<std::string, std::string> Booking(db::Date d, const Operator& op, bool futureOnly);
+    std::map<int, std::string> Events(const Operator& op);
+    void DoneDay(db::Date d, const Operator& op, std::size_t opIndex, const std::string& event,
+                 std::vector<Row> extra);
+    void PlannedDay(db::Date d);
+
+    const World& w_;
+    Random r_;
+    Inserter out_;
+    std::map<int, double> rate_;
+    int first_ = 0;
+    std::vector<std::vector<int>> jobsByDay_, ordersByDay_;
+    std::map<std::string, std::vector<std::string>> routingSections_;
+};
+
+std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Operator& op, bool futureOnly) {
+    const auto& jobs = jobsByDay_[static_cast<std::size_t>(d.days - first_)];
+    const auto& orders = ordersByDay_[static_cast<std::size_t>(d.days - first_)];
+    const bool order = !orders.empty() && (jobs.empty() || r_.Chance(0.35));
+    if (order) {
+        const auto& o = w_.orders[static_cast<std::size_t>(r_.Pick(orders))];
+        const auto it = routingSections_.find(o.article);
+        std::string section = it != routingSections_.end() ? r_.Pick(it->second) : op.section;
+        if (r_.Chance(0.5)) section = op.section;
+        return {o.number, section};
+    }
+    const Job* job = nullptr;
+    for (int tries = 0; tries < 8 && !jobs.empty(); ++tries) {
+        const auto& j = w_.jobs[static_cast<std::size_t>(r_.Pick(jobs))];
+        if (futureOnly && j.state != "E") continue;
+        job = &j;
+        break;
+    }
+    if (!job) job = &w_.jobs[static_cast<std::size_t>(r_.Between(0, static_cast<int>(w_.jobs.size()) - 1))];
+    std::string number = job->number;
+    if (job->vehicles > 1) number += "-0" + std::to_string(r_.Between(1, job->vehicles));
+    const std::string section = r_.Chance(0.75) ? op.section : w_.sections[static_cast<std::size_t>(r_.Between(0, 7))].code;
+    return {number, section};
+}
+
+std::map<int, std::string> HoursWriter::Events(const Operator& op) {
+    std::map<int, std::string> out;
+    for (const auto& c : w_.calendar) {
+        if (c.date < w_.hoursStart || c.date >= w_.today || c.rate <= 0 || c.date.Weekday() == 7) continue;
+        if (out.count(c.date.days)) continue;
+        int length = 0;
+        std::string code;
+        const double u = r_.Unit();
+        if (u < 1.0 / 110) code = "CP", length = r_.Between(5, 10);
+        else if (u < 1.0 / 110 + 1.0 / 220) code = "MAL", length = r_.Between(1, 4);
+        else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150) code = "FOR", length = 1;
+        else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150 + 1.0 / 70) code = "RTT", length = 1;
+        else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150 + 1.0 / 70 + 1.0 / 400) code = "DEL", length = 1;
+        if (code.empty()) continue;
+        for (db::Date d = c.date; length > 0 && d < w_.today; d = d.AddDays(1)) {
+            const auto it = rate_.find(d.days);
+            if (it == rate_.end() || it->second <= 0 || d.Weekday() == 7) continue;
+            out[d.days] = code;
+            --length;
+        }
+    }
+    (void)op;
+    return out;
+}
+
+void HoursWriter::DoneDay(db::Date d, const Operator& op, std::size_t opIndex, const std::string& event,
+                          std::vector<Row> extra) {
+    const bool closed = d.days < w_.hoursStart.days + 14;
+    std::set<std::pair<std::string, std::string>> used;
+    for (auto& row : extra) {
+        if (used.insert({row.number, row.section}).second) Emit(d, op.code, row, closed);
+    }
+    if (!event.empty()) {
+        Emit(d, op.code, {"*" + event, "*", db::Value(7.5), db::Value(0.0), db::Value(event), {}}, closed);
+        return;
+    }
+    const double rate = rate_[d.days];
+    if (d.Weekday() == 7 && (opIndex % 3) != 0) return;  // a third of the workshop comes on Saturdays
+    double total = 7.5 * rate;
+    if (d.Weekday() != 7 && r_.Chance(0.1)) total += 1;  // overtime
+    const int k = r_.Between(w_.volumes.minRowsPerDay, w_.volumes.maxRowsPerDay);
+    double left = total;
+    for (int i = 0; i < k && left > 0; ++i) {
+        double h = i == k - 1 ? left : Quarter(total / k * (0.6 + 0.8 * r_.Unit()));
+        if (h <= 0) h = 0.25;
+        if (h > left) h = left;
+        left -= h;
+        auto [number, section] = Booking(d, op, false);
+        if (!used.insert({number, section}).second) {
+            left += h;  // same booking again: its hours go to the next row
+            continue;
+        }
+        Row row{number, section, db::Value(h), {}, {}, {}};
+        if (r_.Chance(0.3)) row.planned = db::Value(Quarter(h * (0.8 + 0.4 * r_.Unit())));
+        if (r_.Chance(0.08)) row.notes = db::Value(std::string(r_.Pick(kNotes)));
+        else if (r_.Chance(0.04)) {
+            const int start = r_.Between(7 * 60, 14 * 60);
+            row.notes = db::Value(Clock(start) + "-" + Clock(start + static_cast<int>(h * 60)));
+        }
+        if (r_.Chance(0.2)) row.event = db::Value("");
+        Emit(d, op.code, row, closed);
+    }
+}
+
+void HoursWriter::PlannedDay(db::Date d) {
+    for (const auto& op : w_.operators) {
+        if (!op.active || !r_.Chance(0.8)) continue;
+        std::set<std::pair<std::string, std::string>> used;
+        const int k = r_.Between(1, 2);
+        for (int i = 0; i < k; ++i) {
+            auto [number, section] = Booking(d, op, true);
+            if (!used.insert({number, section}).second) continue;
+            Emit(d, op.code, {number, section, {}, db::Value(k == 1 ? 7.5 : 3.75), {}, {}}, false);
+        }
+    }
+    // Hours planned on a job and a section, not yet given to anyone.
+    std::set<std::pair<std::string, std::string>> used;
+    const int unassigned = w_.size == Size::Demo ? 2 : 20;
+    for (int i = 0; i < unassigned; ++i) {
+        const auto& sec = w_.sections[static_cast<std::size_t>(r_.Between(0, 7))];
+        Operator nobody{std::string(schema::kUnassignedOperator), "", "", "", "", true, 0, 0, sec.code};
+        auto [number, section] = Booking(d, nobody, true);
+        if (!used.insert({number, section}).second) continue;
+        Emit(d, nobody.code, {number, section, {}, db::Value(Quarter(4 + 4 * r_.Unit())), {}, {}}, false);
+    }
+}
+
+long HoursWriter::Write() {
+    // The last full working day before today, and a few rows that the windows must be able to show.
+    db::Date lastDay = w_.today;
+    for (auto it = w_.calendar.rbegin(); it != w_.calendar.rend(); ++it)
+        if (it->date < w_.today && it->rate > 0 && it->date.Weekday() != 7) {
+            lastDay = it->date;
+            break;
+        }
+    std::map<std::pair<std::size_t, int>, std::vector<Row>> extra;
+    const auto& multi = w_.size == Size::Demo ? w_.jobs[3] : w_.jobs.front();
+    const std::string firstOrder = w_.orders.front().number;
+    extra[{0, lastDay.days}].push_back({multi.number + "-02", "TOL", db::Value(2.5), db::Value(3.0), {}, {}});
+    extra[{1, lastDay.days}].push_back({firstOrder, "PEI", db::Value(2.3333), {}, db::Value(""), db::Value("08:00-10:20")});
+    extra[{2, lastDay.AddDays(-7).days}].push_back({multi.number, "SEL", {}, db::Value(0.0), {}, db::Value("Ligne vide")});
+
+    for (std::size_t i = 0; i < w_.operators.size(); ++i) {
+        const auto& op = w_.operators[i];
+        const auto events = Events(op);
+        const db::Date leaving = op.active ? w_.today : w_.hoursStart.AddDays(30);
+        for (const auto& c : w_.calendar) {
+            const db::Date d = c.date;
+            if (d < w_.hoursStart || d >= w_.today || d >= leaving || c.rate <= 0) continue;
+            const auto e = events.find(d.days);
+            auto x = extra.find({i, d.days});
+            DoneDay(d, op, i, e == events.end() ? std::string() : e->second,
+                    x == extra.end() ? std::vector<Row>{} : x->second);
+        }
+    }
+    // Today: the morning operations the terminal has already closed.
+    for (std::size_t i = 0; i < 4 && i < w_.operators.size(); ++i) {
+        auto [number, section] = Booking(w_.today, w_.operators[i], true);
+        Emit(w_.today, w_.operators[i].code, {number, section, db::Value(2.75), {}, {}, db::Value("07:30-10:15")},
+             false);
+    }
+    for (const auto& c : w_.calendar)
+        if (c.date > w_.today && c.date <= w_.plannedEnd && c.rate > 0 && c.date.Weekday() != 7) PlannedDay(c.date);
+    out_.Commit();
+    return out_.Count();
+}
+
+void WriteReference(db::Database& database, const World& w) {
+    {
+        Inserter out(database, "TOPE",
+                     {"TOPE_CodOpe", "TOPE_NomOpe", "TOPE_Prenom", "TOPE_Tel", "TOPE_Notes", "TOPE_Actif",
+                      "TOPE_CoutHRevient", "TOPE_CoutHVente"});
+        for (const auto& o : w.operators)
+            out.Add({o.code, o.name, o.first, o.tel, Opt(o.notes), o.active, o.costCost, o.costSale});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TSEC",
+                     {"TSEC_CodSec", "TSEC_LibSec", "TSEC_CoutHRevient", "TSEC_CoutHVente", "TSEC_capa",
+                      "TSEC_pcmax", "TSEC_Note", "TSEC_Imput"});
+        for (const auto& s : w.sections)
+            out.Add({s.code, s.label, s.costCost, s.costSale, s.capa, 100.0, Opt(s.note), s.imput});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TEVP", {"TEVP_Code", "TEVP_Libelle", "TEVP_Travaille", "TEVP_Notes", "TEVP_Imput"});
+        for (const auto& e : w.events) out.Add({e.code, e.label, e.worked, Opt(e.notes), ""});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TCAL", {"TCAL_DATE", "TCAL_LIB", "TCAL_TxActiv"});
+        for (const auto& c : w.calendar) out.Add({c.date, WeekdayAbbrev(c.date), c.rate});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TGAM",
+                     {"TGAM_CodArt", "TGAM_VarGam", "TGAM_NumOpe", "TGAM_CodSec", "TGAM_LibOpe", "TGAM_TmpPrep",
+                      "TGAM_TmpPie", "TGAM_Note", "TGAM_DureeCycle", "TGAM_JoursCycle", "TGAM_CodFourn"});
+        for (const auto& l : w.routings)
+            out.Add({l.article, l.variant, l.number, l.section, l.label, l.prep, l.perPiece, Opt(l.note), l.cycleDays,
+                     l.cycleWorkDays, Opt(l.supplier)});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TOFA",
+                     {"TOFA_NumOF", "TOFA_Date", "TOFA_CodArt", "TOFA_VarGam", "TOFA_Qte", "TOFA_QteReel",
+                      "TOFA_IMPUT", "TOFA_EtatCloture", "TOFA_User1", "TOFA_User2", "TOFA_DebPrev", "TOFA_FinPrev",
+                      "TOFA_DatDispoMat"});
+        for (const auto& o : w.orders)
+            out.Add({o.number, o.date, o.article, o.variant, o.quantity, o.made, o.standardJob, Opt(o.closed),
+                     Opt(o.user1), Opt(o.user2), o.start, o.end, o.material});
+        out.Commit();
+    }
+}
+
+void WriteOperationsInProgress(db::Database& database, const World& w) {
+    db::Date lastDay = w.today.AddDays(-1);
+    for (auto it = w.calendar.rbegin(); it != w.calendar.rend(); ++it)
+        if (it->date < w.today && it->rate > 0 && it->date.Weekday() != 7) {
+            lastDay = it->date;
+            break;
+        }
+    const auto& ops = w.operators;
+    const std::string job = w.size == Size::Demo ? w.jobs[3].number : w.jobs.back().number;
+    const std::string order = w.orders.back().number;
+    auto t = [](int h, int m) { return db::Date::FromTime(h, m, 0); };
+    Inserter out(database, "TPALUSK", {"CODOPE", "AFFOF", "CODSEC", "DATDEB", "HEUDEB", "DATFIN", "HEUFIN"});
+    // Open at the terminal: no end yet.
+    out.Add({ops[4].code, job, ops[4].section, w.today, t(7, 30), {}, {}});
+    out.Add({ops[5].code, order, "MON", w.today, t(8, 15), {}, {}});
+    out.Add({ops[6].code, "*FOR", "*", w.today, t(13, 0), {}, {}});
+    // Written by the other clocking source: presence rows, overlapping segments, a bare event code,
+    // and a night segment over midnight.
+    out.Add({ops[7].code, "/E/", {}, lastDay, t(7, 58), lastDay, t(7, 58)});
+    out.Add({ops[7].code, job, ops[7].section, lastDay, t(8, 0), lastDay, t(10, 30)});
+    out.Add({ops[7].code, order, "SOU", lastDay, t(9, 0), lastDay, t(12, 0)});
+    out.Add({ops[7].code, "FOR", "", lastDay, t(13, 30), lastDay, t(17, 0)});
+    out.Add({ops[7].code, "/S/", {}, lastDay, t(17, 5), lastDay, t(17, 5)});
+    out.Add({ops[8].code, job, ops[8].section, lastDay, t(21, 0), lastDay.AddDays(1), t(1, 30)});
+    out.Commit();
+}
+
+void WriteProfiles(db::Database& database) {
+    // The password field is filled by the password coding of the login; until then -1 (no valid
+    // password) stands in it.
+    {
+        Inserter out(database, "TZPR2", {"TZPR_PROFIL", "TZPR_MDP", "TZPR_NOTE"});
+        out.Add({"ADMIN", -1, "Administrateur"});
+        out.Add({"ATELIER", -1, "Chef d'atelier"});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TZMN2", {"TZMN_PROFIL", "TZMN_NOM", "TZMN_ACCES"});
+        for (const char* m : kMenuItems) out.Add({"ADMIN", m, 2});
+        for (const std::string m : kMenuItems) {
+            const int access = m == "M_SECUR" ? 0 : m == "M_TAB_EVP" ? 1 : 2;
+            out.Add({"ATELIER", m, access});
+        }
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TZCH2", {"TZCH_PROFIL", "TZCH_FRMNOM", "TZCH_CHPNOM", "TZCH_CHPTAG", "TZCH_ACCES"});
+        out.Add({"ATELIER", "FOPE", "DBG_TOPE", "Liste des opérateurs", 1});
+        out.Commit();
+    }
+}
+
+}  // namespace
+
+long WriteProductionData(db::Database& database, const World& w, bool profiles) {
+    database.Execute("UPDATE TPAR SET TPAR_TITRESOC = ?, TPAR_PlanPrev = ?",
+                     {"Carrosserie Industrielle du Val de Loire", true});
+    WriteReference(database, w);
+    HoursWriter hours(database, w);
+    const long rows = hours.Write();
+    WriteOperationsInProgress(database, w);
+    {
+        Inserter out(database, "TMACRO", {"TMACRO_NomMacro", "TMACRO_Form", "TMACRO_Detail"});
+        out.Add({"Journée complète", "FHEU", "7.5{TAB}"});
+        out.Add({"Copie écran", "*", "[ImpEcran]"});
+        out.Commit();
+    }
+    if (profiles && w.size == Size::Demo) WriteProfiles(database);
+    return rows;
+}
+
+}  // namespace make_site

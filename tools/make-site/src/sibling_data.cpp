@@ -1,0 +1,237 @@
+// The rows of the other products' databases: commercial, stock, purchasing, translations and
+// release notes.
+#include "world.h"
+#include "writer.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace make_site {
+
+namespace {
+db::Value Opt(const std::string& s) { return s.empty() ? db::Value() : db::Value(s); }
+}  // namespace
+
+void WriteCommercialData(db::Database& database, const World& w) {
+    {
+        Inserter out(database, "TETAT", {"TETAT_CODE", "TETAT_Libelle", "TETAT_Bloque_Palusk"});
+        out.Add({"D", "Devis", false});
+        out.Add({"E", "En cours", false});
+        out.Add({"B", "Bloquée (litige)", true});
+        out.Add({"T", "Terminée", false});
+        out.Add({"F", "Facturée", false});
+        out.Add({"V", "Vérifiée", false});
+        out.Add({"S", "Soldée", true});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TPAR", {"TPAR_AFFUSER1_LIB", "TPAR_AFFUSER2_LIB"});
+        out.Add({"Chantier", {}});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TTYP", {"TTYP_Code", "TTYP_Libelle"});
+        out.Add({"CAR", "Carrosserie"});
+        out.Add({"PEI", "Peinture"});
+        out.Add({"AME", "Aménagement"});
+        out.Add({"REP", "Réparation mécanique"});
+        out.Add({"SEL", "Sellerie"});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TIMP", {"TIMP_CODE", "TIMP_LIBELLE"});
+        out.Add({"ATELIE", "Atelier"});
+        out.Add({"GARANT", "Garantie"});
+        out.Add({"INTERN", "Travaux internes"});
+        out.Add({"SOUSTR", "Sous-traitance"});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TAFS", {"TAFS_NumAff", "TAFS_CODCLI", "TAFS_NOMCLIENT", "TAFS_LibOpe"});
+        for (const auto& s : w.standardJobs) out.Add({s.number, s.customerCode, s.customerName, s.work});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TAFF",
+                     {"TAFF_NumAff", "TAFF_Etat", "TAFF_NomClient", "TAFF_CODCLI", "TAFF_CM", "TAFF_LibOpe",
+                      "TAFF_NatVeh", "TAFF_Immatr", "TAFF_DatCrea", "TAFF_DatDepot", "TAFF_DatlivrPrev",
+                      "TAFF_TmpsPrev", "TAFF_USER1", "TAFF_USER2", "TAFF_LieuN", "TAFF_LieuR", "TAFF_QTE",
+                      "TAFF_SITE", "TAFF_TypTrav", "TAFF_Cal", "TAFF_DatSortieEff"});
+        for (const auto& j : w.jobs) {
+            const auto& c = w.customers[static_cast<std::size_t>(j.customer)];
+            const bool out_ = j.state == "F" || j.state == "V" || j.state == "S";
+            out.Add({j.number, j.state, c.name, c.code, Opt(j.counterMark), j.work, j.vehicle,
+                     j.vehicles > 1 ? db::Value() : db::Value(j.registration), j.created, j.deposit, j.delivery,
+                     j.plannedHours, Opt(j.user1), Opt(j.user2), Opt(j.newWork), Opt(j.repair), j.vehicles, j.site,
+                     j.typeOfWork, Opt(j.calandre), out_ ? db::Value(j.delivery) : db::Value()});
+        }
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TAFF_DETAIL",
+                     {"TAFF_DETAIL_NUMAFF", "TAFF_DETAIL_LIGNE", "TAFF_DETAIL_Immatr", "TAFF_DETAIL_NatVeh"});
+        Random r(0x44455441ull);
+        for (const auto& j : w.jobs) {
+            for (int line = 1; line <= j.vehicles && j.vehicles > 1; ++line) {
+                std::string reg = j.registration;
+                reg[reg.size() - 1] = static_cast<char>('A' + (line + r.Between(0, 10)) % 26);
+                out.Add({j.number, "0" + std::to_string(line), reg, j.vehicle});
+            }
+        }
+        out.Commit();
+    }
+}
+
+void WriteStockData(db::Database& database, const World& w) {
+    {
+        Inserter out(database, "TPARA",
+                     {"TPARA_LABIMP1", "TPARA_LABIMP2", "TPARA_NBRDEC", "TPARA_GestLots", "TPARA_MultiEmpl"});
+        out.Add({"Chantier", "Client", 2, true, false});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TFAM", {"TFAM_CODE", "TFAM_LIBELLE"});
+        for (const auto& [code, label] : std::array<std::pair<const char*, const char*>, 6>{
+                 {{"CAI", "Caisses"}, {"ELE", "Faisceaux électriques"}, {"HAY", "Hayons"}, {"PEI", "Peintures"},
+                  {"TOL", "Tôles"}, {"VIS", "Visserie"}}})
+            out.Add({code, label});
+        out.Commit();
+    }
+    {
+        // How the article-code composer builds a code of each family: a constant, fixed-length
+        // characters, a number.
+        Inserter out(database, "TFAM_DETAIL",
+                     {"TFAM_DETAIL_CODE", "TFAM_DETAIL_ORDRE", "TFAM_DETAIL_TYPE", "TFAM_DETAIL_LONG",
+                      "TFAM_DETAIL_NBRDEC", "TFAM_DETAIL_TITRE"});
+        out.Add({"TOL", 1, "K", 3, 0, "TOL"});
+        out.Add({"TOL", 2, "N", 2, 1, "Epaisseur (mm)"});
+        out.Add({"TOL", 3, "C", 3, 0, "Nuance"});
+        out.Add({"CAI", 1, "K", 3, 0, "CAI"});
+        out.Add({"CAI", 2, "N", 4, 0, "Longueur (mm)"});
+        out.Add({"CAI", 3, "C", 2, 0, "Finition"});
+        out.Add({"HAY", 1, "K", 3, 0, "HAY"});
+        out.Add({"HAY", 2, "N", 4, 0, "Charge (kg)"});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TARTI",
+                     {"TARTI_CODART", "TARTI_LIBART", "TARTI_TYPE", "TARTI_SOUS_TYPE", "TARTI_UNST_LIB",
+                      "TARTI_QTEDISP", "TARTI_PVU1", "TARTI_PMP"});
+        for (const auto& a : w.articles)
+            out.Add({a.code, a.label, a.type, Opt(a.subType), a.unit, a.available, a.price, a.averageCost});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TARTIS", {"TARTIS_CODART", "TARTIS_LOT", "TARTIS_QTE"});
+        for (std::size_t i = 0; i < w.articles.size() && i < 60; i += 3)
+            out.Add({w.articles[i].code, "L" + std::to_string(2400 + i), 10.0 + static_cast<double>(i)});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TMVTS", {"TMVTS_CODART", "TMVTS_DATE", "TMVTS_QTE", "TMVTS_LIB"});
+        for (std::size_t i = 0; i < w.articles.size() && i < 40; ++i)
+            out.Add({w.articles[i].code, w.today.AddDays(-static_cast<int>(i)), i % 2 ? -5.0 : 20.0,
+                     i % 2 ? "Sortie atelier" : "Réception fournisseur"});
+        out.Commit();
+    }
+    {
+        Inserter out(database, "TSite", {"TSITE_CODE", "TSITE_LIBELLE"});
+        out.Add({"TOURS", "Atelier de Tours"});
+        out.Add({"BLOIS", "Atelier de Blois"});
+        out.Commit();
+    }
+}
+
+void WritePurchasingData(db::Database& database, const World& w) {
+    Inserter out(database, "TFOU", {"TFOU_CodFourn", "TFOU_RSFourn", "TFOU_CorrTel1", "TFOU_CorrFAX1", "TFOU_CmdeVille"});
+    for (const auto& s : w.suppliers) out.Add({s.code, s.name, s.tel, s.fax, s.city});
+    out.Commit();
+}
+
+namespace {
+struct Translation {
+    const char* french;
+    const char* other;  // "" = not translated
+};
+// Texts of the program with a translation. Some share their first 20 characters; one is stored
+// with a leading blank as the program writes it; one has no translation.
+constexpr std::array<Translation, 40> kTranslations{{
+    {"&Calendrier", "&Calendar"},
+    {"&Edition du planning quotidien", "&Daily planning print"},
+    {"&Quit", "&Quit"},
+    {"&Aperçu", "&Preview"},
+    {"&Impr", "&Print"},
+    {"I&mpr/chx", "P&rint/choose"},
+    {"Aperçu", "Preview"},
+    {"Impression par défaut", "Default printing"},
+    {"Impression avec choix", "Printing with choice"},
+    {"Appel calendrier", "Open calendar"},
+    {"Analyse des &charges", "&Workload analysis"},
+    {"Etat préparatoire de &paye", "&Payroll preparation sheet"},
+    {"Historique des temps", "Hours history"},
+    {"Gestion du calendrier", "Calendar management"},
+    {"Jour de la semaine", "Day of the week"},
+    {"Taux d' activité (0 à 1)", "Activity rate (0 to 1)"},
+    {"Dimanche", "Sunday"},
+    {"Lundi", "Monday"},
+    {"Mardi", "Tuesday"},
+    {"Mercredi", "Wednesday"},
+    {"Jeudi", "Thursday"},
+    {"Vendredi", "Friday"},
+    {"Samedi", "Saturday"},
+    {"Ajout d'une période", "Add a period"},
+    {"Ajout d'une journée", "Add one day"},
+    {"Ajout d'une période en fin de calendrier", "Add a period at the end of the calendar"},
+    {"Ajout d'une journée au calendrier", "Add one day to the calendar"},
+    {"Ajout &période", "Add &period"},
+    {"Ajout &journée", "Add &day"},
+    {"Effacer tout le calendrier", "Erase the whole calendar"},
+    {"E&ffacer", "E&rase"},
+    {"Semaine du", "Week of"},
+    {"Journée du", "Day of"},
+    {"Une mise à jour de structure des données a été effectuée.", "The data structure has been updated."},
+    {"Une mise à jour de structure des données n'a pas pu être effectuée.", "The data structure could not be updated."},
+    {"La table TPATH est vide. Chemins d'accès non définis", "The TPATH table is empty. Paths are not defined"},
+    {"Cette application est déjà ouverte !", "This application is already open!"},
+    {" Le programme ne peut continuer sous peine d'endommager gravement vos données",
+     " The program cannot go on without seriously damaging your data"},
+    {"Base de données ", "Database "},
+    {"Contremarque", ""},
+}};
+}  // namespace
+
+void WriteTranslationData(db::Database& database, int language) {
+    if (language == 0) return;
+    if (language < 1 || language > 9) throw std::invalid_argument("language out of 1..9");
+    const std::string column = "T_TRAD" + std::to_string(language);
+    Inserter out(database, "TTRAD", {"T_VALEUR", column});
+    for (const auto& t : kTranslations) out.Add({t.french, std::string(t.other)});
+    out.Commit();
+}
+
+void WriteReleaseNotesData(db::Database& database, const World& w) {
+    {
+        Inserter out(database, "TNUMAPPLI", {"NUMAPPLI", "MODULE"});
+        out.Add({1, "FARNOLIS - Stocks"});
+        out.Add({2, "PELSTRA - Gestion commerciale"});
+        out.Add({3, "DURVINAS - Production"});
+        out.Add({4, "HOLMIRAD - Tarifs"});
+        out.Add({5, "SUVELIAN - Achats"});
+        out.Add({6, "KORVATEL - Temps et planning"});
+        out.Add({7, "PALUSK - Terminal d'atelier"});
+        out.Commit();
+    }
+    Inserter out(database, "TEVOLUTION", {"NUMAPPLI", "REVISION", "DATE", "DETAIL"});
+    const db::Date d = w.today;
+    out.Add({6, 14, d.AddDays(-400), "Impression de l'état préparatoire de paye du lundi au samedi."});
+    out.Add({6, 15, d.AddDays(-200), "Planning : déplacement des périodes planifiées par glisser-déposer."});
+    out.Add({6, 15, d.AddDays(-200), "Saisie des temps : recopie de la ligne précédente par F5."});
+    out.Add({6, 16, d.AddDays(-30), "Suivi des opérations en cours : clôture de toutes les opérations."});
+    out.Add({6, 16, d.AddDays(-30), "Intégration des pointages d'une autre source."});
+    out.Add({3, 41, d.AddDays(-90), "Ordres de fabrication : date de disponibilité matière."});
+    out.Commit();
+}
+
+}  // namespace make_site

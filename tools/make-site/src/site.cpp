@@ -1,0 +1,157 @@
+#include "make_site/make_site.h"
+
+#include "world.h"
+#include "writer.h"
+
+#include <fixtures/fixtures.h>
+#include <schema/schema.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+namespace make_site {
+
+namespace fs = std::filesystem;
+
+db::Date Today() {
+    if (const char* env = std::getenv("KORV_TODAY"); env && *env) {
+        const auto d = db::Date::ParseIso(env);
+        if (!d || d->seconds != 0)
+            throw SiteError(std::string("KORV_TODAY must be a date written YYYY-MM-DD, not \"") + env + "\"");
+        return *d;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return db::Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+namespace {
+
+// A folder as the paths table holds it: absolute, ending with the separator.
+std::string FolderText(const fs::path& folder) {
+    std::string s = folder.string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+// The files of a site, found without regard to letter case.
+std::vector<fs::path> ExistingSiteFiles(const Site& s) {
+    std::vector<fs::path> found;
+    for (const auto& f : {s.settingsFile, s.pathsDb, s.productionDb, s.commercialDb, s.stockDb, s.purchasingDb,
+                          s.translationDb, s.releaseNotesDb})
+        if (auto p = db::ResolveFileNoCase(f)) found.push_back(*p);
+    return found;
+}
+
+void WriteSettings(const Site& s, int language) {
+    std::ofstream out(s.settingsFile, std::ios::binary);
+    if (!out) throw SiteError("cannot write " + s.settingsFile.string());
+    // Read up to the first empty line: no empty line here.
+    out << "LANGUE=" << language << "\r\n";
+    out << "CHARSET=0\r\n";
+    out << "FONT=Arial\r\n";
+    out << "CALENDRIER=0\r\n";
+    out << "MIRE=ON\r\n";
+    out << "SITE=Atelier Tours\r\n";
+    if (!out.flush()) throw SiteError("cannot write " + s.settingsFile.string());
+}
+
+void WritePaths(const Site& s) {
+    auto database = fixtures::CreateDatabase(s.pathsDb, fixtures::PathsTables());
+    Inserter out(database, "TPATH", {"TPATH_CODE", "TPATH_NOMMDB", "TPATH_path"});
+    const std::string folder = FolderText(s.dataDir);
+    out.Add({fixtures::Stock, kStockFile, folder});
+    out.Add({fixtures::Commercial, kCommercialFile, folder});
+    out.Add({fixtures::Production, kProductionFile, folder});
+    out.Add({fixtures::Purchasing, kPurchasingFile, folder});
+    out.Add({fixtures::Korvatel, kProductionFile, folder});
+    out.Commit();
+}
+
+}  // namespace
+
+void MakeDemoProductionDatabase(const fs::path& file, db::Date today, bool profiles) {
+    const World world = BuildWorld(Size::Demo, today);
+    auto database = schema::CreateProductionDatabase(file);
+    WriteProductionData(database, world, profiles);
+}
+
+Site MakeSite(const Options& options) {
+    if (options.dir.empty()) throw SiteError("no folder given for the site");
+    if (options.language < 0 || options.language > fixtures::kTranslationLanguages)
+        throw SiteError("--language takes a number from 0 to " + std::to_string(fixtures::kTranslationLanguages));
+
+    std::error_code ec;
+    Site s;
+    s.dir = fs::absolute(options.dir, ec).lexically_normal();
+    if (ec) throw SiteError("cannot use the folder " + options.dir.string() + ": " + ec.message());
+    if (s.dir.has_filename() == false && s.dir.has_parent_path()) s.dir = s.dir.parent_path();
+    s.settingsFile = s.dir / "MALTRESO.ini";
+    s.pathsDb = s.dir / "DBPATH.MDB";
+    s.dataDir = s.dir / "DATA";
+    s.workDir = s.dir / "work";
+    s.productionDb = s.dataDir / kProductionFile;
+    s.commercialDb = s.dataDir / kCommercialFile;
+    s.stockDb = s.dataDir / kStockFile;
+    s.purchasingDb = s.dataDir / kPurchasingFile;
+    s.translationDb = s.dataDir / kTranslationFile;
+    s.releaseNotesDb = s.dataDir / kReleaseNotesFile;
+    s.today = options.today ? options.today->DayOnly() : Today();
+
+    if (fs::exists(s.dir) && !fs::is_directory(s.dir))
+        throw SiteError(s.dir.string() + " exists and is not a folder");
+    const auto existing = ExistingSiteFiles(s);
+    if (!existing.empty()) {
+        if (!options.force)
+            throw SiteError(s.dir.string() + " already holds a site (" + existing.front().filename().string() +
+                            "); give --force to replace it");
+        for (const auto& f : existing) {
+            if (f.extension() == ".ini")
+                fs::remove(f);
+            else
+                db::DeleteDatabaseFile(f);  // refused while a program has it open
+        }
+    }
+    fs::create_directories(s.dataDir, ec);
+    if (!ec) fs::create_directories(s.workDir, ec);
+    if (ec) throw SiteError("cannot create the folders of " + s.dir.string() + ": " + ec.message());
+
+    const World world = BuildWorld(options.size, s.today);
+    try {
+        WriteSettings(s, options.language);
+        WritePaths(s);
+        {
+            auto database = schema::CreateProductionDatabase(s.productionDb);
+            s.hoursRows = WriteProductionData(database, world, options.profiles);
+        }
+        {
+            auto database = fixtures::CreateDatabase(s.commercialDb, fixtures::CommercialTables());
+            WriteCommercialData(database, world);
+        }
+        {
+            auto database = fixtures::CreateDatabase(s.stockDb, fixtures::StockTables());
+            WriteStockData(database, world);
+        }
+        {
+            auto database = fixtures::CreateDatabase(s.purchasingDb, fixtures::PurchasingTables());
+            WritePurchasingData(database, world);
+        }
+        {
+            auto database = fixtures::CreateDatabase(s.translationDb, fixtures::TranslationTables());
+            WriteTranslationData(database, options.language);
+        }
+        {
+            auto database = fixtures::CreateDatabase(s.releaseNotesDb, fixtures::ReleaseNotesTables());
+            WriteReleaseNotesData(database, world);
+        }
+    } catch (const db::Error& e) {
+        throw SiteError("writing the site in " + s.dir.string() + " failed: " + std::to_string(e.Number()) + " " +
+                        e.Description());
+    }
+    return s;
+}
+
+}  // namespace make_site
