@@ -1,0 +1,101 @@
+// The program-wide module state of the application core: the module variables every window reads
+// (settings, product locations, open databases, translation, help). One instance per program,
+// reached through Declare(). Nothing else in the core keeps state between calls.
+#pragma once
+
+#include "db/db.h"
+#include "korvsys/winpath.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+// Settings file keys read at start-up.
+struct Settings_Vars {
+    bool Splash_Enabled = true;
+    // Welcome pictures of the products of the suite, by product code − 1: entry 5 is this
+    // program's (key MIRETMPS); the others are stored and read by nothing.
+    std::array<std::string, 8> Splash_Pictures{};
+    std::string& Splash_Picture() { return Splash_Pictures[5]; }
+    const std::string& Splash_Picture() const { return Splash_Pictures[5]; }
+    std::string Devcal_Setting;
+    std::string Site_Setting;
+    std::int16_t Calendar_Style = 0;
+    // Local folders of the drive letters of stored Windows paths (keys LECTEUR_C= ...), and the
+    // folder a drive without one maps to (the site folder: the parent of the working folder).
+    sys::DriveFolders Drive_Folders;
+};
+
+// Translation settings and the open translation table.
+struct Translation_Vars {
+    std::int16_t Translation_Language = 0;
+    std::int16_t Translation_Charset = 0;
+    std::string Translation_Font;
+    db::Recordset Translation_Table;
+    std::string Translation_Db_Folder;
+    std::string Translation_Db_Name;
+};
+
+// Product codes in the paths table.
+inline constexpr std::int16_t Code_Stock = 1;
+inline constexpr std::int16_t Code_Commercial = 2;
+inline constexpr std::int16_t Code_Main = 3;
+inline constexpr std::int16_t Code_Prices = 4;
+inline constexpr std::int16_t Code_Purchasing = 5;
+inline constexpr std::int16_t Code_Korvatel = 6;
+inline constexpr std::int16_t Code_Seven = 7;
+inline constexpr std::int16_t Code_First_Needed = 9;
+
+// Where every product database is, and the open databases.
+struct Path_Vars {
+    std::int16_t App_Code = 0;
+    std::array<std::int16_t, 5> Needed_Codes{};
+    std::string Stock_Db_Folder, Stock_Db_File;
+    std::string Commercial_Db_Folder, Commercial_Db_File;
+    std::string Main_Db_Folder, Main_Db_File;
+    std::string Prices_Db_Folder, Prices_Db_File;
+    std::string Purchasing_Db_Folder, Purchasing_Db_File;
+    std::string Code7_Db_Folder, Code7_Db_File;
+    std::string Data_Folder_Name;
+
+    db::Database Dbpath_Db;
+    db::Recordset Tpath_Table;
+
+    db::Database Main_Db, Stock_Db, Commercial_Db, Purchasing_Db, Prices_Db, Code7_Db;
+    db::Database Local_Db;  // the scratch database of this workstation
+};
+
+// Start-up values read by every window.
+struct Startup_Vars {
+    std::string Company_Title;
+    bool Show_Planned_Hours = false;
+    double Theoretical_Hours = 7.5;
+    std::int32_t Child_Form_Top = 0;
+    std::int32_t Child_Form_Height = 0;
+    bool Help_Chm_Mode = false;
+    std::string Help_File;  // the file the help key opens
+};
+
+struct Declare_State : Settings_Vars, Translation_Vars, Path_Vars, Startup_Vars {};
+
+// The program's one instance.
+Declare_State& Declare();
+// Gives the program a fresh state (closing what the old one held open). For tests and for the
+// terminal's own start-up.
+void Reset_Declare();
+
+// The folder and file variables and the database of a product code; nullptr for a code that has
+// none (code 6 answers the production base's).
+struct Product_Location {
+    std::string* folder;
+    std::string* file;
+    db::Database* database;
+};
+Product_Location Product(Declare_State& state, std::int16_t code);
+
+// The application's own database: that of App_Code, or of Needed_Codes[0] when App_Code is 9.
+db::Database& App_Db(Declare_State& state);
+
+}  // namespace core

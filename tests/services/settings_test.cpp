@@ -1,0 +1,77 @@
+#include "services/settings.h"
+#include "services/helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+TEST(Params_Locaux, KeysAndValueRules) {
+    Settings_Vars v;
+    std::string err = Parse_Params_Locaux(
+        {
+            "mire=off",
+            "MIRETMPS = \"C:\\a b\\c.bmp\"",
+            "MIRESTK=\"stock.bmp\"",
+            "DEVCAL=EUR ",
+            "SITE = Atelier Nord",
+            "calendrier = 1",
+            "LECTEUR_E = /mnt/partage e",
+            "a comment line",
+        },
+        v);
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(v.Splash_Enabled);
+    EXPECT_EQ(v.Splash_Picture(), "C:\\a b\\c.bmp");
+    EXPECT_EQ(v.Splash_Pictures[0], "stock.bmp");
+    EXPECT_EQ(v.Devcal_Setting, "EUR");
+    EXPECT_EQ(v.Site_Setting, "AtelierNord");
+    EXPECT_EQ(v.Calendar_Style, 1);
+    EXPECT_EQ(v.Drive_Folders.byDrive.at('E'), "/mnt/partage e");
+}
+
+TEST(Params_Locaux, SwitchesAndQuotedValues) {
+    struct Case { std::vector<std::string> lines; bool splash; std::string picture; };
+    const Case cases[] = {
+        {{"MIRE = Off"}, false, ""},
+        {{"MIRE=ON"}, true, ""},
+        {{"MIRE  =OFF"}, true, ""},            // two blanks before "=": no match
+        {{"MIRETMPS=C:\\x.bmp"}, true, ""},    // no quotes
+        {{"MIRETMPS=C:\\x.bmp\""}, true, ""},  // one quote only, at the end
+        {{"MIRETMPS=\"a\"b\""}, true, "a\"b"},
+        {{"MIRETMPS=\"a\"", "MIRETMPS=\"b\""}, true, "b"},
+    };
+    for (const auto& c : cases) {
+        Settings_Vars v;
+        EXPECT_EQ(Parse_Params_Locaux(c.lines, v), "");
+        EXPECT_EQ(v.Splash_Enabled, c.splash) << c.lines[0];
+        EXPECT_EQ(v.Splash_Picture(), c.picture) << c.lines[0];
+    }
+}
+
+TEST(Params_Locaux, BadCalendarStopsTheReading) {
+    Settings_Vars v;
+    std::string err = Parse_Params_Locaux({"CALENDRIER=abc", "MIRE=OFF"}, v);
+    EXPECT_NE(err, "");
+    EXPECT_EQ(v.Calendar_Style, 0);
+    EXPECT_TRUE(v.Splash_Enabled);  // the line after it is not read
+    Settings_Vars w;
+    EXPECT_EQ(Parse_Params_Locaux({"CALENDRIER=", "DEVCAL="}, w), "");  // "=" last: unchanged
+    EXPECT_EQ(w.Calendar_Style, 0);
+}
+
+TEST(Translation_Settings, LanguageDecidesTheRest) {
+    auto t = Parse_Translation_Settings({"LANGUE=0", "CHARSET=238", "FONT=Arial"});
+    EXPECT_EQ(t.language, 0);
+    EXPECT_EQ(t.charset, 0);
+    EXPECT_EQ(t.font, "");
+    t = Parse_Translation_Settings({"langue = 2", "CHARSET = 238", "font=Arial Narrow"});
+    EXPECT_EQ(t.language, 2);
+    EXPECT_EQ(t.charset, 238);
+    EXPECT_EQ(t.font, "Arial Narrow");
+    t = Parse_Translation_Settings({"LANGUE=1", "LANGUE=3,7"});
+    EXPECT_EQ(t.language, 3);  // the later line, whole part
+    t = Parse_Translation_Settings({});
+    EXPECT_EQ(t.language, 0);
+    EXPECT_THROW(Parse_Translation_Settings({"LANGUE=deux"}), Runtime_Error);
+    EXPECT_THROW(Parse_Translation_Settings({"LANGUE=1", "CHARSET=x"}), Runtime_Error);
+}
