@@ -33,6 +33,9 @@ struct Translation_Vars {
     std::int16_t Translation_Language = 0;
     std::int16_t Translation_Charset = 0;
     std::string Translation_Font;
+    // A single-byte character set named in the settings (CODEPAGE=windows-1250): the code page the
+    // translation database's texts were typed in; empty when they are plain UTF-8.
+    std::string Translation_Codepage;
     db::Recordset Translation_Table;
     std::string Translation_Db_Folder;
     std::string Translation_Db_Name;

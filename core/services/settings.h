@@ -28,12 +28,13 @@ std::string Parse_Params_Locaux(const std::vector<std::string>& lines, Settings_
 // "Procedure Init_Params_Locaux : " and the description, keeping what was read.
 void Init_Params_Locaux();
 
-// The translation keys over given lines: language, character set and font, converted as the
+// The translation keys over given lines: language, character set, font and code page, converted as the
 // translation loader takes them. Throws Runtime_Error when LANGUE or CHARSET is not a number.
 struct Translation_Settings {
     std::int16_t language = 0;
     std::int16_t charset = 0;
     std::string font;
+    std::string codepage;  // CODEPAGE: a single-byte character set name, kept only with a language
 };
 Translation_Settings Parse_Translation_Settings(const std::vector<std::string>& lines);
 

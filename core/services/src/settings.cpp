@@ -103,17 +103,19 @@ std::string Parse_Params_Locaux(const std::vector<std::string>& lines, Settings_
 }
 
 Translation_Settings Parse_Translation_Settings(const std::vector<std::string>& lines) {
-    std::optional<std::string> language, charset, font;
+    std::optional<std::string> language, charset, font, codepage;
     for (const std::string& line : lines) {
         if (Has_Key(line, "LANGUE")) language = After_Equal(line);
         else if (Has_Key(line, "CHARSET")) charset = After_Equal(line);
         else if (Has_Key(line, "FONT")) font = After_Equal(line);
+        else if (Has_Key(line, "CODEPAGE")) codepage = After_Equal(line);
     }
     Translation_Settings t;
     t.language = language ? Whole_Part16(*language) : 0;
     if (t.language != 0) {
         t.charset = charset ? Whole_Part16(*charset) : 0;
         t.font = font.value_or("");
+        t.codepage = codepage.value_or("");
     }
     return t;
 }

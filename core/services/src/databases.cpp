@@ -1,0 +1,152 @@
+#include "services/databases.h"
+
+#include "errors.h"
+#include "services/declare.h"
+#include "services/host.h"
+#include "services/trad.h"
+#include "korvsys/files.h"
+#include "korvsys/system.h"
+
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+const std::string kLine1 = "Contrôle des Version de modules pour l'accès aux bases de données";
+const std::string kLine2(66, '-');
+const std::string kLine5(81, '-');
+
+void Write_Log(const std::string& file, const std::vector<std::string>& lines) {
+    if (!sys::WriteLinesCp1252(file, lines)) throw std::runtime_error("Impossible d'écrire " + file);
+}
+
+}  // namespace
+
+std::vector<Engine_Component> Engine_Components() {
+    // The database layer names the engine libraries it loads with their versions; until it does,
+    // there is no version to read and the check, by its own rule, skips them.
+    return {};
+}
+
+std::string Component_Log_Line(const Engine_Component& c) {
+    return c.path + " : version " + c.found_version + "." + c.found_build + " au lieu de " + c.expected_version +
+           "." + c.expected_build;
+}
+
+bool Check_Components(const std::vector<Engine_Component>& components, const std::string& folder) {
+    const std::string file = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "DAOCHECK.LOG";
+    std::vector<std::string> lines{kLine1, kLine2, " "};
+    Write_Log(file, lines);
+    for (const Engine_Component& c : components) {
+        if (c.found_version.empty()) continue;  // no version information: skipped
+        if (c.found_version != c.expected_version) {
+            Msg_Box(TRAD("Le module d'accès aux données ") + c.path + TRAD(" n'a pas la bonne version") + "\r" +
+                    TRAD(" Version attendue ") + c.expected_version + TRAD("     Version rencontrée ") +
+                    c.found_version + "\r" +
+                    TRAD(" Le programme ne peut continuer sous peine d'endommager gravement vos données"));
+            return false;
+        }
+        if (c.found_build != c.expected_build) {
+            lines.push_back(Component_Log_Line(c));
+            Write_Log(file, lines);
+        }
+    }
+    lines.push_back(kLine5);
+    Write_Log(file, lines);
+    return true;
+}
+
+void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
+    Declare_State& s = Declare();
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    // BDLOC.MDB and 'bdloc.mdb' name one file.
+    std::filesystem::path scratch = sys::ResolveNoCase(dir + "BDLOC.MDB").value_or(dir + "BDLOC.MDB");
+    s.Local_Db.Close();
+    if (std::filesystem::exists(scratch)) db::DeleteDatabaseFile(scratch);
+    db::CreateOptions options;
+    options.oldFormat = oldFormat;
+    s.Local_Db = db::Database::Create(scratch, options);
+
+    db::Database& app = App_Db(s);
+    std::vector<std::string> templates;
+    for (const std::string& name : app.TableNames())
+        if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
+    if (!templates.empty()) {
+        for (const std::string& name : templates) {
+            db::TableDef def = app.GetTableDef(name);
+            def.indexes.clear();
+            s.Local_Db.CreateTable(def);
+        }
+        s.Local_Db.Close();
+        const std::string alias = app.Attach(scratch);
+        try {
+            for (const std::string& name : templates)
+                app.Execute("INSERT INTO [" + alias + "].[" + name + "] SELECT * FROM [" + name + "];");
+        } catch (...) {
+            app.Detach(alias);
+            throw;
+        }
+        app.Detach(alias);
+    }
+    s.Local_Db.Close();
+    s.Local_Db = db::Database::Open(scratch);
+}
+
+bool Ouverture_Bases() {
+    Declare_State& s = Declare();
+    std::string folder, file;  // of the product being opened, for the messages
+    std::string formatVersion;
+    try {
+        // The system folder and the engine's registry key: none on this machine.
+        std::string systemFolder = sys::SystemFolder();
+        (void)systemFolder;
+        (void)sys::RegistryValue("SOFTWARE\\Microsoft\\Shared Tools\\DAO350", "Path");
+        if (!Check_Components(Engine_Components(), sys::WorkingFolder())) End_Program();
+        for (std::size_t i = 0; i + 1 < s.Needed_Codes.size(); ++i) {
+            Product_Location p = Product(s, s.Needed_Codes[i]);
+            if (!p.folder || p.folder->empty()) continue;
+            folder = *p.folder;
+            file = *p.file;
+            *p.database = db::Database::Open(folder + file);
+            if (!p.database->IsOpen()) {
+                Msg_Box("(Ouverture Bases): La base de données " + folder + file + " est inaccessible.");
+                return false;
+            }
+            formatVersion = p.database->Version();
+        }
+    } catch (const std::exception&) {
+        Msg_Box("(Ouverture Bases): La base de données " + folder + file + " n'a pu être ouverte !");
+        return false;
+    }
+
+    const std::string work = sys::WorkingFolder();
+    try {
+        if (!App_Db(s).IsOpen()) {
+            // The scratch database is still made first, as the check comes after it.
+            std::filesystem::path scratch = sys::ResolveNoCase(work + "/BDLOC.MDB").value_or(work + "/BDLOC.MDB");
+            s.Local_Db.Close();
+            if (std::filesystem::exists(scratch)) db::DeleteDatabaseFile(scratch);
+            db::CreateOptions options;
+            options.oldFormat = formatVersion.starts_with("3");
+            s.Local_Db = db::Database::Create(scratch, options);
+            const std::int16_t code = s.App_Code == Code_First_Needed ? s.Needed_Codes[0] : s.App_Code;
+            Product_Location app = Product(s, code);
+            Msg_Box("(Ouverture Bases): La base de données " + (app.folder ? *app.folder : std::string()) +
+                    (app.file ? *app.file : std::string()) + " n'a pu être ouverte !");
+            End_Program();
+        }
+        Rebuild_Scratch_Database(work, formatVersion.starts_with("3"));
+        Ouvre_Trad();
+    } catch (const db::Error& e) {
+        if (e.Number() == db::err::FileInUse) Msg_Box(TRAD("Cette application est déjà ouverte !"));
+        else Msg_Box("(Ouverture Bases): BDLOC.MDB : " + e.Description());
+        return false;
+    } catch (const std::exception& e) {
+        Msg_Box("(Ouverture Bases): BDLOC.MDB : " + std::string(e.what()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace core
