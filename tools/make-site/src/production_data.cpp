@@ -221,7 +221,19 @@ long HoursWriter::Write() {
 
     for (std::size_t i = 0; i < w_.operators.size(); ++i) {
         const auto& op = w_.operators[i];
-        const auto events = Events(op);
+        auto events = Events(op);
+        if (w_.size == Size::Demo && i < 3) {
+            // Congés payés, maladie and formation are always there to be seen.
+            static constexpr std::array<std::pair<const char*, int>, 3> forced{{{"CP", 5}, {"MAL", 2}, {"FOR", 1}}};
+            static constexpr std::array<int, 3> back{21, 10, 5};
+            int left = forced[i].second;
+            for (db::Date d = w_.today.AddDays(-back[i]); left > 0 && d < w_.today; d = d.AddDays(1)) {
+                const auto it = rate_.find(d.days);
+                if (it == rate_.end() || it->second <= 0 || d.Weekday() == 7) continue;
+                events[d.days] = forced[i].first;
+                --left;
+            }
+        }
         const db::Date leaving = op.active ? w_.today : w_.hoursStart.AddDays(30);
         for (const auto& c : w_.calendar) {
             const db::Date d = c.date;

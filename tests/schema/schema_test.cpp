@@ -1,0 +1,731 @@
+// The production database and the sample site: every table, field and index of the catalogue with
+// its properties, the seed rows, and the invariants of the generated data.
+#include "expectations.h"
+
+#include <fixtures/fixtures.h>
+#include <make_site/make_site.h>
+#include <schema/schema.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using schema_test::Catalogue;
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string part; std::getline(in, part, sep);)
+        if (!Trim(part).empty()) out.push_back(Trim(part));
+    return out;
+}
+
+struct ExpectedField {
+    std::string name;
+    db::FieldType type = db::FieldType::Text;
+    int size = 0;
+    bool required = false, zl = false, autoIncrement = false;
+    std::optional<std::string> def;  // as text: "True", "False", "", "*"
+};
+
+struct ExpectedIndex {
+    std::string name;
+    std::vector<std::string> fields;
+    bool primary = false, unique = false;
+};
+
+ExpectedField ParseField(const std::string& spec) {
+    ExpectedField f;
+    const auto colon = spec.find(':');
+    f.name = spec.substr(0, colon);
+    std::string t = spec.substr(colon + 1);
+    if (const auto eq = t.find('='); eq != std::string::npos) {
+        std::string d = t.substr(eq + 1);
+        if (d.size() >= 2 && d.front() == '\'') d = d.substr(1, d.size() - 2);
+        f.def = d;
+        t = t.substr(0, eq);
+    }
+    while (!t.empty() && (t.back() == '!' || t.back() == 'z')) {
+        (t.back() == '!' ? f.required : f.zl) = true;
+        t.pop_back();
+    }
+    std::size_t digits = t.find_first_of("0123456789");
+    if (digits != std::string::npos) {
+        f.size = std::stoi(t.substr(digits));
+        t = t.substr(0, digits);
+    }
+    static const std::map<std::string, db::FieldType> types{
+        {"Text", db::FieldType::Text},     {"Memo", db::FieldType::Memo},    {"Date", db::FieldType::Date},
+        {"Double", db::FieldType::Double}, {"Int", db::FieldType::Integer},  {"Long", db::FieldType::Long},
+        {"Bool", db::FieldType::Boolean},  {"Auto", db::FieldType::Long}};
+    f.type = types.at(t);
+    f.autoIncrement = t == "Auto";
+    return f;
+}
+
+std::vector<ExpectedIndex> ParseIndexes(const std::string& spec) {
+    std::vector<ExpectedIndex> out;
+    for (const auto& part : Split(spec, ';')) {
+        ExpectedIndex ix;
+        const auto open = part.find('(');
+        ix.name = part.substr(0, open);
+        if (ix.name.back() == '*') ix.primary = ix.unique = true;
+        if (ix.name.back() == '+') ix.unique = true;
+        if (ix.primary || ix.unique) ix.name.pop_back();
+        ix.fields = Split(part.substr(open + 1, part.find(')') - open - 1), ',');
+        out.push_back(ix);
+    }
+    return out;
+}
+
+std::string DefaultText(const db::Value& v, db::FieldType type) {
+    if (type == db::FieldType::Boolean) return v.AsBool() ? "True" : "False";
+    return v.AsText();
+}
+
+// Compares one table of a database with its line of the catalogue.
+void ExpectTable(const db::Database& database, const schema_test::TableExpectation& e) {
+    SCOPED_TRACE(std::string(e.database) + "." + e.table);
+    ASSERT_TRUE(database.HasTable(e.table));
+    const db::TableDef def = database.GetTableDef(e.table);
+    const auto fields = Split(e.fields, ',');
+    EXPECT_EQ(def.fields.size(), fields.size());
+    for (const auto& spec : fields) {
+        const ExpectedField x = ParseField(spec);
+        SCOPED_TRACE(x.name);
+        const db::FieldDef* f = def.FindField(x.name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->name, x.name) << "stored under another letter case";
+        EXPECT_EQ(static_cast<int>(f->type), static_cast<int>(x.type));
+        if (x.type == db::FieldType::Text) {
+            EXPECT_EQ(f->size == 0 ? 255 : f->size, x.size);
+            EXPECT_EQ(f->allowZeroLength, x.zl);
+        }
+        EXPECT_EQ(f->required, x.required);
+        EXPECT_EQ(f->autoIncrement, x.autoIncrement);
+        EXPECT_EQ(f->defaultValue.has_value(), x.def.has_value());
+        if (f->defaultValue && x.def) {
+            EXPECT_EQ(DefaultText(*f->defaultValue, x.type), *x.def);
+        }
+    }
+    const auto indexes = ParseIndexes(e.indexes);
+    EXPECT_EQ(def.indexes.size(), indexes.size());
+    for (const auto& x : indexes) {
+        SCOPED_TRACE(x.name);
+        const db::IndexDef* ix = def.FindIndex(x.name);
+        ASSERT_NE(ix, nullptr);
+        EXPECT_EQ(ix->primary, x.primary);
+        EXPECT_EQ(ix->unique || ix->primary, x.unique);
+        ASSERT_EQ(ix->fields.size(), x.fields.size());
+        for (std::size_t i = 0; i < x.fields.size(); ++i) EXPECT_EQ(Upper(ix->fields[i]), Upper(x.fields[i]));
+    }
+}
+
+std::vector<const schema_test::TableExpectation*> Expected(std::string_view database) {
+    std::vector<const schema_test::TableExpectation*> out;
+    for (const auto& e : Catalogue())
+        if (database == e.database) out.push_back(&e);
+    return out;
+}
+
+void ExpectDatabaseHoldsExactly(const db::Database& database, std::string_view which) {
+    std::set<std::string> expected, actual;
+    for (const auto* e : Expected(which)) {
+        expected.insert(Upper(e->table));
+        ExpectTable(database, *e);
+    }
+    for (const auto& t : database.TableNames()) actual.insert(Upper(t));
+    EXPECT_EQ(actual, expected) << which;
+}
+
+long Count(db::Database& database, const std::string& sql, const std::vector<db::Value>& params = {}) {
+    auto rs = database.OpenRecordset(sql, db::RecordsetType::Snapshot, params);
+    return static_cast<long>(rs.Get(0).AsInt());
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("korv_schema_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+const db::Date kToday = db::Date::FromYmd(2026, 3, 18);  // a Wednesday
+
+}  // namespace
+
+// ---- A fresh production database ---------------------------------------------------------------
+
+using FreshProductionDatabase = TempDir;
+
+TEST_F(FreshProductionDatabase, HoldsEveryTableFieldAndIndexOfTheCatalogue) {
+    schema::CreateProductionDatabase(dir_ / "DURVINAS.mdb");
+    auto database = db::Database::Open(dir_ / "DURVINAS.mdb");
+    ExpectDatabaseHoldsExactly(database, "production");
+}
+
+TEST_F(FreshProductionDatabase, HoldsTheSeedRows) {
+    auto database = schema::CreateProductionDatabase(dir_ / "DURVINAS.mdb");
+    auto par = database.OpenRecordset("TPAR", db::RecordsetType::Dynaset);
+    ASSERT_EQ(par.RecordCount(), 1);
+    EXPECT_EQ(par["TPAR_Ver"].AsText(), std::to_string(KORV_VERSION_MAJOR) + "." + std::to_string(KORV_VERSION_MINOR));
+    EXPECT_EQ(schema::ProgramVersion(), par["TPAR_Ver"].AsText());
+    EXPECT_DOUBLE_EQ(par["TPAR_HoraireTheo"].AsDouble(), 7.5);
+    const std::map<std::string, double> rates{{"DIM", 0}, {"LUN", 1}, {"MAR", 1}, {"MER", 1},
+                                              {"JEU", 1}, {"VEN", 1}, {"SAM", 0}};
+    for (const auto& [day, rate] : rates) EXPECT_DOUBLE_EQ(par["TPAR_TxActiv_" + day].AsDouble(), rate) << day;
+    EXPECT_FALSE(par["TPAR_VerrouTempsSaisi"].AsBool());
+
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TOPE WHERE TOPE_CodOpe = '****'"), 1);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TSEC WHERE TSEC_CodSec = '*'"), 1);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM THEU"), 0);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 0);  // no profile: no login
+}
+
+// The structure upgrade looks for its fields and table by their exact names: a fresh database
+// must give it nothing to add.
+TEST_F(FreshProductionDatabase, NamesWhatTheStructureUpgradeLooksForExactly) {
+    auto database = schema::CreateProductionDatabase(dir_ / "DURVINAS.mdb");
+    const std::vector<std::pair<const char*, const char*>> upgrade{
+        {"TMP_HTMPS", "TMP_CODART"}, {"TMP_HTMPS", "TMP_QTEOF"}, {"TMP_HTMPS", "TMP_NBRHGAMME"},
+        {"TOPE", "TOPE_IdZappette"}, {"TSEC", "TSEC_Imput"},     {"TEVP", "TEVP_Imput"},
+        {"TPAR", "TPAR_VerrouTempsSaisi"}};
+    for (const auto& [table, field] : upgrade) {
+        const auto def = database.GetTableDef(table);
+        EXPECT_TRUE(std::any_of(def.fields.begin(), def.fields.end(), [&](const db::FieldDef& f) { return f.name == field; }))
+            << table << "." << field;
+    }
+    const auto names = database.TableNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "THEU_DETAIL"), names.end());
+}
+
+TEST_F(FreshProductionDatabase, NamesMatchWithoutRegardToCase) {
+    auto database = schema::CreateProductionDatabase(dir_ / "DURVINAS.mdb");
+    database.Execute("INSERT INTO theu (theu_date, THEU_CODOPE, Theu_NumAff, theu_codsec, THEU_NBRHREA) VALUES (?, ?, ?, ?, ?)",
+                     {kToday, "****", "A1000", "TOL", 2.5});
+    auto rs = database.OpenRecordset("Theu", db::RecordsetType::Table);
+    rs.SetIndex("Primarykey");
+    rs.Seek("=", {kToday, "****", "a1000", "tol"});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_DOUBLE_EQ(rs["THEU_NbrHRea"].AsDouble(), 2.5);
+    EXPECT_FALSE(rs["THEU_Cloture"].AsBool());  // the default of a writer that leaves it out
+    // The key's text parts are compared without regard to case: a second row differing only in
+    // case is refused.
+    try {
+        database.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec) VALUES (?, ?, ?, ?)",
+                         {kToday, "****", "a1000", "tol"});
+        FAIL() << "duplicate key accepted";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.Number(), db::err::DuplicateKey);
+    }
+}
+
+TEST_F(FreshProductionDatabase, TemplatesAreTheTablesCopiedToTheScratchDatabase) {
+    std::set<std::string> names;
+    for (const auto& t : schema::TemplateTables()) {
+        names.insert(t.name);
+        EXPECT_TRUE(t.indexes.empty()) << t.name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"TMP_CAL", "TMP_CHA", "TMP_HTMPS", "TMP_PAYE", "TMP_PLANQ", "TMP_TRAD"}));
+    ASSERT_NE(schema::FindProductionTable("tmp_cha"), nullptr);
+    EXPECT_EQ(schema::FindProductionTable("tmp_cha")->name, "TMP_CHA");
+    EXPECT_EQ(schema::FindProductionTable("TNOPE"), nullptr);
+}
+
+TEST_F(FreshProductionDatabase, RefusesAnExistingFile) {
+    schema::CreateProductionDatabase(dir_ / "DURVINAS.mdb");
+    try {
+        schema::CreateProductionDatabase(dir_ / "DURVINAS.mdb");
+        FAIL() << "an existing database was overwritten";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.Number(), db::err::FileExists);
+    }
+}
+
+// ---- The demo site ---------------------------------------------------------------------------
+
+namespace {
+
+// Everything the checks read, loaded once per site.
+struct Loaded {
+    struct Hours {
+        db::Date date;
+        std::string op, number, section, event, notes;
+        std::optional<double> done, planned;
+        bool closed = false;
+    };
+    db::Date today;
+    std::vector<Hours> hours;
+    std::set<std::string> operators, inactive, sections, events, orders, jobs, articles, routedArticles;
+    std::map<std::string, std::string> jobState;
+    std::map<std::string, int> jobVehicles, jobLines;
+    std::set<std::string> blockedStates;
+    std::vector<std::pair<db::Date, double>> calendar;
+    struct Op {
+        std::string op, number, section;
+        bool hasEnd = false;
+    };
+    std::vector<Op> inProgress;
+    std::vector<std::string> orderArticles;
+};
+
+std::string Text(const db::Recordset& rs, const char* f) { return rs.Get(f).AsText(); }
+
+Loaded Load(const make_site::Site& site) {
+    Loaded l;
+    l.today = site.today;
+    auto prod = db::Database::Open(site.productionDb);
+    for (auto rs = prod.OpenRecordset("THEU", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        Loaded::Hours h{rs["THEU_Date"].AsDate(), Text(rs, "THEU_CodOpe"), Text(rs, "THEU_NumAff"),
+                        Text(rs, "THEU_CodSec"), Text(rs, "THEU_EvenPaye"), Text(rs, "THEU_Notes"), {}, {},
+                        rs["THEU_Cloture"].AsBool()};
+        if (!rs["THEU_NbrHRea"].IsNull()) h.done = rs["THEU_NbrHRea"].AsDouble();
+        if (!rs["THEU_NbrHPlan"].IsNull()) h.planned = rs["THEU_NbrHPlan"].AsDouble();
+        l.hours.push_back(h);
+    }
+    for (auto rs = prod.OpenRecordset("TOPE", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        l.operators.insert(Upper(Text(rs, "TOPE_CodOpe")));
+        if (!rs["TOPE_Actif"].AsBool()) l.inactive.insert(Text(rs, "TOPE_CodOpe"));
+    }
+    for (auto rs = prod.OpenRecordset("TSEC", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        l.sections.insert(Upper(Text(rs, "TSEC_CodSec")));
+    for (auto rs = prod.OpenRecordset("TEVP", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        l.events.insert(Upper(Text(rs, "TEVP_Code")));
+    for (auto rs = prod.OpenRecordset("TOFA", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        l.orders.insert(Text(rs, "TOFA_NumOF"));
+        l.orderArticles.push_back(Text(rs, "TOFA_CodArt"));
+    }
+    for (auto rs = prod.OpenRecordset("TGAM", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        l.routedArticles.insert(Upper(Text(rs, "TGAM_CodArt")));
+    for (auto rs = prod.OpenRecordset("SELECT * FROM TCAL ORDER BY TCAL_DATE", db::RecordsetType::Snapshot); !rs.EOF();
+         rs.MoveNext())
+        l.calendar.push_back({rs["TCAL_DATE"].AsDate(), rs["TCAL_TxActiv"].AsDouble()});
+    for (auto rs = prod.OpenRecordset("TPALUSK", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        l.inProgress.push_back({Text(rs, "CODOPE"), Text(rs, "AFFOF"), Text(rs, "CODSEC"), !rs["DATFIN"].IsNull()});
+
+    auto com = db::Database::Open(site.commercialDb);
+    for (auto rs = com.OpenRecordset("TAFF", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        const auto n = Upper(Text(rs, "TAFF_NumAff"));
+        l.jobs.insert(n);
+        l.jobState[n] = Text(rs, "TAFF_Etat");
+        l.jobVehicles[n] = static_cast<int>(rs["TAFF_QTE"].AsInt());
+    }
+    for (auto rs = com.OpenRecordset("TAFF_DETAIL", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        ++l.jobLines[Upper(Text(rs, "TAFF_DETAIL_NUMAFF"))];
+    for (auto rs = com.OpenRecordset("TETAT", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        if (rs["TETAT_Bloque_Palusk"].AsBool()) l.blockedStates.insert(Text(rs, "TETAT_CODE"));
+
+    auto stock = db::Database::Open(site.stockDb);
+    for (auto rs = stock.OpenRecordset("TARTI", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        l.articles.insert(Upper(Text(rs, "TARTI_CODART")));
+    return l;
+}
+
+bool IsOrder(const std::string& n) { return !n.empty() && std::isdigit(static_cast<unsigned char>(n[0])); }
+bool IsEvent(const std::string& n) { return !n.empty() && n[0] == '*'; }
+
+struct Check {
+    const char* name;
+    std::function<bool(const Loaded&)> holds;
+};
+
+template <class P>
+bool All(const std::vector<Loaded::Hours>& h, P p) { return std::all_of(h.begin(), h.end(), p); }
+template <class P>
+bool Any(const std::vector<Loaded::Hours>& h, P p) { return std::any_of(h.begin(), h.end(), p); }
+
+const std::vector<Check>& Invariants() {
+    static const std::vector<Check> checks{
+        {"every operator of THEU is in TOPE",
+         [](const Loaded& l) { return All(l.hours, [&](auto& h) { return l.operators.count(Upper(h.op)) > 0; }); }},
+        {"every section of THEU is in TSEC",
+         [](const Loaded& l) { return All(l.hours, [&](auto& h) { return l.sections.count(Upper(h.section)) > 0; }); }},
+        {"THEU keys are unique, letter case ignored",
+         [](const Loaded& l) {
+             std::set<std::string> keys;
+             for (const auto& h : l.hours)
+                 if (!keys.insert(h.date.Iso() + "|" + Upper(h.op) + "|" + Upper(h.number) + "|" + Upper(h.section)).second)
+                     return false;
+             return true;
+         }},
+        {"no hours done after today",
+         [](const Loaded& l) { return All(l.hours, [&](auto& h) { return h.date <= l.today || h.done.value_or(0) == 0; }); }},
+        {"planned rows ahead",
+         [](const Loaded& l) { return Any(l.hours, [&](auto& h) { return h.date > l.today && h.planned.value_or(0) > 0; }); }},
+        {"every row ahead is planned",
+         [](const Loaded& l) { return All(l.hours, [&](auto& h) { return h.date <= l.today || h.planned.value_or(0) > 0; }); }},
+        {"done rows behind",
+         [](const Loaded& l) { return Any(l.hours, [&](auto& h) { return h.date < l.today && h.done.value_or(0) > 0; }); }},
+        {"hours over the last four months",
+         [](const Loaded& l) {
+             return Any(l.hours, [&](auto& h) { return h.date.days <= l.today.days - 110 && h.done; }) &&
+                    All(l.hours, [&](auto& h) { return h.date.days >= l.today.days - 125; });
+         }},
+        {"planned hours over the next two months",
+         [](const Loaded& l) {
+             return Any(l.hours, [&](auto& h) { return h.date.days >= l.today.days + 50 && h.planned; }) &&
+                    All(l.hours, [&](auto& h) { return h.date.days <= l.today.days + 63; });
+         }},
+        {"event rows: \"*\" + code, section \"*\", code in TEVP",
+         [](const Loaded& l) {
+             return All(l.hours, [&](auto& h) {
+                 if (!IsEvent(h.number)) return h.section != "*";
+                 return h.section == "*" && h.event == h.number.substr(1) && l.events.count(Upper(h.event)) > 0;
+             });
+         }},
+        {"payroll events congés payés, maladie, formation booked",
+         [](const Loaded& l) {
+             for (const char* e : {"*CP", "*MAL", "*FOR"})
+                 if (!Any(l.hours, [&](auto& h) { return h.number == e; })) return false;
+             return true;
+         }},
+        {"orders of THEU are in TOFA",
+         [](const Loaded& l) {
+             return All(l.hours, [&](auto& h) { return !IsOrder(h.number) || l.orders.count(h.number) > 0; });
+         }},
+        {"jobs of THEU are in TAFF (vehicle suffix left out)",
+         [](const Loaded& l) {
+             return All(l.hours, [&](auto& h) {
+                 return IsOrder(h.number) || IsEvent(h.number) || l.jobs.count(Upper(h.number.substr(0, 5))) > 0;
+             });
+         }},
+        {"a vehicle of a multi-vehicle job is booked, and the job has its vehicle lines",
+         [](const Loaded& l) {
+             return Any(l.hours, [&](auto& h) {
+                 if (h.number.size() != 8 || h.number[5] != '-') return false;
+                 const auto job = Upper(h.number.substr(0, 5));
+                 return l.jobVehicles.at(job) >= 2 && l.jobLines.count(job) &&
+                        l.jobLines.at(job) == l.jobVehicles.at(job);
+             });
+         }},
+        {"unassigned planned hours ahead",
+         [](const Loaded& l) {
+             return Any(l.hours, [&](auto& h) { return h.op == "****" && h.date > l.today && h.planned; });
+         }},
+        {"closed rows", [](const Loaded& l) { return Any(l.hours, [](auto& h) { return h.closed; }); }},
+        {"an empty row for the purge",
+         [](const Loaded& l) {
+             return Any(l.hours, [](auto& h) { return h.done.value_or(0) == 0 && h.planned.value_or(0) == 0; });
+         }},
+        {"terminal notes hh:mm-hh:mm",
+         [](const Loaded& l) {
+             return Any(l.hours, [](auto& h) { return h.notes.size() == 11 && h.notes[2] == ':' && h.notes[5] == '-'; });
+         }},
+        {"an inactive operator", [](const Loaded& l) { return !l.inactive.empty(); }},
+        {"jobs in states S, F, V and a blocked state",
+         [](const Loaded& l) {
+             std::set<std::string> states;
+             for (const auto& [n, s] : l.jobState) states.insert(s);
+             bool blocked = std::any_of(states.begin(), states.end(), [&](auto& s) { return s != "S" && l.blockedStates.count(s); });
+             return states.count("S") && states.count("F") && states.count("V") && blocked;
+         }},
+        {"orders make articles of the stock that have a routing",
+         [](const Loaded& l) {
+             return std::all_of(l.orderArticles.begin(), l.orderArticles.end(), [&](auto& a) {
+                 return l.articles.count(Upper(a)) && l.routedArticles.count(Upper(a));
+             });
+         }},
+        {"calendar from the 1st of January of last year to six months ahead",
+         [](const Loaded& l) {
+             const auto first = l.calendar.front().first, last = l.calendar.back().first;
+             return first.Year() == l.today.Year() - 1 && first.Month() == 1 && first.Day() <= 5 &&
+                    last.days >= l.today.days + 175 && last.days <= l.today.days + 186;
+         }},
+        {"calendar: a day at rate 0, a worked Saturday, a weekday gap",
+         [](const Loaded& l) {
+             bool zero = false, saturday = false, gap = false;
+             std::set<int> days;
+             for (const auto& [d, r] : l.calendar) {
+                 zero |= r == 0;
+                 saturday |= d.Weekday() == 7;
+                 days.insert(d.days);
+             }
+             for (int d = l.today.days - 60; d < l.today.days + 60; ++d) {
+                 const auto wd = db::Date{d, 0}.Weekday();
+                 gap |= wd >= 2 && wd <= 6 && !days.count(d);
+             }
+             return zero && saturday && gap;
+         }},
+        {"operations in progress: open rows, other-source segments, presence rows",
+         [](const Loaded& l) {
+             bool open = false, segment = false, in = false, out = false, bare = false;
+             for (const auto& p : l.inProgress) {
+                 open |= !p.hasEnd;
+                 segment |= p.hasEnd && p.number.size() >= 5;
+                 in |= p.number == "/E/";
+                 out |= p.number == "/S/";
+                 bare |= p.hasEnd && p.number == "FOR";
+             }
+             return open && segment && in && out && bare;
+         }},
+        {"operations in progress name known operators and sections",
+         [](const Loaded& l) {
+             return std::all_of(l.inProgress.begin(), l.inProgress.end(), [&](auto& p) {
+                 return l.operators.count(Upper(p.op)) && (p.section.empty() || l.sections.count(Upper(p.section)));
+             });
+         }},
+    };
+    return checks;
+}
+
+std::string Dump(const fs::path& file, const char* sql) {
+    auto database = db::Database::Open(file);
+    std::string out;
+    for (auto rs = database.OpenRecordset(sql, db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        for (int i = 0; i < rs.FieldCount(); ++i) out += rs.Get(i).AsText() + "|";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+make_site::Options Demo(const fs::path& dir) {
+    make_site::Options o;
+    o.dir = dir;
+    o.today = kToday;
+    return o;
+}
+
+}  // namespace
+
+// One demo site shared by the checks that only read it.
+class DemoSite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<fs::path>(fs::temp_directory_path() /
+                                          ("korv_schema_demo_" + std::to_string(::getpid())));
+        fs::remove_all(*dir_);
+        site_ = std::make_unique<make_site::Site>(make_site::MakeSite(Demo(*dir_)));
+        loaded_ = std::make_unique<Loaded>(Load(*site_));
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(*dir_, ec);
+        loaded_.reset();
+        site_.reset();
+        dir_.reset();
+    }
+    static inline std::unique_ptr<fs::path> dir_;
+    static inline std::unique_ptr<make_site::Site> site_;
+    static inline std::unique_ptr<Loaded> loaded_;
+};
+
+TEST_F(DemoSite, EveryDatabaseHoldsTheTablesOfTheCatalogue) {
+    const std::vector<std::pair<fs::path, const char*>> files{
+        {site_->productionDb, "production"}, {site_->pathsDb, "paths"},         {site_->commercialDb, "commercial"},
+        {site_->stockDb, "stock"},           {site_->purchasingDb, "purchasing"}, {site_->translationDb, "translation"},
+        {site_->releaseNotesDb, "notes"}};
+    for (const auto& [file, which] : files) {
+        auto database = db::Database::Open(file, {.exclusive = false, .readOnly = true});
+        ExpectDatabaseHoldsExactly(database, which);
+    }
+}
+
+TEST_F(DemoSite, LaysOutTheFoldersAndFiles) {
+    EXPECT_TRUE(fs::is_directory(site_->workDir));
+    EXPECT_TRUE(fs::is_empty(site_->workDir));
+    EXPECT_EQ(site_->workDir.parent_path(), site_->dir);  // settings and paths in the working folder's parent
+    EXPECT_TRUE(fs::exists(site_->dir / "MALTRESO.ini"));
+    EXPECT_TRUE(fs::exists(site_->dir / "DBPATH.MDB"));
+    for (const char* f : {"DURVINAS.mdb", "PELSTRA.mdb", "FARNOLIS.mdb", "SUVELIAN.mdb", "BDTRAD.MDB", "EvolutionV95.MDB"})
+        EXPECT_TRUE(fs::exists(site_->dir / "DATA" / f)) << f;
+}
+
+TEST_F(DemoSite, PathsTableNamesEveryProductWithThisMachinesFolders) {
+    auto database = db::Database::Open(site_->pathsDb, {.exclusive = false, .readOnly = true});
+    auto rs = database.OpenRecordset("TPATH", db::RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    std::map<int, std::string> files;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        const std::string folder = rs["TPATH_path"].AsText();
+        const std::string file = rs["TPATH_NOMMDB"].AsText();
+        EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
+        EXPECT_EQ(folder.back(), '/');
+        EXPECT_TRUE(fs::exists(folder + file)) << folder + file;  // folder and file joined as they stand
+        files[static_cast<int>(rs["TPATH_CODE"].AsInt())] = file;
+    }
+    EXPECT_EQ(files, (std::map<int, std::string>{{1, "FARNOLIS.mdb"}, {2, "PELSTRA.mdb"}, {3, "DURVINAS.mdb"},
+                                                 {5, "SUVELIAN.mdb"}, {6, "DURVINAS.mdb"}}));
+    // The lowest code gives the translation folder: BDTRAD.MDB must be there.
+    rs.MoveFirst();
+    EXPECT_TRUE(fs::exists(rs["TPATH_path"].AsText() + "BDTRAD.MDB"));
+}
+
+TEST_F(DemoSite, SettingsFileChoosesNoLanguage) {
+    const std::string ini = ReadFile(site_->settingsFile);
+    EXPECT_EQ(ini.rfind("LANGUE=0\r\n", 0), 0u) << ini;
+    EXPECT_EQ(ini.find("\r\n\r\n"), std::string::npos) << "an empty line would end the settings";
+    auto database = db::Database::Open(site_->translationDb);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TTRAD"), 0);
+}
+
+TEST_F(DemoSite, GeneratedDataHoldsItsInvariants) {
+    ASSERT_FALSE(loaded_->hours.empty());
+    for (const auto& c : Invariants()) EXPECT_TRUE(c.holds(*loaded_)) << c.name;
+}
+
+TEST_F(DemoSite, ReadsLikeAWorkshop) {
+    auto database = db::Database::Open(site_->productionDb);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TSEC WHERE TSEC_LibSec IN ('Tôlerie', 'Peinture', 'Mécanique', 'Sellerie')"), 4);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TEVP WHERE TEVP_Libelle IN ('Congés payés', 'Maladie', 'Formation')"), 3);
+    EXPECT_GE(Count(database, "SELECT COUNT(*) FROM TOPE WHERE TOPE_Actif = True"), 10);
+    EXPECT_GE(Count(database, "SELECT COUNT(*) FROM TGAM"), 40);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TPAR"), 1);
+    auto com = db::Database::Open(site_->commercialDb);
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF WHERE TAFF_NatVeh IS NULL OR TAFF_NomClient IS NULL"), 0);
+}
+
+TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
+    auto database = db::Database::Open(site_->productionDb);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 2);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2 WHERE TZPR_MDP = -1"), 2);  // no password coded yet
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ADMIN' AND TZMN_ACCES = 2"), 28);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER'"), 28);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0"), 1);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 1);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 1);
+}
+
+// ---- Options of make-site ----------------------------------------------------------------------
+
+using MakeSite = TempDir;
+
+TEST_F(MakeSite, RefusesToOverwriteUnlessForced) {
+    make_site::MakeSite(Demo(dir_));
+    try {
+        make_site::MakeSite(Demo(dir_));
+        FAIL() << "an existing site was overwritten";
+    } catch (const make_site::SiteError& e) {
+        EXPECT_NE(std::string(e.what()).find("--force"), std::string::npos) << e.what();
+    }
+    auto forced = Demo(dir_);
+    forced.force = true;
+    forced.profiles = false;
+    const auto site = make_site::MakeSite(forced);
+    auto database = db::Database::Open(site.productionDb);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 0);  // the new site, not the old one
+}
+
+TEST_F(MakeSite, TakesAnyLetterCaseOfAnExistingSiteAsASite) {
+    std::ofstream(dir_ / "dbpath.mdb") << "x";
+    EXPECT_THROW(make_site::MakeSite(Demo(dir_)), make_site::SiteError);
+}
+
+TEST_F(MakeSite, SameOptionsGiveTheSameData) {
+    const auto a = make_site::MakeSite(Demo(dir_ / "a"));
+    const auto b = make_site::MakeSite(Demo(dir_ / "b"));
+    for (const char* sql : {"SELECT * FROM THEU ORDER BY THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec",
+                            "SELECT * FROM TOPE ORDER BY TOPE_CodOpe", "SELECT * FROM TCAL ORDER BY TCAL_DATE",
+                            "SELECT * FROM TGAM ORDER BY TGAM_CodArt, TGAM_NumOpe"})
+        EXPECT_EQ(Dump(a.productionDb, sql), Dump(b.productionDb, sql)) << sql;
+    EXPECT_EQ(Dump(a.commercialDb, "SELECT * FROM TAFF ORDER BY TAFF_NumAff"),
+              Dump(b.commercialDb, "SELECT * FROM TAFF ORDER BY TAFF_NumAff"));
+}
+
+TEST_F(MakeSite, OtherDaysAlsoHoldTheInvariants) {
+    // Around a year's end, on a Sunday, on the 29th of February.
+    for (const auto day : {db::Date::FromYmd(2027, 1, 2), db::Date::FromYmd(2026, 3, 22), db::Date::FromYmd(2028, 2, 29)}) {
+        auto o = Demo(dir_ / day.Iso().substr(0, 10));
+        o.today = day;
+        const auto loaded = Load(make_site::MakeSite(o));
+        for (const auto& c : Invariants()) EXPECT_TRUE(c.holds(loaded)) << c.name << " on " << day.Iso();
+    }
+}
+
+TEST_F(MakeSite, LanguageFillsTheTranslationsAndTheSettings) {
+    auto o = Demo(dir_);
+    o.language = 2;
+    const auto site = make_site::MakeSite(o);
+    EXPECT_EQ(ReadFile(site.settingsFile).rfind("LANGUE=2\r\n", 0), 0u);
+    auto database = db::Database::Open(site.translationDb);
+    EXPECT_GT(Count(database, "SELECT COUNT(*) FROM TTRAD WHERE T_TRAD2 <> ''"), 20);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TTRAD WHERE T_TRAD1 IS NOT NULL"), 0);
+    // Two long texts that share their first 20 characters, each with its own translation.
+    std::map<std::string, std::vector<std::string>> byKey;
+    for (auto rs = database.OpenRecordset("TTRAD", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        const std::string v = rs["T_VALEUR"].AsText();
+        if (v.size() > 20) byKey[v.substr(0, 20)].push_back(rs["T_TRAD2"].AsText());
+    }
+    EXPECT_TRUE(std::any_of(byKey.begin(), byKey.end(), [](auto& kv) {
+        return kv.second.size() >= 2 && kv.second[0] != kv.second[1];
+    }));
+}
+
+TEST_F(MakeSite, RefusesALanguageWithoutAColumn) {
+    auto o = Demo(dir_);
+    o.language = 10;
+    EXPECT_THROW(make_site::MakeSite(o), make_site::SiteError);
+    EXPECT_FALSE(fs::exists(dir_ / "DBPATH.MDB"));
+}
+
+TEST_F(MakeSite, TodayComesFromTheEnvironmentWhenSet) {
+    ::setenv("KORV_TODAY", "2025-11-03", 1);
+    EXPECT_EQ(make_site::Today(), db::Date::FromYmd(2025, 11, 3));
+    ::setenv("KORV_TODAY", "03/11/2025", 1);
+    EXPECT_THROW(make_site::Today(), make_site::SiteError);
+    ::unsetenv("KORV_TODAY");
+}
+
+TEST_F(MakeSite, DemoProductionDatabaseAlone) {
+    make_site::MakeDemoProductionDatabase(dir_ / "DURVINAS.mdb", kToday);
+    auto database = db::Database::Open(dir_ / "DURVINAS.mdb");
+    EXPECT_GT(Count(database, "SELECT COUNT(*) FROM THEU"), 1000);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 2);
+}
+
+// The bench size: a million hours rows. Not in the default run; run it with
+//   build/tests/schema/schema_tests --gtest_also_run_disabled_tests --gtest_filter='*Bench*'
+TEST_F(MakeSite, DISABLED_BenchSizeHasItsVolumes) {
+    auto o = Demo(dir_);
+    o.size = make_site::Size::Bench;
+    const auto site = make_site::MakeSite(o);
+    EXPECT_GT(site.hoursRows, 900000);
+    EXPECT_LT(site.hoursRows, 1200000);
+    auto prod = db::Database::Open(site.productionDb);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TOPE"), 201);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TOFA"), 5000);
+    auto com = db::Database::Open(site.commercialDb);
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF"), 20000);
+    auto stock = db::Database::Open(site.stockDb);
+    EXPECT_EQ(Count(stock, "SELECT COUNT(*) FROM TARTI"), 50000);
+}
