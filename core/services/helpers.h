@@ -47,6 +47,8 @@ void Split_Sql(std::string_view query, std::string& select, std::string& conditi
 // key to keep, 0 to cancel it (with a beep when the key is refused). mode 0: whole numbers only.
 std::int16_t Numeric_Key_Filter(std::int16_t key, std::string_view text, int selStart, int selLength,
                                 int mode = 1);
+// The rule alone, without the beep: whether the key is kept (Enter is not).
+bool Numeric_Key_Allowed(std::int16_t key, std::string_view text, int selStart, int selLength, int mode);
 
 // Int(value × 10^decimals + 0.5) / 10^decimals on the decimal value: 1.005 to 2 decimals is 1.01,
 // -2.5 to 0 decimals is -2.

@@ -94,15 +94,20 @@ void Split_Sql(std::string_view query, std::string& select, std::string& conditi
     select = std::string(Trim(w));
 }
 
-std::int16_t Numeric_Key_Filter(std::int16_t key, std::string_view text, int selStart, int selLength, int mode) {
-    if (key == 13) return 0;
+bool Numeric_Key_Allowed(std::int16_t key, std::string_view text, int selStart, int selLength, int mode) {
+    if (key == 13) return false;
     bool signAllowed = selStart == 0 && (selLength != 0 || text.empty() || (text[0] != '+' && text[0] != '-'));
     std::string allowed = signAllowed ? "0123456789+- " : "0123456789 ";
     const char sep = Decimal_Is_Comma() ? ',' : '.';
     if (mode != 0 && text.find(sep) == std::string_view::npos) allowed += sep;
     for (int control : {8, 7, 1, 6, 22, 27})
-        if (key == control) return key;
-    if (key > 0 && key < 128 && allowed.find(static_cast<char>(key)) != std::string::npos) return key;
+        if (key == control) return true;
+    return key > 0 && key < 128 && allowed.find(static_cast<char>(key)) != std::string::npos;
+}
+
+std::int16_t Numeric_Key_Filter(std::int16_t key, std::string_view text, int selStart, int selLength, int mode) {
+    if (key == 13) return 0;
+    if (Numeric_Key_Allowed(key, text, selStart, selLength, mode)) return key;
     sys::Beep();
     return 0;
 }

@@ -1,0 +1,364 @@
+// Start-up over small sites: the paths database, the opening of the databases, the component log,
+// the scratch database and the translations.
+#include "services/databases.h"
+#include "services/declare.h"
+#include "services/helpers.h"
+#include "services/host.h"
+#include "services/paths.h"
+#include "services/settings.h"
+#include "services/trad.h"
+
+#include "fixtures/fixtures.h"
+#include "schema/schema.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace core;
+
+extern char** environ;
+
+namespace {
+
+struct Ended {
+    int status;
+};
+
+class Site : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("LC_ALL", "C", 1);
+        root = fs::temp_directory_path() /
+               ("korv_site_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "DATA");
+        fs::create_directories(root / "work");
+        saved = fs::current_path();
+        fs::current_path(root / "work");
+        Reset_Declare();
+        Host().Message = [this](const std::string& text, const std::string&) { messages.push_back(text); };
+        Host().End = [](int status) { throw Ended{status}; };
+        Declare_State& s = Declare();
+        s.App_Code = Code_Korvatel;
+        s.Needed_Codes = {3, 1, 2, 5, 0};
+    }
+    void TearDown() override {
+        Reset_Declare();
+        Host() = Host_Services{};
+        fs::current_path(saved);
+        fs::remove_all(root);
+    }
+
+    std::string Data() const { return (root / "DATA").string() + "/"; }
+
+    // DBPATH.MDB with the given rows (code, file, folder).
+    void Paths(const std::vector<std::tuple<int, std::string, std::string>>& rows) {
+        auto d = fixtures::CreateDatabase(root / "DBPATH.MDB", fixtures::PathsTables());
+        for (const auto& [code, file, folder] : rows)
+            d.Execute("INSERT INTO TPATH (TPATH_CODE, TPATH_NOMMDB, TPATH_path) VALUES (?, ?, ?)",
+                      {code, file, folder});
+    }
+    // The usual site: every product in DATA.
+    void Usual_Site() {
+        Paths({{1, "FARNOLIS.mdb", Data()}, {2, "PELSTRA.mdb", Data()}, {3, "DURVINAS.mdb", Data()},
+               {5, "SUVELIAN.mdb", Data()}, {6, "DURVINAS.mdb", Data()}});
+        schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
+        fixtures::CreateDatabase(root / "DATA" / "FARNOLIS.mdb", fixtures::StockTables());
+        fixtures::CreateDatabase(root / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
+        fixtures::CreateDatabase(root / "DATA" / "SUVELIAN.mdb", fixtures::PurchasingTables());
+    }
+    void Settings(const std::string& text) { std::ofstream(root / "MALTRESO.ini", std::ios::binary) << text; }
+    void Translations(int language, const std::vector<std::pair<std::string, std::string>>& rows) {
+        auto d = fixtures::CreateDatabase(root / "DATA" / "BDTRAD.MDB", fixtures::TranslationTables());
+        const std::string column = "T_TRAD" + std::to_string(language);
+        for (const auto& [fr, other] : rows)
+            d.Execute("INSERT INTO TTRAD (T_VALEUR, " + column + ") VALUES (?, ?)", {fr, other});
+    }
+    // The start-up steps of the services, in order; false when Ouverture_Bases says to end.
+    bool Start() {
+        Init_Params_Locaux();
+        Init_Path();
+        return Ouverture_Bases();
+    }
+    std::string Log_Bytes() {
+        std::ifstream in(root / "work" / "DAOCHECK.LOG", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path root, saved;
+    std::vector<std::string> messages;
+};
+
+const std::string kLogHeader =
+    "Contr\xF4le des Version de modules pour l'acc\xE8s aux bases de donn\xE9" "es\r\n" +
+    std::string(66, '-') + "\r\n \r\n";
+
+}  // namespace
+
+TEST_F(Site, UsualSiteOpensEverythingAndRebuildsTheScratchDatabase) {
+    Usual_Site();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    Declare_State& s = Declare();
+    EXPECT_EQ(s.Data_Folder_Name, "DATA");
+    EXPECT_EQ(s.Main_Db_Folder, Data());
+    EXPECT_EQ(s.Main_Db_File, "DURVINAS.mdb");
+    EXPECT_EQ(s.Translation_Db_Folder, Data());
+    EXPECT_EQ(s.Translation_Db_Name, "BDTRAD.MDB");
+    EXPECT_TRUE(s.Main_Db.IsOpen());
+    EXPECT_TRUE(s.Stock_Db.IsOpen());
+    EXPECT_TRUE(s.Commercial_Db.IsOpen());
+    EXPECT_TRUE(s.Purchasing_Db.IsOpen());
+    EXPECT_FALSE(s.Prices_Db.IsOpen());
+    EXPECT_FALSE(s.Dbpath_Db.IsOpen());
+    ASSERT_TRUE(s.Local_Db.IsOpen());
+    for (const auto& t : schema::TemplateTables()) {
+        ASSERT_TRUE(s.Local_Db.HasTable(t.name)) << t.name;
+        db::TableDef copy = s.Local_Db.GetTableDef(t.name);
+        EXPECT_EQ(copy.fields.size(), t.fields.size()) << t.name;
+        EXPECT_TRUE(copy.indexes.empty()) << t.name;
+    }
+    EXPECT_EQ(Log_Bytes(), kLogHeader + std::string(81, '-') + "\r\n");
+    EXPECT_EQ(TRAD("Base de données "), "Base de données ");  // no language: unchanged
+}
+
+TEST_F(Site, ScratchDatabaseIsRebuiltAtEachStartAndLowerCaseTemplatesStayOut) {
+    Usual_Site();
+    {
+        auto main = db::Database::Open(root / "DATA" / "DURVINAS.mdb");
+        main.CreateTable(db::TableDef{"tmp_x", {db::FieldDef{"A", db::FieldType::Long}}, {}});
+        main.Execute("INSERT INTO TMP_CAL SELECT * FROM TMP_CAL WHERE 1 = 0");
+    }
+    ASSERT_TRUE(Start());
+    Declare().Local_Db.CreateTable(db::TableDef{"LEFTOVER", {db::FieldDef{"A", db::FieldType::Long}}, {}});
+    Reset_Declare();
+    Declare().App_Code = Code_Korvatel;
+    Declare().Needed_Codes = {3, 1, 2, 5, 0};
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Declare().Local_Db.HasTable("LEFTOVER"));
+    EXPECT_FALSE(Declare().Local_Db.HasTable("tmp_x"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Site, MissingRowOfThisProgramEndsTheProgram) {
+    Paths({{3, "DURVINAS.mdb", Data()}});
+    schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
+    Init_Params_Locaux();
+    EXPECT_THROW(Init_Path(), Ended);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Erreur interne. Description de l'application non reconnue (voir DBPATH.MDB).");
+}
+
+TEST_F(Site, MissingFileOfThisProgramEndsTheProgram) {
+    Paths({{3, "DURVINAS.mdb", Data()}, {6, "DURVINAS.mdb", Data()}});
+    EXPECT_THROW(Init_Path(), Ended);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Base de données " + Data() + "DURVINAS.mdb introuvable.");
+}
+
+TEST_F(Site, MissingProductFileMakesTheProductAbsent) {
+    Usual_Site();
+    fs::remove(root / "DATA" / "FARNOLIS.mdb");
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "(Control Appli.): Base de données " + Data() + "FARNOLIS.mdb introuvable.");
+    EXPECT_EQ(Declare().Stock_Db_Folder, "");
+    EXPECT_EQ(Declare().Stock_Db_File, "");
+    EXPECT_FALSE(Declare().Stock_Db.IsOpen());
+    EXPECT_TRUE(Declare().Commercial_Db.IsOpen());
+}
+
+TEST_F(Site, ProductRowsAbsentOrWithoutFolderAreAbsentWithoutMessage) {
+    Paths({{2, "PELSTRA.mdb", ""}, {3, "DURVINAS.mdb", Data()}, {4, "HOLMIRAD.mdb", Data()},
+           {6, "DURVINAS.mdb", Data()}});
+    schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
+    db::Database::Create(root / "DATA" / "HOLMIRAD.mdb");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Declare().Stock_Db_Folder, "");
+    EXPECT_EQ(Declare().Commercial_Db_Folder, "");
+    EXPECT_EQ(Declare().Commercial_Db_File, "PELSTRA.mdb");
+    EXPECT_EQ(Declare().Prices_Db_Folder, "");  // code 4 is never looked up
+    EXPECT_FALSE(Declare().Commercial_Db.IsOpen());
+    EXPECT_EQ(Declare().Translation_Db_Folder, "");  // the lowest code's folder
+}
+
+TEST_F(Site, EmptyPathsTableEndsInTheOpening) {
+    Paths({});
+    Init_Path();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "La table TPATH est vide. Chemins d'accès non définis");
+    EXPECT_THROW(Ouverture_Bases(), Ended);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "(Ouverture Bases): La base de données  n'a pu être ouverte !");
+}
+
+TEST_F(Site, MissingPathsDatabaseShowsTheFailuresThenTheEmptyTable) {
+    Init_Path();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].starts_with("Procedure Init_Path   Err. ")) << messages[0];
+    EXPECT_EQ(messages.back(), "La table TPATH est vide. Chemins d'accès non définis");
+}
+
+TEST_F(Site, WindowsFoldersInThePathsTableAreMappedToTheSite) {
+    Usual_Site();
+    fs::remove(root / "DBPATH.MDB");
+    Paths({{1, "FARNOLIS.mdb", "D:\\Data\\"}, {3, "durvinas.MDB", "C:\\DATA\\"}, {6, "DURVINAS.mdb", "C:\\DATA\\"}});
+    Settings("LECTEUR_D=" + root.string() + "\r\n");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(Declare().Main_Db_Folder, Data());  // C: has no folder of its own: the site folder
+    EXPECT_EQ(Declare().Stock_Db_Folder, Data());
+    EXPECT_EQ(Declare().Data_Folder_Name, "DATA");
+    EXPECT_TRUE(Declare().Main_Db.IsOpen());
+}
+
+TEST_F(Site, LanguageChosenTranslatesTexts) {
+    Usual_Site();
+    Settings("LANGUE=2\r\nCHARSET=238\r\nFONT=Arial\r\n");
+    Translations(2, {{"Base de données", "Database"},
+                     {"Cette application est déjà ouverte !", "Already open!"},
+                     {"Quantité commandée du client", "Customer's ordered quantity"},
+                     {"Quantité commandée du fournisseur", "Supplier's ordered quantity"},
+                     {"Sans traduction", ""}});
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    Declare_State& s = Declare();
+    EXPECT_EQ(s.Translation_Language, 2);
+    EXPECT_EQ(s.Translation_Charset, 238);
+    EXPECT_EQ(s.Translation_Font, "Arial");
+    EXPECT_EQ(TRAD("  Base de données "), "  Database ");
+    EXPECT_EQ(TRAD("BASE DE DONNÉES"), "Database");
+    EXPECT_EQ(TRAD("Quantité commandée du fournisseur"), "Supplier's ordered quantity");
+    EXPECT_EQ(TRAD("Quantité commandée du client"), "Customer's ordered quantity");
+    EXPECT_EQ(TRAD("Sans traduction"), "Sans traduction");
+    EXPECT_EQ(TRAD(" Absente "), " Absente ");
+    EXPECT_EQ(TRAD("   "), "   ");
+    EXPECT_EQ(TRAD(""), "");
+    // A second load (the monitor's) keeps one row per text and keeps translating.
+    long rows = s.Local_Db.OpenRecordset("TMP_TRAD", db::RecordsetType::Table).RecordCount();
+    EXPECT_EQ(rows, 4);
+    Ouvre_Trad();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(s.Local_Db.OpenRecordset("TMP_TRAD", db::RecordsetType::Table).RecordCount(), rows);
+    EXPECT_EQ(TRAD("Base de données"), "Database");
+}
+
+TEST_F(Site, NoTranslatedRowTurnsTranslationOff) {
+    Usual_Site();
+    Settings("LANGUE=3\r\n");
+    Translations(2, {{"Base de données", "Database"}});
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Declare().Translation_Language, 0);
+    EXPECT_EQ(TRAD("Base de données"), "Base de données");
+}
+
+TEST_F(Site, LanguageWithoutItsColumnRunsInFrench) {
+    Usual_Site();
+    Settings("LANGUE=12\r\n");
+    Translations(2, {{"Base de données", "Database"}});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Procedure Ouvre_Trad : ")) << messages[0];
+    EXPECT_EQ(Declare().Translation_Language, 0);
+}
+
+TEST_F(Site, LanguageChosenWithoutTranslationDatabaseEndsTheProgram) {
+    Usual_Site();
+    Settings("LANGUE=1\r\n");
+    EXPECT_THROW(Start(), Ended);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Base de traduction non trouvée (Translation database not found)");
+}
+
+TEST_F(Site, ComponentLog) {
+    const std::vector<Engine_Component> components = {
+        {"/usr/lib/libone.so", "3.40", "1", "3.40", "1"},
+        {"/usr/lib/libtwo.so", "3.40", "2", "3.40", "1"},
+        {"/usr/lib/missing.so", "", "", "3.40", "1"},
+        {"/usr/lib/libthree.so", "4.0", "9511.0", "4.0", "8618.0"},
+    };
+    EXPECT_EQ(Component_Log_Line(components[3]), "/usr/lib/libthree.so : version 4.0.9511.0 au lieu de 4.0.8618.0");
+    ASSERT_TRUE(Check_Components(components, (root / "work").string()));
+    EXPECT_EQ(Log_Bytes(), kLogHeader + "/usr/lib/libtwo.so : version 3.40.2 au lieu de 3.40.1\r\n" +
+                               "/usr/lib/libthree.so : version 4.0.9511.0 au lieu de 4.0.8618.0\r\n" +
+                               std::string(81, '-') + "\r\n");
+    EXPECT_TRUE(messages.empty());
+
+    const std::vector<Engine_Component> wrong = {
+        {"/usr/lib/libtwo.so", "3.40", "2", "3.40", "1"},
+        {"/usr/lib/libold.so", "3.7", "17", "3.40", "1"},
+        {"/usr/lib/libafter.so", "3.40", "5", "3.40", "1"},
+    };
+    EXPECT_FALSE(Check_Components(wrong, (root / "work").string()));
+    EXPECT_EQ(Log_Bytes(), kLogHeader + "/usr/lib/libtwo.so : version 3.40.2 au lieu de 3.40.1\r\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Le module d'accès aux données /usr/lib/libold.so n'a pas la bonne version\r"
+                           " Version attendue 3.40     Version rencontrée 3.7\r"
+                           " Le programme ne peut continuer sous peine d'endommager gravement vos données");
+}
+
+// Run as a second program by SecondCopyInTheSameWorkingFolder: holds the scratch database of the
+// folder it is given until told to stop.
+TEST(Second_Copy, HoldScratch) {
+    const char* dir = std::getenv("KORV_HOLD_SCRATCH");
+    if (!dir) GTEST_SKIP() << "helper of SecondCopyInTheSameWorkingFolder";
+    fs::path folder(dir);
+    auto held = db::Database::Open(folder / "BDLOC.MDB");
+    held.OpenRecordset("SELECT * FROM TMP_CAL", db::RecordsetType::Snapshot);
+    std::ofstream(folder / "held") << "1";
+    for (int i = 0; i < 6000 && !fs::exists(folder / "release"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST_F(Site, SecondCopyInTheSameWorkingFolder) {
+    Usual_Site();
+    ASSERT_TRUE(Start());
+    Reset_Declare();  // the first copy ends; its scratch database stays behind
+    Declare().App_Code = Code_Korvatel;
+    Declare().Needed_Codes = {3, 1, 2, 5, 0};
+
+    const fs::path work = root / "work";
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=Second_Copy.HoldScratch";
+    std::string env = "KORV_HOLD_SCRATCH=" + work.string();
+    std::vector<char*> argv{exe.data(), filter.data(), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(env.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    for (int i = 0; i < 6000 && !fs::exists(work / "held"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(work / "held"));
+
+    EXPECT_FALSE(Start());
+    std::ofstream(work / "release") << "1";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cette application est déjà ouverte !");
+}
+
+TEST(Max_Value, MixedValuesAndNull) {
+    struct Case { db::Value a, b, out; };
+    const Case cases[] = {
+        {0, 5, 5}, {0, -3, 0}, {2.5, 2, 2.5}, {db::Value(), 5, db::Value()}, {5, db::Value(), 5},
+        {"abc", "abd", "abd"}, {"b", "a", "b"}, {3, "10", "10"}, {"2", 1, "2"},
+        {db::Date{100, 0}, db::Date{50, 0}, db::Date{100, 0}}, {true, 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Max_Value(c.a, c.b), c.out) << c.a.AsText() << " " << c.b.AsText();
+}
