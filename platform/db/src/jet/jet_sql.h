@@ -31,7 +31,9 @@ struct Statement {
     std::vector<std::string> parts;
     std::vector<int> partFiles;        // index in files
     std::vector<std::string> files;    // each distinct file as written: 'bdloc.mdb', a path in
-                                       // brackets, or a name given by Database::Attach
+                                       // brackets, or a name given by Database::Attach (the text
+                                       // without its quotes or brackets; letter case ignored
+                                       // when telling files apart)
     int paramCount = 0;
 
     // SELECT ... INTO: parts hold the SELECT alone; the target is intoTable in intoFile
@@ -39,15 +41,26 @@ struct Statement {
     std::string intoTable;
     int intoFile = -1;
 
+    // The one table the statement writes (INSERT, UPDATE, DELETE), or reads when its FROM names
+    // a single table and no join (SELECT, SELECT ... INTO); empty otherwise. tableFile as intoFile.
+    std::string table;
+    int tableFile = -1;
+    // A SELECT whose rows are groups or merged rows (GROUP BY, an aggregate, DISTINCT): its rows
+    // are not rows of a table and cannot be updated.
+    bool grouped = false;
+
     // Joins the parts with the schema name chosen for each file.
     std::string Assemble(const std::vector<std::string>& schemaOfFile) const;
 };
 
 // Translates one statement; throws db::Error(err::SyntaxError) naming the construct it refuses.
-// Translations are cached: the same text gives back the same translation cheaply.
+// Translations are cached for the life of the process (thread-safe): the same text gives back
+// the same translation cheaply, and the reference stays valid.
 const Statement& Translate(std::string_view jetSql);
 
-// Translates a FindFirst criteria expression (no SELECT around it) into an SQLite expression.
+// Translates a FindFirst criteria expression (no SELECT around it) into an SQLite expression,
+// in parts[0]. Names are emitted without their table qualifier (they name the columns of the
+// recordset: base columns or query aliases). Cached like Translate.
 const Statement& TranslateCriteria(std::string_view jetCriteria);
 
 }  // namespace db::jet

@@ -1,0 +1,48 @@
+// Pieces shared by the translator and the functions of the dialect.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db::jet::detail {
+
+// Weight of one character for the collation: equal weights mean equal characters once letter
+// case is set aside. Blanks and punctuation < digits < letters < anything else.
+std::uint32_t CharWeight(std::uint32_t codePoint);
+
+// Decodes the UTF-8 character at text[i] and advances i. Bytes that are not valid UTF-8 are
+// taken one by one as code points 0x110000 + byte, so every input has a decoding.
+std::uint32_t NextCodePoint(std::string_view text, std::size_t& i);
+
+// Number of characters (not bytes) of a UTF-8 text.
+std::size_t CharCount(std::string_view text);
+
+// Byte offset of the character number n (0-based); text.size() when the text is shorter.
+std::size_t ByteOffsetOfChar(std::string_view text, std::size_t n);
+
+// Position (1-based, in characters) of `what` in `text` from character `start` (1-based),
+// letter case ignored as the collation ignores it; 0 when absent.
+std::int64_t FindText(std::string_view text, std::string_view what, std::int64_t start);
+
+// Dates: whole days since 30/12/1899, and the layer's ISO text.
+bool IsValidYmd(int year, int month, int day);
+std::int64_t DaysFromYmd(int year, int month, int day);
+void YmdFromDays(std::int64_t days, int& year, int& month, int& day);
+std::string IsoFromParts(std::int64_t days, std::int64_t seconds);
+// Reads "YYYY-MM-DD[ HH:MM[:SS]]" (the layer's stored form); nullopt otherwise.
+struct DayTime {
+    std::int64_t days;
+    std::int64_t seconds;
+};
+std::optional<DayTime> ParseIsoDate(std::string_view text);
+
+// The contents of a #...# literal as ISO text; nullopt when it is no valid date or time.
+std::optional<std::string> ParseDateLiteral(std::string_view inside);
+
+// Formats a double the way the dialect shows numbers: "." as separator, no trailing zeros.
+std::string FormatNumber(double d);
+
+}  // namespace db::jet::detail
