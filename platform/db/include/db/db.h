@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,13 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+// The C library's EOF macro would turn Recordset::EOF() into "(-1)()" wherever <cstdio> is seen
+// (the standard <string> includes it). It is set aside here for good; code that needs the
+// end-of-file marker of streams uses std::char_traits<char>::eof().
+#ifdef EOF
+#undef EOF
+#endif
 
 namespace db {
 
@@ -42,6 +50,12 @@ inline constexpr int FileExists = 3204;          // database already exists (Cre
 inline constexpr int TypeMismatch = 3464;        // data type mismatch
 inline constexpr int Locked = 3260;              // locked by another user, after the busy wait
 inline constexpr int NoTransaction = 3034;       // CommitTrans/Rollback without BeginTrans
+inline constexpr int UpdateWithoutEdit = 3020;   // Update/Set without AddNew or Edit
+inline constexpr int RecordDeleted = 3167;       // the row was deleted (by this or another user)
+inline constexpr int NullInKey = 3058;           // Null in a field of the primary key
+inline constexpr int CannotExecuteSelect = 3065; // Execute given a SELECT
+inline constexpr int NotSupported = 3251;        // operation not supported for this recordset type
+inline constexpr int NotOpen = 3420;             // object invalid or no longer set (closed database)
 inline constexpr int General = 3000;             // anything else the engine reports
 }  // namespace err
 

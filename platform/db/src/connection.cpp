@@ -1,0 +1,550 @@
+#include "connection.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "jet/jet_sql.h"
+
+namespace fs = std::filesystem;
+
+namespace db::detail {
+
+using engine::QuoteId;
+using engine::StmtRun;
+
+// ---------------------------------------------------------------------------------------------
+// Table information
+// ---------------------------------------------------------------------------------------------
+
+int TableInfo::ColumnIndex(std::string_view n) const {
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (EqualNoCase(cols[i].name, n)) return static_cast<int>(i);
+    return -1;
+}
+
+const IndexInfo* TableInfo::FindIndex(std::string_view n) const {
+    for (const auto& i : indexes)
+        if (EqualNoCase(i.name, n) || EqualNoCase(i.sqlName, n)) return &i;
+    return nullptr;
+}
+
+const IndexInfo* TableInfo::Primary() const {
+    for (const auto& i : indexes)
+        if (i.primary) return &i;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locks
+// ---------------------------------------------------------------------------------------------
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileLock& FileLock::operator=(FileLock&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+FileLock::Result FileLock::Take(const fs::path& lockFile, bool exclusive) {
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Result::Unavailable;
+    int rc;
+    do {
+        rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? Result::Refused : Result::Unavailable;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return Result::Taken;
+}
+
+fs::path LockPathOf(const fs::path& dbFile) {
+    fs::path p = dbFile;
+    p += "-lock";
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry of the connections of this process
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Registry {
+    std::recursive_mutex mutex;
+    std::map<std::string, std::weak_ptr<Connection>> open;
+};
+
+Registry& Reg() {
+    static Registry r;
+    return r;
+}
+
+bool HasDatabaseHeader(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char head[16] = {};
+    if (!in.read(head, sizeof head)) return false;
+    return std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+[[noreturn]] void InUse(const fs::path& p, bool exclusive) {
+    throw Error(err::FileInUse,
+                exclusive ? "Could not use '" + p.string() +
+                                "'; file already in use (other users have it open)."
+                          : "Could not use '" + p.string() +
+                                "'; file already in use (opened exclusively by another user).");
+}
+
+std::string Unquote(std::string s) {
+    auto trim = [](std::string& t) {
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(t.begin());
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    };
+    trim(s);
+    if (s.size() >= 2 && ((s.front() == '\'' && s.back() == '\'') || (s.front() == '"' && s.back() == '"') ||
+                          (s.front() == '[' && s.back() == ']'))) {
+        s = s.substr(1, s.size() - 2);
+        trim(s);
+    }
+    return s;
+}
+
+// A file name as a program of the original platform writes it: backslashes, a drive letter.
+fs::path FromWrittenPath(std::string s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
+        s = s.substr(2);
+    fs::path p(s);
+    if (p.is_relative()) p = fs::current_path() / p;
+    return p;
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const OpenOptions& options,
+                                                const CreateOptions* create) {
+    fs::path path;
+    if (file.empty()) throw Error(err::FileNotFound, "No file name given.");
+    if (create) {
+        if (auto existing = ResolveFileNoCase(file))
+            throw Error(err::FileExists, "Database '" + existing->string() + "' already exists.");
+        path = fs::absolute(file).lexically_normal();
+        auto parent = ResolveFileNoCase(path.parent_path());
+        if (!parent || !fs::is_directory(*parent))
+            throw Error(err::FileNotFound, "Path not found: '" + path.parent_path().string() + "'.");
+        path = fs::canonical(*parent) / path.filename();
+    } else {
+        auto found = ResolveFileNoCase(file);
+        if (!found || fs::is_directory(*found))
+            throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+        path = fs::canonical(*found);
+        if (!HasDatabaseHeader(path))
+            throw Error(err::NotADatabase, "Unrecognized database format '" + path.string() + "'.");
+    }
+
+    const bool readOnly = options.readOnly && !create;
+    const std::string base = path.string();
+    const std::string key = base + (readOnly ? "|r" : "|w");
+    auto& reg = Reg();
+    std::lock_guard guard(reg.mutex);
+    if (!create) {
+        std::shared_ptr<Connection> same, other;
+        if (auto it = reg.open.find(key); it != reg.open.end()) same = it->second.lock();
+        if (auto it = reg.open.find(base + (readOnly ? "|w" : "|r")); it != reg.open.end())
+            other = it->second.lock();
+        if (options.exclusive) {
+            if (same && same->exclusive_ && !other) return same;
+            if (same || other) InUse(path, true);
+        } else {
+            if (same) return same;
+            if (other && other->exclusive_) return other;
+        }
+    }
+
+    std::shared_ptr<Connection> c(new Connection());
+    c->file_ = path;
+    c->readOnly_ = readOnly;
+    c->exclusive_ = options.exclusive;
+    c->registryKey_ = key;
+    if (c->lock_.Take(LockPathOf(path), options.exclusive) == FileLock::Result::Refused)
+        InUse(path, options.exclusive);
+    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr});
+    if (create) {
+        c->EnsureCatalog("main");
+        auto& s = *c->Cached(std::string("INSERT OR REPLACE INTO ") + kCatInfo + "(key, value) VALUES (?1, ?2)");
+        for (auto [k, v] : {std::pair<std::string, std::string>{"version", create->oldFormat ? "3.0" : "4.0"},
+                            {"locale", create->locale}}) {
+            StmtRun run(s);
+            s.BindText(1, k);
+            s.BindText(2, v);
+            s.Step();
+        }
+    }
+    c->LoadInfo();
+    reg.open[key] = c;
+    return c;
+}
+
+Connection::~Connection() {
+    stmts_.clear();
+    attached_.clear();
+    eng_.reset();  // closes the engine before the lock goes
+    auto& reg = Reg();
+    std::lock_guard guard(reg.mutex);
+    if (auto it = reg.open.find(registryKey_); it != reg.open.end() && it->second.expired())
+        reg.open.erase(it);
+}
+
+void Connection::LoadInfo() {
+    auto& chk = *Cached(std::string("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='") + kCatInfo + "'");
+    bool has = false;
+    {
+        StmtRun run(chk);
+        has = chk.Step();
+    }
+    if (!has) return;
+    auto& s = *Cached(std::string("SELECT value FROM ") + kCatInfo + " WHERE key='version'");
+    StmtRun run(s);
+    if (s.Step()) version_ = std::string(s.ColumnText(0));
+}
+
+std::shared_ptr<engine::Stmt> Connection::Cached(const std::string& sql) {
+    if (auto it = stmts_.find(sql); it != stmts_.end()) return it->second;
+    if (stmts_.size() > 500) stmts_.clear();
+    std::shared_ptr<engine::Stmt> s = eng_->Prepare(sql);
+    stmts_.emplace(sql, s);
+    return s;
+}
+
+void Connection::EnsureCatalog(std::string_view schema) {
+    std::string q = QuoteId(schema) + ".";
+    Exec("CREATE TABLE IF NOT EXISTS " + q + kCatFields +
+         "(tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER, name TEXT NOT NULL COLLATE NOCASE, type INTEGER, "
+         "size INTEGER, zerolen INTEGER, required INTEGER, autoinc INTEGER, defval TEXT, "
+         "PRIMARY KEY(tbl, name))");
+    Exec("CREATE TABLE IF NOT EXISTS " + q + kCatIndexes +
+         "(tbl TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, sqlname TEXT, fields TEXT, "
+         "isprimary INTEGER, isunique INTEGER, PRIMARY KEY(tbl, name))");
+    Exec("CREATE TABLE IF NOT EXISTS " + q + kCatInfo + "(key TEXT PRIMARY KEY, value TEXT)");
+}
+
+void Connection::CheckSchemaCookie() {
+    auto& s = *Cached("PRAGMA main.schema_version");
+    StmtRun run(s);
+    std::int64_t v = s.Step() ? s.ColumnInt(0) : 0;
+    if (v != schemaCookie_) {
+        tables_.clear();
+        schemaCookie_ = v;
+    }
+}
+
+void Connection::SchemaChanged() {
+    tables_.clear();
+    schemaCookie_ = -1;
+}
+
+std::shared_ptr<const TableInfo> Connection::FindTable(std::string_view name, std::string_view schema) {
+    CheckSchemaCookie();
+    std::string key = Lower(schema) + '\x1f' + Lower(name);
+    if (auto it = tables_.find(key); it != tables_.end()) return it->second;
+    auto t = LoadTable(name, schema);
+    if (t) tables_.emplace(key, t);
+    return t;
+}
+
+std::shared_ptr<const TableInfo> Connection::Table(std::string_view name, std::string_view schema) {
+    auto t = FindTable(name, schema);
+    if (!t)
+        throw Error(err::TableNotFound, "The database engine cannot find the input table or query '" +
+                                            std::string(name) + "'.");
+    return t;
+}
+
+std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::string_view schema) {
+    const std::string qs = QuoteId(schema);
+    auto& find = *Cached("SELECT name FROM " + qs +
+                         ".sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
+    auto t = std::make_shared<TableInfo>();
+    {
+        StmtRun run(find);
+        find.BindText(1, name);
+        if (!find.Step()) return nullptr;
+        t->name = std::string(find.ColumnText(0));
+    }
+    if (EqualNoCase(t->name, kCatFields) || EqualNoCase(t->name, kCatIndexes) || EqualNoCase(t->name, kCatInfo))
+        return nullptr;
+    t->schema = std::string(schema);
+    t->qualified = qs + "." + QuoteId(t->name);
+    {
+        auto& cols = *Cached("SELECT name, type, dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid");
+        StmtRun run(cols);
+        cols.BindText(1, t->name);
+        cols.BindText(2, schema);
+        while (cols.Step()) {
+            ColumnInfo c;
+            c.name = std::string(cols.ColumnText(0));
+            c.type = TypeFromDeclared(cols.ColumnText(1), &c.size);
+            if (cols.ColumnStorage(2) == engine::Storage::Text) {
+                // The DEFAULT clause as written: a quoted text or a number.
+                std::string_view d = cols.ColumnText(2);
+                if (d.size() >= 2 && d.front() == '\'' && d.back() == '\'') {
+                    std::string t;
+                    for (std::size_t i = 1; i + 1 < d.size(); ++i) {
+                        t += d[i];
+                        if (d[i] == '\'' && d[i + 1] == '\'') ++i;
+                    }
+                    c.defaultValue = Value(std::move(t));
+                } else if (!d.empty() && d != "NULL") {
+                    try {
+                        c.defaultValue = Value(Value(d).AsDouble());
+                        if (d.find('.') == std::string_view::npos)
+                            c.defaultValue = Value(Value(d).AsInt());
+                    } catch (const Error&) {
+                    }
+                }
+                if (c.defaultValue) {
+                    try {
+                        c.defaultValue = ToStorage(*c.defaultValue, c.type, c.name);
+                    } catch (const Error&) {
+                        c.defaultValue.reset();
+                    }
+                }
+            }
+            t->cols.push_back(std::move(c));
+        }
+    }
+    bool hasCatalog = false;
+    {
+        auto& chk = *Cached("SELECT 1 FROM " + qs + ".sqlite_schema WHERE type='table' AND name='" +
+                            kCatIndexes + "'");
+        StmtRun run(chk);
+        hasCatalog = chk.Step();
+    }
+    auto resolve = [&](IndexInfo& ix) {
+        for (auto& f : ix.fields) {
+            int c = t->ColumnIndex(f);
+            ix.cols.push_back(c);
+            if (c >= 0) f = t->cols[static_cast<std::size_t>(c)].name;
+        }
+    };
+    if (hasCatalog) {
+        auto& ixs = *Cached("SELECT name, sqlname, fields, isprimary, isunique FROM " + qs + "." +
+                            kCatIndexes + " WHERE tbl = ?1 ORDER BY rowid");
+        StmtRun run(ixs);
+        ixs.BindText(1, t->name);
+        while (ixs.Step()) {
+            IndexInfo ix;
+            ix.name = std::string(ixs.ColumnText(0));
+            ix.sqlName = std::string(ixs.ColumnText(1));
+            std::string_view fields = ixs.ColumnText(2);
+            while (!fields.empty()) {
+                auto cut = fields.find('\x1f');
+                ix.fields.emplace_back(fields.substr(0, cut));
+                if (cut == std::string_view::npos) break;
+                fields.remove_prefix(cut + 1);
+            }
+            ix.primary = ixs.ColumnInt(3) != 0;
+            ix.unique = ix.primary || ixs.ColumnInt(4) != 0;
+            resolve(ix);
+            t->indexes.push_back(std::move(ix));
+        }
+    }
+    // Indexes made by plain SQL are usable too, under the engine's name.
+    std::vector<IndexInfo> native;
+    {
+        auto& list = *Cached("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2)");
+        StmtRun run(list);
+        list.BindText(1, t->name);
+        list.BindText(2, schema);
+        while (list.Step()) {
+            std::string n(list.ColumnText(0));
+            bool known = false;
+            for (const auto& ix : t->indexes)
+                if (EqualNoCase(ix.sqlName, n)) known = true;
+            if (known) continue;
+            IndexInfo ix;
+            ix.name = ix.sqlName = n;
+            ix.unique = list.ColumnInt(1) != 0;
+            ix.primary = list.ColumnText(2) == "pk";
+            native.push_back(std::move(ix));
+        }
+    }
+    for (auto& ix : native) {
+        auto& info = *Cached("SELECT name FROM pragma_index_info(?1, ?2) ORDER BY seqno");
+        StmtRun run(info);
+        info.BindText(1, ix.sqlName);
+        info.BindText(2, schema);
+        while (info.Step()) ix.fields.emplace_back(info.ColumnText(0));
+        resolve(ix);
+        t->indexes.push_back(std::move(ix));
+    }
+    if (const IndexInfo* pk = t->Primary())
+        for (int ci : pk->cols)
+            if (ci >= 0) t->cols[static_cast<std::size_t>(ci)].inPrimaryKey = true;
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files named in statements
+// ---------------------------------------------------------------------------------------------
+
+std::string Connection::AttachFile(const fs::path& file) {
+    auto found = ResolveFileNoCase(file);
+    if (!found || fs::is_directory(*found))
+        throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+    fs::path path = fs::canonical(*found);
+    if (path == file_) return "main";
+    for (const auto& a : attached_)
+        if (a.file == path) return a.schema;
+    if (!HasDatabaseHeader(path))
+        throw Error(err::NotADatabase, "Unrecognized database format '" + path.string() + "'.");
+    Attached a;
+    if (a.lock.Take(LockPathOf(path), false) == FileLock::Result::Refused) InUse(path, false);
+    a.schema = "korvf" + std::to_string(nextAttach_++);
+    a.file = path;
+    eng_->Attach(path, a.schema);
+    attached_.push_back(std::move(a));
+    SchemaChanged();
+    return attached_.back().schema;
+}
+
+std::string Connection::SchemaForWrittenFile(const std::string& written) {
+    std::string name = Unquote(written);
+    for (const auto& a : attached_)
+        if (EqualNoCase(a.schema, name)) return a.schema;
+    if (EqualNoCase(name, "main")) return "main";
+    if (name.empty()) throw Error(err::FileNotFound, "No file name given.");
+    return AttachFile(FromWrittenPath(name));
+}
+
+void Connection::DetachName(std::string_view name) {
+    for (auto it = attached_.begin(); it != attached_.end(); ++it) {
+        if (EqualNoCase(it->schema, name)) {
+            stmts_.clear();  // statements that name the file go with it
+            eng_->Detach(it->schema);
+            attached_.erase(it);
+            SchemaChanged();
+            return;
+        }
+    }
+    throw Error(err::ItemNotFound, "Item not found in this collection: '" + std::string(name) + "'.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+// ---------------------------------------------------------------------------------------------
+
+void Connection::Begin() {
+    if (transDepth_ == 0)
+        Exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        Exec("SAVEPOINT korv_t" + std::to_string(transDepth_));
+    ++transDepth_;
+}
+
+void Connection::Commit() {
+    if (transDepth_ == 0) throw Error(err::NoTransaction, "Commit or Rollback without BeginTrans.");
+    if (transDepth_ == 1)
+        Exec("COMMIT");
+    else
+        Exec("RELEASE korv_t" + std::to_string(transDepth_ - 1));
+    --transDepth_;
+}
+
+void Connection::Rollback() {
+    if (transDepth_ == 0) throw Error(err::NoTransaction, "Commit or Rollback without BeginTrans.");
+    if (transDepth_ == 1) {
+        Exec("ROLLBACK");
+    } else {
+        std::string n = "korv_t" + std::to_string(transDepth_ - 1);
+        Exec("ROLLBACK TO " + n + "; RELEASE " + n);
+    }
+    --transDepth_;
+    ++writeSeq_;
+    SchemaChanged();
+}
+
+}  // namespace db::detail
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+namespace db {
+
+std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
+    std::error_code ec;
+    if (file.empty()) return std::nullopt;
+    if (fs::exists(file, ec)) return fs::absolute(file, ec);
+    fs::path abs = fs::absolute(file, ec).lexically_normal();
+    fs::path cur = abs.root_path();
+    for (const auto& part : abs.relative_path()) {
+        if (part.empty() || part == ".") continue;
+        fs::path next = cur / part;
+        if (fs::exists(next, ec)) {
+            cur = next;
+            continue;
+        }
+        if (part == "..") {
+            cur = cur.parent_path();
+            continue;
+        }
+        bool found = false;
+        const std::string want = part.string();
+        for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string have = it->path().filename().string();
+            if (detail::EqualNoCase(have, want) || db::jet::CompareText(have, want) == 0) {
+                cur = it->path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    return cur;
+}
+
+void DeleteDatabaseFile(const fs::path& file) {
+    auto found = ResolveFileNoCase(file);
+    if (!found) throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+    fs::path path = fs::canonical(*found);
+    {
+        auto& reg = detail::Reg();
+        std::lock_guard guard(reg.mutex);
+        for (const char* k : {"|r", "|w"}) {
+            auto it = reg.open.find(path.string() + k);
+            if (it != reg.open.end() && !it->second.expired()) detail::InUse(path, true);
+        }
+        detail::FileLock lock;
+        if (lock.Take(detail::LockPathOf(path), true) == detail::FileLock::Result::Refused)
+            detail::InUse(path, true);
+        std::error_code ec;
+        if (!fs::remove(path, ec) || ec)
+            throw Error(err::FileInUse, "Could not delete '" + path.string() + "': " + ec.message());
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            fs::path side = path;
+            side += suffix;
+            fs::remove(side, ec);
+        }
+        fs::remove(detail::LockPathOf(path), ec);
+    }
+}
+
+}  // namespace db

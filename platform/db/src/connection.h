@@ -1,0 +1,164 @@
+// One open database file: its engine connection, the advisory lock beside it, prepared
+// statements kept for reuse, what the layer knows of its tables, the files attached to it.
+// Connections of one process to one file are shared through a registry.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/db.h"
+#include "engine.h"
+#include "names.h"
+
+namespace db::detail {
+
+// The catalogue the layer keeps inside every file, hidden from TableNames().
+inline constexpr const char* kCatFields = "korv_fields";
+inline constexpr const char* kCatIndexes = "korv_indexes";
+inline constexpr const char* kCatInfo = "korv_info";
+
+struct ColumnInfo {
+    std::string name;  // as stored
+    FieldType type = kUnknownType;
+    int size = 0;
+    std::optional<Value> defaultValue;  // as AddNew shows it
+    bool inPrimaryKey = false;
+};
+
+struct IndexInfo {
+    std::string name;     // the layer's name, per table ("PrimaryKey")
+    std::string sqlName;  // the engine's index name
+    std::vector<std::string> fields;
+    std::vector<int> cols;  // positions of the fields in the table
+    bool primary = false;
+    bool unique = false;
+};
+
+struct TableInfo {
+    std::string schema;     // "main" or the schema name of an attached file
+    std::string name;       // as stored
+    std::string qualified;  // "schema"."name", ready for SQL text
+    std::vector<ColumnInfo> cols;
+    std::vector<IndexInfo> indexes;
+
+    int ColumnIndex(std::string_view n) const;  // -1 if none
+    const IndexInfo* FindIndex(std::string_view n) const;
+    const IndexInfo* Primary() const;
+};
+
+// An advisory lock on a file beside the database: shared by every connection, exclusive for an
+// exclusive open. Works across processes; released when the holder ends, however it ends.
+class FileLock {
+public:
+    enum class Result { Taken, Refused, Unavailable };
+    FileLock() = default;
+    ~FileLock();
+    FileLock(FileLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    FileLock& operator=(FileLock&& o) noexcept;
+    Result Take(const std::filesystem::path& lockFile, bool exclusive);
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+std::filesystem::path LockPathOf(const std::filesystem::path& dbFile);
+
+class Connection {
+public:
+    // Opens (or shares) a connection to a file. create: the file must not exist.
+    static std::shared_ptr<Connection> Acquire(const std::filesystem::path& file,
+                                               const OpenOptions& options,
+                                               const CreateOptions* create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    engine::Conn& Eng() { return *eng_; }
+    const std::filesystem::path& File() const { return file_; }
+    bool ReadOnly() const { return readOnly_; }
+    bool Exclusive() const { return exclusive_; }
+    const std::string& Version() const { return version_; }
+
+    // A prepared statement kept for reuse, ready to bind (reset).
+    std::shared_ptr<engine::Stmt> Cached(const std::string& sql);
+
+    // Table lookups (name without regard to case). Throws TableNotFound.
+    std::shared_ptr<const TableInfo> Table(std::string_view name, std::string_view schema = "main");
+    std::shared_ptr<const TableInfo> FindTable(std::string_view name, std::string_view schema = "main");
+    void SchemaChanged();  // after a structure change
+
+    // Makes sure the catalogue tables exist in a schema.
+    void EnsureCatalog(std::string_view schema);
+
+    // Files named in statements.
+    std::string SchemaForWrittenFile(const std::string& written);  // attaches when needed
+    std::string AttachFile(const std::filesystem::path& file);
+    void DetachName(std::string_view name);
+
+    // Transactions (nested levels become savepoints).
+    void Begin();
+    void Commit();
+    void Rollback();
+    int TransDepth() const { return transDepth_; }
+
+    // Counts the changes made through this connection; recordsets re-read rows when it moves.
+    std::uint64_t WriteSeq() const { return writeSeq_; }
+    void Wrote() { ++writeSeq_; }
+
+    // Runs a write with statement-level atomicity even outside BeginTrans.
+    template <class F>
+    auto Atomic(F&& f) {
+        const bool outer = transDepth_ == 0;
+        Exec(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT korv_stmt");
+        try {
+            auto r = f();
+            Exec(outer ? "COMMIT" : "RELEASE korv_stmt");
+            return r;
+        } catch (...) {
+            try {
+                Exec(outer ? "ROLLBACK" : "ROLLBACK TO korv_stmt; RELEASE korv_stmt");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    void Exec(const std::string& sql) { eng_->Exec(sql); }
+
+private:
+    Connection() = default;
+    void LoadInfo();
+    std::shared_ptr<TableInfo> LoadTable(std::string_view name, std::string_view schema);
+    void CheckSchemaCookie();
+
+    std::unique_ptr<engine::Conn> eng_;
+    std::filesystem::path file_;
+    std::string registryKey_;
+    bool readOnly_ = false;
+    bool exclusive_ = false;
+    std::string version_ = "4.0";
+    FileLock lock_;
+
+    std::unordered_map<std::string, std::shared_ptr<engine::Stmt>> stmts_;
+    std::unordered_map<std::string, std::shared_ptr<TableInfo>> tables_;
+    std::int64_t schemaCookie_ = -1;
+
+    struct Attached {
+        std::string schema;
+        std::filesystem::path file;
+        FileLock lock;
+    };
+    std::vector<Attached> attached_;
+    int nextAttach_ = 1;
+
+    int transDepth_ = 0;
+    std::uint64_t writeSeq_ = 0;
+};
+
+}  // namespace db::detail

@@ -1,0 +1,503 @@
+// Databases: files, structure, Execute, cross-file statements, transactions.
+#include <set>
+
+#include "connection.h"
+#include "jet/jet_sql.h"
+#include "recordset_impl.h"
+
+namespace fs = std::filesystem;
+
+namespace db {
+
+using detail::Connection;
+using detail::EqualNoCase;
+using detail::engine::QuoteId;
+using detail::engine::StmtRun;
+
+namespace {
+
+Connection& Need(const std::shared_ptr<Connection>& c) {
+    if (!c) throw Error(err::NotOpen, "The database is not open.");
+    return *c;
+}
+
+void NeedWritable(Connection& c) {
+    if (c.ReadOnly())
+        throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+}
+
+bool IsTextType(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }
+
+// A field's column definition, with the checks that make the engine enforce its properties.
+std::string ColumnSql(const FieldDef& f) {
+    const std::string q = QuoteId(f.name);
+    std::string s = q + " " + detail::DeclaredType(f.type, f.size, f.autoIncrement);
+    if (IsTextType(f.type)) s += std::string(" COLLATE ") + jet::kTextCollation;
+    if (f.defaultValue && !f.defaultValue->IsNull()) {
+        Value d = *f.defaultValue;
+        if (IsTextType(f.type) && d.kind() == Value::Kind::Text) {
+            std::string t = d.AsText();
+            if (t.size() >= 2 && t.front() == '"' && t.back() == '"') d = Value(t.substr(1, t.size() - 2));
+        }
+        s += " DEFAULT " + detail::Literal(detail::ToStorage(d, f.type, f.name));
+    }
+    if (f.type == FieldType::Text) {
+        int size = f.size > 0 ? f.size : 255;
+        s += " CONSTRAINT " + QuoteId("korvsz_" + f.name) + " CHECK(length(" + q + ") <= " +
+             std::to_string(size) + ")";
+    }
+    if (IsTextType(f.type) && !f.allowZeroLength)
+        s += " CONSTRAINT " + QuoteId("korvzl_" + f.name) + " CHECK(length(" + q + ") > 0)";
+    if (f.required) s += " CONSTRAINT " + QuoteId("korvrq_" + f.name) + " CHECK(" + q + " IS NOT NULL)";
+    return s;
+}
+
+// Default values are kept in the catalogue with their kind: "B1", "I12", "D2.5", "T...", "A<iso>".
+std::string EncodeDefault(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return {};
+        case Value::Kind::Boolean: return v.AsBool() ? "B1" : "B0";
+        case Value::Kind::Integer: return "I" + v.AsText();
+        case Value::Kind::Double: return "D" + v.AsText();
+        case Value::Kind::Text: return "T" + v.AsText();
+        case Value::Kind::Date: return "A" + v.AsDate().Iso();
+    }
+    return {};
+}
+
+std::optional<Value> DecodeDefault(std::string_view t) {
+    if (t.empty()) return std::nullopt;
+    std::string_view rest = t.substr(1);
+    switch (t[0]) {
+        case 'B': return Value(rest == "1");
+        case 'I': return Value(Value(rest).AsInt());
+        case 'D': return Value(Value(rest).AsDouble());
+        case 'T': return Value(rest);
+        case 'A':
+            if (auto d = Date::ParseIso(rest)) return Value(*d);
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+void WriteFieldCatalog(Connection& c, std::string_view schema, const std::string& table, int pos,
+                       const FieldDef& f) {
+    auto& s = *c.Cached("INSERT OR REPLACE INTO " + QuoteId(schema) + "." + detail::kCatFields +
+                        "(tbl, pos, name, type, size, zerolen, required, autoinc, defval) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    StmtRun run(s);
+    s.BindText(1, table);
+    s.BindInt(2, pos);
+    s.BindText(3, f.name);
+    s.BindInt(4, static_cast<int>(f.type));
+    s.BindInt(5, f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : f.size);
+    s.BindInt(6, f.allowZeroLength ? 1 : 0);
+    s.BindInt(7, f.required ? 1 : 0);
+    s.BindInt(8, f.autoIncrement ? 1 : 0);
+    if (f.defaultValue && !f.defaultValue->IsNull())
+        s.BindText(9, EncodeDefault(*f.defaultValue));
+    else
+        s.BindNull(9);
+    s.Step();
+}
+
+void CheckName(std::string_view what, std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        throw Error(err::SyntaxError, "Invalid " + std::string(what) + " name.");
+}
+
+void CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& def) {
+    CheckName("index", def.name);
+    if (def.fields.empty()) throw Error(err::SyntaxError, "An index needs at least one field.");
+    if (t.FindIndex(def.name))
+        throw Error(err::IndexExists, "Index '" + def.name + "' already exists on table '" + t.name + "'.");
+    if (def.primary && t.Primary())
+        throw Error(err::IndexExists, "Primary key already exists on table '" + t.name + "'.");
+    std::string cols, stored;
+    for (const auto& f : def.fields) {
+        int ci = t.ColumnIndex(f);
+        if (ci < 0)
+            throw Error(err::ItemNotFound, "Field '" + f + "' not found in table '" + t.name + "'.");
+        const std::string& n = t.cols[static_cast<std::size_t>(ci)].name;
+        if (!cols.empty()) {
+            cols += ", ";
+            stored += '\x1f';
+        }
+        cols += QuoteId(n);
+        stored += n;
+    }
+    std::string sqlName = "korvix_" + t.name + "_" + def.name;
+    const bool unique = def.unique || def.primary;
+    c.Exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteId(t.schema) + "." +
+           QuoteId(sqlName) + " ON " + QuoteId(t.name) + "(" + cols + ")");
+    c.EnsureCatalog(t.schema);
+    auto& s = *c.Cached("INSERT OR REPLACE INTO " + QuoteId(t.schema) + "." + detail::kCatIndexes +
+                        "(tbl, name, sqlname, fields, isprimary, isunique) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    StmtRun run(s);
+    s.BindText(1, t.name);
+    s.BindText(2, def.name);
+    s.BindText(3, sqlName);
+    s.BindText(4, stored);
+    s.BindInt(5, def.primary ? 1 : 0);
+    s.BindInt(6, unique ? 1 : 0);
+    s.Step();
+}
+
+// The SQL text of a translated statement, each file it names attached and replaced by its schema.
+const std::string& AssembleFor(Connection& c, const jet::Statement& st, std::string& buffer) {
+    if (st.files.empty() && st.parts.size() == 1) return st.parts[0];
+    std::vector<std::string> schemas;
+    schemas.reserve(st.files.size());
+    for (const auto& f : st.files) schemas.push_back(QuoteId(c.SchemaForWrittenFile(f)));
+    buffer = st.Assemble(schemas);
+    return buffer;
+}
+
+void BindAll(detail::engine::Stmt& s, const std::vector<Value>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
+}
+
+void CheckParamCount(const jet::Statement& st, const std::vector<Value>& params) {
+    if (static_cast<std::size_t>(st.paramCount) != params.size())
+        throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
+                                               std::to_string(st.paramCount) + ", given " +
+                                               std::to_string(params.size()) + ".");
+}
+
+// Field definitions as the catalogue keeps them, or as the column declares them.
+void SourceField(Connection& c, const std::string& schema, const std::string& table,
+                                 const std::string& column, FieldDef& out) {
+    auto t = c.FindTable(table, schema.empty() ? "main" : schema);
+    if (!t) return;
+    int ci = t->ColumnIndex(column);
+    if (ci < 0) return;
+    const auto& col = t->cols[static_cast<std::size_t>(ci)];
+    out.type = col.type;
+    out.size = col.size;
+    auto& s = *c.Cached("SELECT type, size, defval FROM " + QuoteId(t->schema) + "." + detail::kCatFields +
+                        " WHERE tbl = ?1 AND name = ?2");
+    bool hasCatalog = false;
+    {
+        auto& chk = *c.Cached("SELECT 1 FROM " + QuoteId(t->schema) + ".sqlite_schema WHERE name='" +
+                              detail::kCatFields + "'");
+        StmtRun run(chk);
+        hasCatalog = chk.Step();
+    }
+    if (!hasCatalog) return;
+    StmtRun run(s);
+    s.BindText(1, t->name);
+    s.BindText(2, col.name);
+    if (s.Step()) {
+        out.type = static_cast<FieldType>(s.ColumnInt(0));
+        out.size = static_cast<int>(s.ColumnInt(1));
+        if (s.ColumnStorage(2) == detail::engine::Storage::Text) out.defaultValue = DecodeDefault(s.ColumnText(2));
+    }
+}
+
+// SELECT ... INTO: a new table with the source's field definitions, the rows copied, no index.
+long SelectInto(Connection& c, const jet::Statement& st, const std::vector<Value>& params) {
+    std::string intoSchema = st.intoFile < 0 ? std::string("main")
+                                             : c.SchemaForWrittenFile(st.files[static_cast<std::size_t>(st.intoFile)]);
+    std::string buffer;
+    const std::string select = AssembleFor(c, st, buffer);
+    CheckName("table", st.intoTable);
+    if (c.FindTable(st.intoTable, intoSchema))
+        throw Error(err::AlreadyExists, "Table '" + st.intoTable + "' already exists.");
+
+    std::vector<FieldDef> fields;
+    {
+        auto s = c.Eng().Prepare(select);
+        StmtRun run(*s);
+        BindAll(*s, params);
+        const int n = s->ColumnCount();
+        bool stepped = false, hasRow = false;
+        std::set<std::string> seen;
+        for (int i = 0; i < n; ++i) {
+            auto m = s->Meta(i);
+            FieldDef f;
+            f.name = m.name;
+            if (!seen.insert(detail::Lower(f.name)).second)
+                throw Error(err::AlreadyExists, "Duplicate output destination '" + f.name + "'.");
+            bool known = false;
+            if (!m.originTable.empty()) {
+                SourceField(c, m.originSchema, m.originTable, m.originColumn, f);
+                known = f.type != detail::kUnknownType;
+            }
+            if (!known) {
+                int size = 0;
+                f.type = detail::TypeFromDeclared(m.declaredType, &size);
+                f.size = size;
+            }
+            if (f.type == detail::kUnknownType) {
+                if (!stepped) {
+                    hasRow = s->Step();
+                    stepped = true;
+                }
+                f.type = FieldType::Text;
+                f.size = 255;
+                if (hasRow) {
+                    switch (s->ColumnStorage(i)) {
+                        case detail::engine::Storage::Integer: f.type = FieldType::Long; f.size = 0; break;
+                        case detail::engine::Storage::Real: f.type = FieldType::Double; f.size = 0; break;
+                        case detail::engine::Storage::Text:
+                            if (detail::ReadValue(*s, i, detail::kUnknownType).kind() == Value::Kind::Date) {
+                                f.type = FieldType::Date;
+                                f.size = 0;
+                            } else {
+                                f.type = FieldType::Memo;
+                                f.size = 0;
+                            }
+                            break;
+                        default: break;
+                    }
+                }
+            }
+            f.allowZeroLength = true;
+            f.required = false;
+            fields.push_back(std::move(f));
+        }
+    }
+    if (fields.empty()) throw Error(err::SyntaxError, "SELECT ... INTO without fields.");
+
+    return c.Atomic([&] {
+        std::string cols, names;
+        for (const auto& f : fields) {
+            if (!cols.empty()) {
+                cols += ", ";
+                names += ", ";
+            }
+            cols += ColumnSql(f);
+            names += QuoteId(f.name);
+        }
+        c.Exec("CREATE TABLE " + QuoteId(intoSchema) + "." + QuoteId(st.intoTable) + " (" + cols + ")");
+        c.SchemaChanged();
+        auto ins = c.Eng().Prepare("INSERT INTO " + QuoteId(intoSchema) + "." + QuoteId(st.intoTable) + " (" +
+                                   names + ") " + select);
+        StmtRun run(*ins);
+        BindAll(*ins, params);
+        while (ins->Step()) {
+        }
+        long n = static_cast<long>(c.Eng().Changes());
+        c.EnsureCatalog(intoSchema);
+        int pos = 0;
+        for (const auto& f : fields) WriteFieldCatalog(c, intoSchema, st.intoTable, pos++, f);
+        c.Wrote();
+        return n;
+    });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(const Database&) = default;
+Database& Database::operator=(const Database&) = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::Database(std::shared_ptr<detail::Connection> c) : c_(std::move(c)) {}
+
+Database Database::Open(const fs::path& file, const OpenOptions& options) {
+    return Database(Connection::Acquire(file, options, nullptr));
+}
+
+Database Database::Create(const fs::path& file, const CreateOptions& options) {
+    return Database(Connection::Acquire(file, OpenOptions{}, &options));
+}
+
+bool Database::IsOpen() const { return c_ != nullptr; }
+void Database::Close() { c_.reset(); }
+std::string Database::Name() const { return Need(c_).File().string(); }
+std::string Database::Version() const { return Need(c_).Version(); }
+
+std::vector<std::string> Database::TableNames() const {
+    auto& c = Need(c_);
+    auto& s = *c.Cached(std::string("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE "
+                                    "'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('") +
+                        detail::kCatFields + "','" + detail::kCatIndexes + "','" + detail::kCatInfo +
+                        "') ORDER BY rowid");
+    StmtRun run(s);
+    std::vector<std::string> out;
+    while (s.Step()) out.emplace_back(s.ColumnText(0));
+    return out;
+}
+
+bool Database::HasTable(std::string_view name) const { return Need(c_).FindTable(name) != nullptr; }
+
+TableDef Database::GetTableDef(std::string_view name) const {
+    auto& c = Need(c_);
+    auto t = c.FindTable(name);
+    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(name) + "'.");
+    TableDef def;
+    def.name = t->name;
+    for (const auto& col : t->cols) {
+        FieldDef f;
+        f.name = col.name;
+        f.type = col.type == detail::kUnknownType ? FieldType::Text : col.type;
+        f.size = col.size;
+        f.allowZeroLength = true;
+        def.fields.push_back(std::move(f));
+    }
+    bool hasCatalog = false;
+    {
+        auto& chk = *c.Cached(std::string("SELECT 1 FROM sqlite_schema WHERE name='") + detail::kCatFields + "'");
+        StmtRun run(chk);
+        hasCatalog = chk.Step();
+    }
+    if (hasCatalog) {
+        auto& s = *c.Cached(std::string("SELECT name, type, size, zerolen, required, autoinc, defval FROM ") +
+                            detail::kCatFields + " WHERE tbl = ?1");
+        StmtRun run(s);
+        s.BindText(1, t->name);
+        while (s.Step()) {
+            std::string n(s.ColumnText(0));
+            for (auto& f : def.fields) {
+                if (!EqualNoCase(f.name, n)) continue;
+                f.type = static_cast<FieldType>(s.ColumnInt(1));
+                f.size = static_cast<int>(s.ColumnInt(2));
+                f.allowZeroLength = s.ColumnInt(3) != 0;
+                f.required = s.ColumnInt(4) != 0;
+                f.autoIncrement = s.ColumnInt(5) != 0;
+                if (s.ColumnStorage(6) == detail::engine::Storage::Text)
+                    f.defaultValue = DecodeDefault(s.ColumnText(6));
+            }
+        }
+    }
+    for (const auto& ix : t->indexes) {
+        IndexDef d;
+        d.name = ix.name;
+        d.fields = ix.fields;
+        d.primary = ix.primary;
+        d.unique = ix.unique;
+        def.indexes.push_back(std::move(d));
+    }
+    return def;
+}
+
+void Database::CreateTable(const TableDef& def) {
+    auto& c = Need(c_);
+    NeedWritable(c);
+    CheckName("table", def.name);
+    if (def.fields.empty()) throw Error(err::SyntaxError, "Table '" + def.name + "' has no field.");
+    if (c.FindTable(def.name)) throw Error(err::AlreadyExists, "Table '" + def.name + "' already exists.");
+    std::set<std::string> seen;
+    std::string cols;
+    for (const auto& f : def.fields) {
+        CheckName("field", f.name);
+        if (!seen.insert(detail::Lower(f.name)).second)
+            throw Error(err::AlreadyExists, "Field '" + f.name + "' already exists in table '" + def.name + "'.");
+        if (!cols.empty()) cols += ", ";
+        cols += ColumnSql(f);
+    }
+    c.Atomic([&] {
+        c.Exec("CREATE TABLE " + QuoteId(def.name) + " (" + cols + ")");
+        c.EnsureCatalog("main");
+        int pos = 0;
+        for (const auto& f : def.fields) WriteFieldCatalog(c, "main", def.name, pos++, f);
+        c.SchemaChanged();
+        for (const auto& ix : def.indexes) {
+            auto t = c.Table(def.name);
+            CreateIndexIn(c, *t, ix);
+            c.SchemaChanged();
+        }
+        return 0;
+    });
+    c.SchemaChanged();
+    c.Wrote();
+}
+
+void Database::AppendField(std::string_view table, const FieldDef& def) {
+    auto& c = Need(c_);
+    NeedWritable(c);
+    CheckName("field", def.name);
+    auto t = c.FindTable(table);
+    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+    if (t->ColumnIndex(def.name) >= 0)
+        throw Error(err::AlreadyExists, "Field '" + def.name + "' already exists in table '" + t->name + "'.");
+    c.Atomic([&] {
+        c.Exec("ALTER TABLE " + t->qualified + " ADD COLUMN " + ColumnSql(def));
+        c.EnsureCatalog("main");
+        WriteFieldCatalog(c, "main", t->name, static_cast<int>(t->cols.size()), def);
+        return 0;
+    });
+    c.SchemaChanged();
+    c.Wrote();
+}
+
+void Database::CreateIndex(std::string_view table, const IndexDef& def) {
+    auto& c = Need(c_);
+    NeedWritable(c);
+    auto t = c.FindTable(table);
+    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+    c.Atomic([&] {
+        CreateIndexIn(c, *t, def);
+        return 0;
+    });
+    c.SchemaChanged();
+}
+
+void Database::DropTable(std::string_view name) {
+    auto& c = Need(c_);
+    NeedWritable(c);
+    auto t = c.FindTable(name);
+    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(name) + "'.");
+    c.Atomic([&] {
+        c.Exec("DROP TABLE " + t->qualified);
+        c.EnsureCatalog("main");
+        for (const char* cat : {detail::kCatFields, detail::kCatIndexes}) {
+            auto& s = *c.Cached(std::string("DELETE FROM ") + cat + " WHERE tbl = ?1");
+            StmtRun run(s);
+            s.BindText(1, t->name);
+            s.Step();
+        }
+        return 0;
+    });
+    c.SchemaChanged();
+    c.Wrote();
+}
+
+long Database::Execute(std::string_view sql, const std::vector<Value>& params, const ExecuteOptions&) {
+    auto& c = Need(c_);
+    const jet::Statement& st = jet::Translate(sql);
+    CheckParamCount(st, params);
+    using K = jet::Statement::Kind;
+    if (st.kind == K::Select)
+        throw Error(err::CannotExecuteSelect, "Cannot execute a select query.");
+    if (st.kind == K::SelectInto) return SelectInto(c, st, params);
+    std::string buffer;
+    const std::string& text = AssembleFor(c, st, buffer);
+    auto s = c.Cached(text);
+    long n = 0;
+    {
+        StmtRun run(*s);
+        BindAll(*s, params);
+        while (s->Step()) {
+        }
+        if (st.kind == K::Insert || st.kind == K::Update || st.kind == K::Delete)
+            n = static_cast<long>(c.Eng().Changes());
+    }
+    if (st.kind == K::Other) c.SchemaChanged();
+    c.Wrote();
+    return n;
+}
+
+Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, const std::vector<Value>& params,
+                                  const RecordsetOptions& options) {
+    auto& c = Need(c_);
+    (void)c;
+    return Recordset(detail::RecordsetImpl::Open(c_, source, type, params, options));
+}
+
+std::string Database::Attach(const fs::path& file) { return Need(c_).AttachFile(file); }
+void Database::Detach(std::string_view name) { Need(c_).DetachName(name); }
+
+void Database::BeginTrans() { Need(c_).Begin(); }
+void Database::CommitTrans() { Need(c_).Commit(); }
+void Database::Rollback() { Need(c_).Rollback(); }
+void Database::ReleaseLocks() {
+    // Statements are reset after every call, so no read transaction is ever left open: nothing to do.
+    Need(c_);
+}
+
+}  // namespace db

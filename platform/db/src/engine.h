@@ -1,0 +1,95 @@
+// The seam between the database layer and the engine that stores the data. Everything above this
+// file speaks of statements, rows and column values; only engine_sqlite.cpp knows SQLite. A
+// client-server engine would implement these two classes and nothing else would change, apart
+// from the SQL text the dialect produces.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/db.h"
+
+namespace db::detail::engine {
+
+// Storage class of a column value as the engine gives it back.
+enum class Storage { Null, Integer, Real, Text, Blob };
+
+struct ColumnMeta {
+    std::string name;          // result column name (alias if any)
+    std::string declaredType;  // declared type of the source column, "" for expressions
+    std::string originSchema;  // schema the source column lives in, "" for expressions
+    std::string originTable;
+    std::string originColumn;
+};
+
+class Stmt {
+public:
+    virtual ~Stmt() = default;
+
+    virtual int ParamCount() const = 0;
+    virtual void BindNull(int i) = 0;  // 1-based
+    virtual void BindInt(int i, std::int64_t v) = 0;
+    virtual void BindDouble(int i, double v) = 0;
+    virtual void BindText(int i, std::string_view v) = 0;
+    void Bind(int i, const Value& v);  // Boolean -1/0, Date as ISO text
+
+    // Runs to the next row: true when there is one, false when done. Throws db::Error. While
+    // nothing has been read yet and no explicit transaction is open, a busy engine is waited for.
+    virtual bool Step() = 0;
+    // Ends the run: the statement holds no lock afterwards. Cheap; always call it when done.
+    virtual void Reset() noexcept = 0;
+
+    virtual int ColumnCount() const = 0;
+    virtual ColumnMeta Meta(int i) const = 0;
+    virtual Storage ColumnStorage(int i) const = 0;
+    virtual std::int64_t ColumnInt(int i) const = 0;
+    virtual double ColumnDouble(int i) const = 0;
+    virtual std::string_view ColumnText(int i) const = 0;
+    virtual bool IsReadOnly() const = 0;  // the statement does not write
+    virtual const std::string& Sql() const = 0;
+};
+
+// Resets a statement at the end of a scope, whatever happens.
+class StmtRun {
+public:
+    explicit StmtRun(Stmt& s) : s_(s) {}
+    ~StmtRun() { s_.Reset(); }
+    StmtRun(const StmtRun&) = delete;
+    StmtRun& operator=(const StmtRun&) = delete;
+
+private:
+    Stmt& s_;
+};
+
+struct OpenFlags {
+    bool readOnly = false;
+    bool create = false;
+};
+
+class Conn {
+public:
+    virtual ~Conn() = default;
+    virtual std::unique_ptr<Stmt> Prepare(std::string_view sql) = 0;
+    // Runs statements without parameters or results (DDL, transaction control).
+    virtual void Exec(std::string_view sql) = 0;
+    virtual std::int64_t Changes() const = 0;
+    virtual std::int64_t LastInsertId() const = 0;
+    virtual bool InTransaction() const = 0;
+    // Attaches a file under a schema name; the path goes to the engine as a value.
+    virtual void Attach(const std::filesystem::path& file, std::string_view schema) = 0;
+    virtual void Detach(std::string_view schema) = 0;
+};
+
+// Opens a file with the dialect (collation, functions) registered, a busy wait of a few seconds,
+// write-ahead logging (unless read-only). Throws FileNotFound / NotADatabase / General.
+std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags);
+
+// Quotes an identifier for SQL text: "name" with inner quotes doubled.
+std::string QuoteId(std::string_view name);
+// Quotes a text literal: 'text' with inner apostrophes doubled.
+std::string QuoteText(std::string_view text);
+
+}  // namespace db::detail::engine

@@ -1,0 +1,312 @@
+// The SQLite engine behind the seam of engine.h.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine.h"
+#include "jet/jet_sql.h"
+
+namespace db::detail::engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How long a statement keeps trying while another connection writes. The engine's own busy
+// handler waits up to kBusyTimeoutMs for each lock; the retry loop covers the cases where the
+// engine gives up at once (a stale read snapshot that must be taken again).
+constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kRetryFor = std::chrono::seconds(30);
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string After(std::string_view msg, std::string_view prefix) {
+    auto at = msg.find(prefix);
+    if (at == std::string_view::npos) return {};
+    return std::string(msg.substr(at + prefix.size()));
+}
+
+// Turns the engine's failure into the layer's error numbers and descriptions.
+[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view sql = {}) {
+    int ext = db ? sqlite3_extended_errcode(db) : rc;
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int primary = ext & 0xff;
+    if (primary == SQLITE_CONSTRAINT) {
+        switch (ext) {
+            case SQLITE_CONSTRAINT_UNIQUE:
+            case SQLITE_CONSTRAINT_PRIMARYKEY:
+                throw Error(err::DuplicateKey,
+                            "The changes were not successful because they would create duplicate "
+                            "values in the index or primary key (" + After(msg, "failed: ") + ").");
+            case SQLITE_CONSTRAINT_NOTNULL:
+                throw Error(err::Required, "The field '" + After(msg, "failed: ") +
+                                               "' cannot contain a Null value.");
+            case SQLITE_CONSTRAINT_FOREIGNKEY:
+                throw Error(err::RelatedRecordRequired,
+                            "You cannot add or change a record because a related record is "
+                            "required.");
+            case SQLITE_CONSTRAINT_CHECK: {
+                std::string name = After(msg, "failed: ");
+                auto field = [&](std::size_t n) { return name.substr(n); };
+                if (StartsWith(name, "korvsz_"))
+                    throw Error(err::FieldTooSmall,
+                                "The field '" + field(7) +
+                                    "' is too small to accept the amount of data you attempted "
+                                    "to add.");
+                if (StartsWith(name, "korvzl_"))
+                    throw Error(err::ZeroLengthNotAllowed,
+                                "Field '" + field(7) + "' cannot be a zero-length string.");
+                if (StartsWith(name, "korvrq_"))
+                    throw Error(err::Required,
+                                "The field '" + field(7) + "' cannot contain a Null value.");
+                throw Error(err::General, msg);
+            }
+            default:
+                throw Error(err::General, msg);
+        }
+    }
+    switch (primary) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw Error(err::Locked, "Could not update; currently locked by another session (" +
+                                         msg + ").");
+        case SQLITE_READONLY:
+            throw Error(err::NotUpdatable,
+                        "Cannot update. Database or object is read-only (" + msg + ").");
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            throw Error(err::NotADatabase, "Unrecognized database format (" + msg + ").");
+        case SQLITE_CANTOPEN:
+            throw Error(err::FileNotFound, "Could not open the file (" + msg + ").");
+        case SQLITE_RANGE:
+        case SQLITE_MISMATCH:
+            throw Error(err::TypeMismatch, "Data type mismatch (" + msg + ").");
+        default:
+            break;
+    }
+    if (StartsWith(msg, "no such table:"))
+        throw Error(err::TableNotFound,
+                    "The database engine cannot find the input table or query '" +
+                        After(msg, "no such table: ") + "'.");
+    if (StartsWith(msg, "no such column:"))
+        throw Error(err::TooFewParameters,
+                    "Too few parameters: unknown name '" + After(msg, "no such column: ") + "'.");
+    if (msg.find("already exists") != std::string::npos)
+        throw Error(err::AlreadyExists, msg);
+    if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos) {
+        std::string d = "Syntax error in the statement (" + msg + ")";
+        if (!sql.empty()) d += ": " + std::string(sql);
+        throw Error(err::SyntaxError, d);
+    }
+    throw Error(err::General, msg);
+}
+
+class SqliteStmt final : public Stmt {
+public:
+    SqliteStmt(sqlite3* db, sqlite3_stmt* s, std::string sql) : db_(db), s_(s), sql_(std::move(sql)) {}
+    ~SqliteStmt() override { sqlite3_finalize(s_); }
+
+    int ParamCount() const override { return sqlite3_bind_parameter_count(s_); }
+    void BindNull(int i) override { Check(sqlite3_bind_null(s_, i)); }
+    void BindInt(int i, std::int64_t v) override { Check(sqlite3_bind_int64(s_, i, v)); }
+    void BindDouble(int i, double v) override { Check(sqlite3_bind_double(s_, i, v)); }
+    void BindText(int i, std::string_view v) override {
+        Check(sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+
+    bool Step() override {
+        Clock::time_point deadline{};
+        for (;;) {
+            int rc = sqlite3_step(s_);
+            if (rc == SQLITE_ROW) {
+                rows_ = true;
+                return true;
+            }
+            if (rc == SQLITE_DONE) return false;
+            int primary = rc & 0xff;
+            if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && !rows_ &&
+                sqlite3_get_autocommit(db_)) {
+                // Nothing happened yet: wait and run the statement again.
+                auto now = Clock::now();
+                if (deadline == Clock::time_point{}) deadline = now + kRetryFor;
+                if (now < deadline) {
+                    sqlite3_reset(s_);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    continue;
+                }
+            }
+            // The statement is rolled back by the engine; leave it reusable.
+            try {
+                Fail(db_, rc, sql_);
+            } catch (...) {
+                sqlite3_reset(s_);
+                rows_ = false;
+                throw;
+            }
+        }
+    }
+    void Reset() noexcept override {
+        sqlite3_reset(s_);
+        rows_ = false;
+    }
+
+    int ColumnCount() const override { return sqlite3_column_count(s_); }
+    ColumnMeta Meta(int i) const override {
+        auto str = [](const char* p) { return p ? std::string(p) : std::string(); };
+        ColumnMeta m;
+        m.name = str(sqlite3_column_name(s_, i));
+        m.declaredType = str(sqlite3_column_decltype(s_, i));
+        m.originSchema = str(sqlite3_column_database_name(s_, i));
+        m.originTable = str(sqlite3_column_table_name(s_, i));
+        m.originColumn = str(sqlite3_column_origin_name(s_, i));
+        return m;
+    }
+    Storage ColumnStorage(int i) const override {
+        switch (sqlite3_column_type(s_, i)) {
+            case SQLITE_INTEGER: return Storage::Integer;
+            case SQLITE_FLOAT: return Storage::Real;
+            case SQLITE_TEXT: return Storage::Text;
+            case SQLITE_BLOB: return Storage::Blob;
+            default: return Storage::Null;
+        }
+    }
+    std::int64_t ColumnInt(int i) const override { return sqlite3_column_int64(s_, i); }
+    double ColumnDouble(int i) const override { return sqlite3_column_double(s_, i); }
+    std::string_view ColumnText(int i) const override {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+        if (!p) return {};
+        return {p, static_cast<std::size_t>(sqlite3_column_bytes(s_, i))};
+    }
+    bool IsReadOnly() const override { return sqlite3_stmt_readonly(s_) != 0; }
+    const std::string& Sql() const override { return sql_; }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) Fail(db_, rc, sql_);
+    }
+    sqlite3* db_;
+    sqlite3_stmt* s_;
+    std::string sql_;
+    bool rows_ = false;
+};
+
+class SqliteConn final : public Conn {
+public:
+    explicit SqliteConn(sqlite3* db) : db_(db) {}
+    ~SqliteConn() override { sqlite3_close_v2(db_); }
+
+    std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            Fail(db_, rc, sql);
+        }
+        if (!s) throw Error(err::SyntaxError, "Empty statement.");
+        return std::make_unique<SqliteStmt>(db_, s, std::string(sql));
+    }
+
+    void Exec(std::string_view sql) override {
+        std::string text(sql);
+        Clock::time_point deadline{};
+        for (;;) {
+            int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return;
+            int primary = rc & 0xff;
+            if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && sqlite3_get_autocommit(db_)) {
+                auto now = Clock::now();
+                if (deadline == Clock::time_point{}) deadline = now + kRetryFor;
+                if (now < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    continue;
+                }
+            }
+            Fail(db_, rc, text);
+        }
+    }
+    std::int64_t Changes() const override { return sqlite3_changes64(db_); }
+    std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(db_); }
+    bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
+
+    void Attach(const std::filesystem::path& file, std::string_view schema) override {
+        auto s = Prepare("ATTACH DATABASE ? AS " + QuoteId(schema));
+        StmtRun run(*s);
+        s->BindText(1, file.string());
+        s->Step();
+    }
+    void Detach(std::string_view schema) override { Exec("DETACH DATABASE " + QuoteId(schema)); }
+
+private:
+    sqlite3* db_;
+};
+
+}  // namespace
+
+void Stmt::Bind(int i, const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: BindNull(i); break;
+        case Value::Kind::Boolean: BindInt(i, v.AsBool() ? -1 : 0); break;
+        case Value::Kind::Integer: BindInt(i, v.AsInt()); break;
+        case Value::Kind::Double: BindDouble(i, v.AsDouble()); break;
+        case Value::Kind::Text: BindText(i, v.AsText()); break;
+        case Value::Kind::Date: BindText(i, v.AsDate().Iso()); break;
+    }
+}
+
+std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags) {
+    int mode = flags.readOnly ? SQLITE_OPEN_READONLY
+                              : (SQLITE_OPEN_READWRITE | (flags.create ? SQLITE_OPEN_CREATE : 0));
+    mode |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, mode, nullptr);
+    auto conn = std::make_unique<SqliteConn>(raw);  // closes raw whatever happens next
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_CANTOPEN)
+            throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+        Fail(raw, rc);
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    db::jet::RegisterDialect(raw);
+    // Reading the schema proves the file is a database.
+    try {
+        conn->Exec("SELECT count(*) FROM sqlite_schema");
+    } catch (const Error& e) {
+        if (e.Number() == err::NotADatabase)
+            throw Error(err::NotADatabase, "Unrecognized database format '" + file.string() + "'.");
+        throw;
+    }
+    if (!flags.readOnly) {
+        conn->Exec("PRAGMA journal_mode=WAL");
+        conn->Exec("PRAGMA synchronous=NORMAL");
+    }
+    return conn;
+}
+
+std::string QuoteId(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string QuoteText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+}  // namespace db::detail::engine

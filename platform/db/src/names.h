@@ -1,0 +1,48 @@
+// Small shared helpers of the layer: names compared without regard to case, field types as the
+// files declare them, values converted for storage and read back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "db/db.h"
+
+namespace db::detail {
+
+namespace engine {
+class Stmt;
+}
+
+// A column whose type nothing declares (an expression of a query).
+inline constexpr FieldType kUnknownType = static_cast<FieldType>(0);
+
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+inline std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = LowerAscii(c);
+    return out;
+}
+
+// The declared column type that stands for a field type (it also gives the column the storage
+// affinity the type needs), and back. Size is the text length (0 when none).
+std::string DeclaredType(FieldType type, int size, bool autoIncrement);
+FieldType TypeFromDeclared(std::string_view declared, int* size);
+
+// The value as it is stored in a field of this type; throws TypeMismatch when it cannot be.
+Value ToStorage(const Value& v, FieldType type, std::string_view field);
+
+// The column value of the current row of a statement, typed by the field type.
+Value ReadValue(const engine::Stmt& s, int col, FieldType type);
+
+// An SQL literal of a stored value (for DEFAULT clauses).
+std::string Literal(const Value& v);
+
+}  // namespace db::detail

@@ -1,0 +1,964 @@
+#include <functional>
+
+#include "jet/jet_sql.h"
+#include "recordset_impl.h"
+
+namespace db {
+
+namespace detail {
+
+using engine::QuoteId;
+using engine::StmtRun;
+
+namespace {
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n' ||
+                          s.back() == ';'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A bare table name, possibly in brackets: the whole source of a table or a default dynaset.
+std::optional<std::string> BareTableName(std::string_view s) {
+    s = TrimView(s);
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+        std::string_view in = s.substr(1, s.size() - 2);
+        if (in.empty() || in.find_first_of("[]") != std::string_view::npos) return std::nullopt;
+        return std::string(in);
+    }
+    if (s.empty()) return std::nullopt;
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || c == '_' || u >= 0x80)) return std::nullopt;
+    }
+    return std::string(s);
+}
+
+// Words that make a query read-only, searched outside quoted texts and names.
+bool HasGroupingWord(std::string_view sql) {
+    static const char* kWords[] = {"GROUP", "DISTINCT", "UNION", "HAVING", "INTERSECT", "EXCEPT"};
+    for (std::size_t i = 0; i < sql.size();) {
+        char c = sql[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            char close = c == '[' ? ']' : c;
+            ++i;
+            while (i < sql.size() && sql[i] != close) ++i;
+            ++i;
+            continue;
+        }
+        auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u) || c == '_') {
+            std::size_t j = i;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            std::string_view w = sql.substr(i, j - i);
+            for (const char* k : kWords)
+                if (EqualNoCase(w, k)) return true;
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    return false;
+}
+
+// "SELECT x..." becomes "SELECT <table>.rowid AS korv_rid, x...".
+std::optional<std::string> InjectRowid(std::string_view sql, const std::string& table) {
+    std::string_view s = sql;
+    std::size_t lead = 0;
+    while (lead < s.size() && std::isspace(static_cast<unsigned char>(s[lead]))) ++lead;
+    if (s.size() < lead + 7 || !EqualNoCase(s.substr(lead, 6), "SELECT") ||
+        !std::isspace(static_cast<unsigned char>(s[lead + 6])))
+        return std::nullopt;
+    std::string out(s.substr(0, lead + 6));
+    out += " " + (table.empty() ? std::string() : table + ".") + "rowid AS korv_rid,";
+    out += s.substr(lead + 6);
+    return out;
+}
+
+bool Truthy(const engine::Stmt& s, int col) {
+    switch (s.ColumnStorage(col)) {
+        case engine::Storage::Integer: return s.ColumnInt(col) != 0;
+        case engine::Storage::Real: return s.ColumnDouble(col) != 0.0;
+        case engine::Storage::Text:
+            try {
+                return Value(s.ColumnText(col)).AsBool();
+            } catch (const Error&) {
+                return false;
+            }
+        default: return false;
+    }
+}
+
+FieldType TypeOfValue(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Boolean: return FieldType::Boolean;
+        case Value::Kind::Integer: return FieldType::Long;
+        case Value::Kind::Double: return FieldType::Double;
+        case Value::Kind::Date: return FieldType::Date;
+        default: return FieldType::Text;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connection>& c, std::string_view source,
+                                                   RecordsetType type, const std::vector<Value>& params,
+                                                   const RecordsetOptions& options) {
+    std::unique_ptr<RecordsetImpl> r(new RecordsetImpl());
+    r->c_ = c;
+    r->type_ = type;
+    const bool canWrite = !c->ReadOnly() && !options.readOnly;
+    auto bare = BareTableName(source);
+    if (bare && !EqualNoCase(*bare, "select")) {
+        r->base_ = c->Table(*bare);
+        const auto& t = *r->base_;
+        r->baseCol_.resize(t.cols.size());
+        for (std::size_t i = 0; i < t.cols.size(); ++i) {
+            r->baseCol_[i] = static_cast<int>(i);
+            r->fields_.push_back(FieldInfo{t.cols[i].name, t.cols[i].type == kUnknownType ? FieldType::Text
+                                                                                             : t.cols[i].type,
+                                           t.cols[i].size});
+            r->types_.push_back(t.cols[i].type);
+        }
+        r->selectList_ = r->SelectList();
+        if (type == RecordsetType::Table) {
+            if (!params.empty())
+                throw Error(err::TooFewParameters, "A table recordset takes no bound values.");
+            r->updatable_ = canWrite;
+            r->orderAsc_ = r->Order(false);
+            r->orderDesc_ = r->Order(true);
+            r->TableEdge(false);
+            return r;
+        }
+        r->hasRid_ = type == RecordsetType::Dynaset;
+        r->updatable_ = r->hasRid_ && canWrite;
+        std::string order;
+        if (const IndexInfo* pk = t.Primary()) {
+            for (const auto& f : pk->fields) order += (order.empty() ? "" : ", ") + QuoteId(f);
+        }
+        std::string list = r->selectList_.substr(r->hasRid_ ? 0 : 7);  // without "rowid, "
+        r->sql_ = "SELECT " + list + " FROM " + t.qualified + (order.empty() ? "" : " ORDER BY " + order);
+        if (!params.empty()) throw Error(err::TooFewParameters, "A table name takes no bound values.");
+    } else {
+        if (type == RecordsetType::Table)
+            throw Error(err::NotSupported, "A table-type recordset needs a table name, not a query.");
+        const jet::Statement& st = jet::Translate(source);
+        if (st.kind != jet::Statement::Kind::Select)
+            throw Error(err::NotSupported, "A recordset needs a SELECT query or a table name.");
+        if (static_cast<std::size_t>(st.paramCount) != params.size())
+            throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
+                                                   std::to_string(st.paramCount) + ", given " +
+                                                   std::to_string(params.size()) + ".");
+        std::string text;
+        if (st.files.empty() && st.parts.size() == 1) {
+            text = st.parts[0];
+        } else {
+            std::vector<std::string> schemas;
+            for (const auto& f : st.files) schemas.push_back(QuoteId(c->SchemaForWrittenFile(f)));
+            text = st.Assemble(schemas);
+        }
+        auto probe = c->Cached(text);
+        const int n = probe->ColumnCount();
+        std::vector<engine::ColumnMeta> meta;
+        meta.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) meta.push_back(probe->Meta(i));
+        // One base table behind every column, and nothing that groups rows: rows can be updated.
+        std::string baseSchema, baseTable;
+        bool oneTable = n > 0;
+        for (const auto& m : meta) {
+            if (m.originTable.empty()) {
+                oneTable = false;
+                break;
+            }
+            if (baseTable.empty()) {
+                baseSchema = m.originSchema;
+                baseTable = m.originTable;
+            } else if (!EqualNoCase(baseTable, m.originTable) || !EqualNoCase(baseSchema, m.originSchema)) {
+                oneTable = false;
+                break;
+            }
+        }
+        if (oneTable && !HasGroupingWord(text)) {
+            r->base_ = c->FindTable(baseTable, baseSchema.empty() ? "main" : baseSchema);
+            if (r->base_ && type == RecordsetType::Dynaset) {
+                for (const std::string& qual : {QuoteId(baseTable), std::string()}) {
+                    auto injected = InjectRowid(text, qual);
+                    if (!injected) break;
+                    try {
+                        c->Cached(*injected);
+                        text = *injected;
+                        r->hasRid_ = true;
+                        break;
+                    } catch (const Error&) {
+                    }
+                }
+            }
+        }
+        r->updatable_ = r->hasRid_ && canWrite;
+        for (int i = 0; i < n; ++i) {
+            const auto& m = meta[static_cast<std::size_t>(i)];
+            FieldInfo f{m.name, FieldType::Text, 0};
+            FieldType t = kUnknownType;
+            int bc = -1;
+            if (r->base_ && !m.originColumn.empty()) bc = r->base_->ColumnIndex(m.originColumn);
+            if (bc >= 0) {
+                t = r->base_->cols[static_cast<std::size_t>(bc)].type;
+                f.size = r->base_->cols[static_cast<std::size_t>(bc)].size;
+            } else {
+                t = TypeFromDeclared(m.declaredType, &f.size);
+            }
+            f.type = t == kUnknownType ? FieldType::Text : t;
+            r->fields_.push_back(std::move(f));
+            r->types_.push_back(t);
+            r->baseCol_.push_back(r->hasRid_ ? bc : -1);
+        }
+        r->sql_ = std::move(text);
+        r->params_ = params;
+    }
+    if (r->hasRid_ && r->base_) {
+        std::string cols;
+        for (std::size_t i = 0; i < r->baseCol_.size(); ++i) {
+            int bc = r->baseCol_[i];
+            cols += (i ? ", " : "") +
+                    (bc >= 0 ? QuoteId(r->base_->cols[static_cast<std::size_t>(bc)].name) : std::string("NULL"));
+        }
+        r->rowReadSql_ = "SELECT " + cols + " FROM " + r->base_->qualified + " WHERE rowid = ?1";
+    }
+    r->Load();
+    return r;
+}
+
+void RecordsetImpl::Load() {
+    rows_.clear();
+    rids_.clear();
+    deleted_.clear();
+    auto s = c_->Cached(sql_);
+    StmtRun run(*s);
+    for (std::size_t i = 0; i < params_.size(); ++i) s->Bind(static_cast<int>(i) + 1, params_[i]);
+    const int off = hasRid_ ? 1 : 0;
+    const int n = static_cast<int>(fields_.size());
+    while (s->Step()) {
+        if (hasRid_) rids_.push_back(s->ColumnInt(0));
+        for (int i = 0; i < n; ++i) rows_.push_back(ReadValue(*s, i + off, types_[static_cast<std::size_t>(i)]));
+    }
+    loadedSeq_ = c_->WriteSeq();
+    const long count = n ? static_cast<long>(rows_.size()) / n : 0;
+    deleted_.assign(static_cast<std::size_t>(count), 0);
+    live_ = count;
+    // Columns no declaration types take the type of their first value.
+    for (int i = 0; i < n; ++i) {
+        if (types_[static_cast<std::size_t>(i)] != kUnknownType) continue;
+        for (long r = 0; r < count; ++r) {
+            const Value& v = rows_[static_cast<std::size_t>(r * n + i)];
+            if (!v.IsNull()) {
+                fields_[static_cast<std::size_t>(i)].type = TypeOfValue(v);
+                break;
+            }
+        }
+    }
+    mode_ = EditMode::None;
+    noMatch_ = false;
+    lost_ = false;
+    pos_ = -1;
+    bof_ = eof_ = true;
+    if (count > 0) MoveFirst();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions of query recordsets
+// ---------------------------------------------------------------------------------------------
+
+void RecordsetImpl::NoCurrent() const { throw Error(err::NoCurrentRecord, "No current record."); }
+
+bool RecordsetImpl::Refresh(long pos) {
+    auto s = c_->Cached(rowReadSql_);
+    StmtRun run(*s);
+    s->BindInt(1, rids_[static_cast<std::size_t>(pos)]);
+    if (!s->Step()) return false;
+    Value* row = RowAt(pos);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (baseCol_[i] >= 0) row[i] = ReadValue(*s, static_cast<int>(i), types_[i]);
+    return true;
+}
+
+bool RecordsetImpl::Visible(long pos) {
+    if (deleted_[static_cast<std::size_t>(pos)]) return false;
+    if (hasRid_ && loadedSeq_ != c_->WriteSeq()) {
+        if (!Refresh(pos)) {
+            deleted_[static_cast<std::size_t>(pos)] = 1;
+            --live_;
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecordsetImpl::Land(long pos) {
+    pos_ = pos;
+    lost_ = false;
+    bof_ = eof_ = false;
+    mode_ = EditMode::None;
+}
+
+void RecordsetImpl::MoveFirst() {
+    if (IsTable()) return TableEdge(false);
+    mode_ = EditMode::None;
+    for (long p = 0; p < Rows(); ++p)
+        if (Visible(p)) return Land(p);
+    pos_ = Rows();
+    bof_ = eof_ = true;
+    lost_ = false;
+}
+
+void RecordsetImpl::MoveLast() {
+    if (IsTable()) return TableEdge(true);
+    mode_ = EditMode::None;
+    for (long p = Rows() - 1; p >= 0; --p)
+        if (Visible(p)) return Land(p);
+    pos_ = Rows();
+    bof_ = eof_ = true;
+    lost_ = false;
+}
+
+void RecordsetImpl::MoveNext() {
+    if (IsTable()) return TableMove(true);
+    if (eof_) NoCurrent();
+    mode_ = EditMode::None;
+    for (long p = pos_ + 1; p < Rows(); ++p)
+        if (Visible(p)) return Land(p);
+    pos_ = Rows();
+    eof_ = true;
+    lost_ = false;
+    if (live_ == 0) bof_ = true;
+}
+
+void RecordsetImpl::MovePrevious() {
+    if (IsTable()) return TableMove(false);
+    if (bof_) NoCurrent();
+    mode_ = EditMode::None;
+    for (long p = pos_ - 1; p >= 0; --p)
+        if (Visible(p)) return Land(p);
+    pos_ = -1;
+    bof_ = true;
+    lost_ = false;
+    if (live_ == 0) eof_ = true;
+}
+
+long RecordsetImpl::RecordCount() {
+    if (!IsTable()) return live_;
+    auto s = c_->Cached("SELECT count(*) FROM " + base_->qualified);
+    StmtRun run(*s);
+    return s->Step() ? static_cast<long>(s->ColumnInt(0)) : 0;
+}
+
+void RecordsetImpl::Requery() {
+    if (IsTable()) {
+        tstmts_.clear();
+        return TableEdge(false);
+    }
+    Load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// FindFirst / FindNext
+// ---------------------------------------------------------------------------------------------
+
+void RecordsetImpl::FindFirst(std::string_view criteria, const std::vector<Value>& params) {
+    if (IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Find on a table).");
+    Find(criteria, params, 0);
+}
+
+void RecordsetImpl::FindNext(std::string_view criteria, const std::vector<Value>& params) {
+    if (IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Find on a table).");
+    Find(criteria, params, pos_ < 0 ? 0 : pos_ + 1);
+}
+
+void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& params, long from) {
+    const jet::Statement& st = jet::TranslateCriteria(criteria);
+    if (static_cast<std::size_t>(st.paramCount) != params.size())
+        throw Error(err::TooFewParameters, "Wrong number of bound values: expected " + std::to_string(st.paramCount) +
+                                               ", given " + std::to_string(params.size()) + ".");
+    if (!st.files.empty()) throw Error(err::SyntaxError, "Criteria cannot name another file.");
+    std::string crit;
+    for (const auto& part : st.parts) crit += part;
+    auto it = finds_.find(crit);
+    if (it == finds_.end()) {
+        // The criteria read the row's values through a one-row subquery named like the source.
+        std::string cols;
+        const int k = st.paramCount;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            bool dup = false;
+            for (std::size_t j = 0; j < i; ++j)
+                if (EqualNoCase(fields_[j].name, fields_[i].name)) dup = true;
+            std::string name = dup ? "korv_dup" + std::to_string(i) : fields_[i].name;
+            bool text = types_[i] != FieldType::Date && types_[i] != FieldType::Boolean;
+            cols += (i ? ", ?" : "?") + std::to_string(k + 1 + static_cast<int>(i)) +
+                    (text ? std::string(" COLLATE ") + jet::kTextCollation : std::string()) + " AS " + QuoteId(name);
+        }
+        std::string alias = base_ ? base_->name : std::string("korv_row");
+        std::string sql = "SELECT (" + crit + ") FROM (SELECT " + cols + ") AS " + QuoteId(alias);
+        it = finds_.emplace(crit, c_->Eng().Prepare(sql)).first;
+    }
+    engine::Stmt& s = *it->second;
+    StmtRun run(s);
+    for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
+    const int k = st.paramCount;
+    mode_ = EditMode::None;
+    for (long p = from; p < Rows(); ++p) {
+        if (!Visible(p)) continue;
+        const Value* row = RowAt(p);
+        for (std::size_t i = 0; i < fields_.size(); ++i) s.Bind(k + 1 + static_cast<int>(i), row[i]);
+        bool hit = s.Step() && Truthy(s, 0);
+        s.Reset();
+        if (hit) {
+            noMatch_ = false;
+            return Land(p);
+        }
+    }
+    noMatch_ = true;
+    lost_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table recordsets: Seek and moves in index order
+// ---------------------------------------------------------------------------------------------
+
+std::string RecordsetImpl::SelectList() const {
+    std::string s = "rowid";
+    for (const auto& col : base_->cols) s += ", " + QuoteId(col.name);
+    return s;
+}
+
+std::string RecordsetImpl::Order(bool desc) const {
+    std::string s;
+    for (int ci : keyCols_) s += QuoteId(base_->cols[static_cast<std::size_t>(ci)].name) + (desc ? " DESC, " : ", ");
+    return s + (desc ? "rowid DESC" : "rowid");
+}
+
+bool RecordsetImpl::FetchOne(engine::Stmt& s) {
+    if (!s.Step()) return false;
+    curRid_ = s.ColumnInt(0);
+    const std::size_t n = base_->cols.size();
+    cur_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) cur_[i] = ReadValue(s, static_cast<int>(i) + 1, types_[i]);
+    hasCur_ = anchor_ = true;
+    bof_ = eof_ = false;
+    return true;
+}
+
+engine::Stmt& RecordsetImpl::TableStmt(std::uint64_t key, const std::function<std::string()>& make) {
+    auto it = tstmts_.find(key);
+    if (it == tstmts_.end()) it = tstmts_.emplace(key, c_->Cached(make())).first;
+    return *it->second;
+}
+
+void RecordsetImpl::TableEdge(bool last) {
+    mode_ = EditMode::None;
+    noMatch_ = false;
+    hasCur_ = anchor_ = false;
+    auto& s = TableStmt(last ? 1 : 0, [&] {
+        return "SELECT " + selectList_ + " FROM " + base_->qualified + " ORDER BY " + (last ? orderDesc_ : orderAsc_) +
+               " LIMIT 1";
+    });
+    StmtRun run(s);
+    if (!FetchOne(s)) bof_ = eof_ = true;
+}
+
+namespace {
+
+// Comparison of the leading key fields with values, Null sorting first. Parameters ?1..?m hold
+// the values; a Null value has no parameter.
+//   greater: rows after the values; else rows before them. tail: what decides at equal keys.
+std::string Expanded(const std::vector<std::string>& cols, const std::vector<bool>& isNull, std::size_t m,
+                     bool greater, const std::string& tail) {
+    std::string expr = tail;
+    for (std::size_t j = m; j-- > 0;) {
+        const std::string& k = cols[j];
+        const std::string p = "?" + std::to_string(j + 1);
+        std::string cmp = greater ? (isNull[j] ? k + " IS NOT NULL" : k + " > " + p)
+                                  : (isNull[j] ? std::string("0") : "(" + k + " < " + p + " OR " + k + " IS NULL)");
+        std::string eq = isNull[j] ? k + " IS NULL" : k + " = " + p;
+        expr = "(" + cmp + " OR (" + eq + " AND " + expr + "))";
+    }
+    return expr;
+}
+
+std::string RowValue(const std::vector<std::string>& cols, std::size_t m, bool withRowid, const char* op) {
+    std::string l = "(", r = "(";
+    for (std::size_t j = 0; j < m; ++j) {
+        l += (j ? ", " : "") + cols[j];
+        r += (j ? ", ?" : "?") + std::to_string(j + 1);
+    }
+    if (withRowid) {
+        l += std::string(m ? ", " : "") + "rowid";
+        r += std::string(m ? ", ?" : "?") + std::to_string(m + 1);
+    }
+    return l + ") " + op + " " + r + ")";
+}
+
+}  // namespace
+
+void RecordsetImpl::TableMove(bool forward) {
+    mode_ = EditMode::None;
+    if (!anchor_) {
+        if (forward ? eof_ : bof_) NoCurrent();
+        if (forward ? bof_ : eof_) return TableEdge(!forward);
+        NoCurrent();  // after a failed Seek: nowhere to move from
+    }
+    const std::size_t n = keyCols_.size();
+    std::vector<bool> isNull(n);
+    std::uint64_t mask = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        isNull[j] = cur_[static_cast<std::size_t>(keyCols_[j])].IsNull();
+        if (isNull[j]) mask |= 1ull << j;
+    }
+    std::vector<std::string> cols;
+    for (int ci : keyCols_) cols.push_back(QuoteId(base_->cols[static_cast<std::size_t>(ci)].name));
+    const std::string rid = "?" + std::to_string(n + 1);
+    auto bindKey = [&](engine::Stmt& s) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (!isNull[j]) s.Bind(static_cast<int>(j) + 1, cur_[static_cast<std::size_t>(keyCols_[j])]);
+        s.BindInt(static_cast<int>(n) + 1, curRid_);
+    };
+    const std::string from = "SELECT " + selectList_ + " FROM " + base_->qualified + " WHERE ";
+    // Keys: bit 63 direction, bit 62 null fallback, bits 0..61 Null mask; 2 + ... for moves.
+    const std::uint64_t base = (1ull << 61) | mask;
+    hasCur_ = false;
+    if (forward) {
+        auto& s = TableStmt(base, [&] {
+            std::string where = mask == 0 ? RowValue(cols, n, true, ">")
+                                          : (n && !isNull[0] ? cols[0] + " >= ?1 AND " : std::string()) +
+                                                Expanded(cols, isNull, n, true, "rowid > " + rid);
+            return from + where + " ORDER BY " + orderAsc_ + " LIMIT 1";
+        });
+        StmtRun run(s);
+        bindKey(s);
+        if (FetchOne(s)) return;
+        anchor_ = false;
+        eof_ = true;
+        return;
+    }
+    {
+        auto& s = TableStmt(base | (1ull << 63), [&] {
+            std::string where = (n && !isNull[0] ? cols[0] + " <= ?1 AND " : std::string()) +
+                                Expanded(cols, isNull, n, false, "rowid < " + rid);
+            return from + where + " ORDER BY " + orderDesc_ + " LIMIT 1";
+        });
+        StmtRun run(s);
+        bindKey(s);
+        if (FetchOne(s)) return;
+    }
+    if (n && !isNull[0]) {
+        // Rows whose first key field is Null come before every other.
+        auto& s = TableStmt((1ull << 62) | (1ull << 63),
+                            [&] { return from + cols[0] + " IS NULL ORDER BY " + orderDesc_ + " LIMIT 1"; });
+        StmtRun run(s);
+        if (FetchOne(s)) return;
+    }
+    anchor_ = false;
+    bof_ = true;
+}
+
+void RecordsetImpl::SetIndex(std::string_view name) {
+    if (!IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Index).");
+    const IndexInfo* ix = base_->FindIndex(name);
+    if (!ix)
+        throw Error(err::ItemNotFound, "'" + std::string(name) + "' is not an index in table '" + base_->name + "'.");
+    for (int ci : ix->cols)
+        if (ci < 0) throw Error(err::ItemNotFound, "Index '" + ix->name + "' names a field that is gone.");
+    ix_ = ix;
+    indexName_ = ix->name;
+    keyCols_ = ix->cols;
+    orderAsc_ = Order(false);
+    orderDesc_ = Order(true);
+    tstmts_.clear();
+    TableEdge(false);
+}
+
+void RecordsetImpl::Seek(std::string_view op, const std::vector<Value>& key) {
+    if (!IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Seek).");
+    if (!ix_) throw Error(err::NotSupported, "Operation invalid without a current index.");
+    int opc;
+    if (op == "=") opc = 0;
+    else if (op == ">=") opc = 1;
+    else if (op == ">") opc = 2;
+    else if (op == "<=") opc = 3;
+    else if (op == "<") opc = 4;
+    else throw Error(err::SyntaxError, "Seek takes =, >=, >, <= or <, not '" + std::string(op) + "'.");
+    const std::size_t m = key.size();
+    if (m == 0 || m > keyCols_.size())
+        throw Error(err::TypeMismatch, "Seek needs 1 to " + std::to_string(keyCols_.size()) + " key values.");
+    mode_ = EditMode::None;
+    std::uint64_t mask = 0;
+    Value conv[16];
+    std::vector<Value> convBig;
+    Value* vals = conv;
+    if (m > 16) {
+        convBig.resize(m);
+        vals = convBig.data();
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+        const auto& col = base_->cols[static_cast<std::size_t>(keyCols_[j])];
+        vals[j] = key[j].IsNull() ? Value() : ToStorage(key[j], col.type, col.name);
+        if (vals[j].IsNull()) mask |= 1ull << j;
+    }
+    const std::uint64_t skey = (static_cast<std::uint64_t>(opc) << 56) | (static_cast<std::uint64_t>(m) << 48) | mask;
+    auto build = [&](bool nullFallback) {
+        std::vector<std::string> cols;
+        std::vector<bool> isNull(m);
+        for (std::size_t j = 0; j < m; ++j) {
+            cols.push_back(QuoteId(base_->cols[static_cast<std::size_t>(keyCols_[j])].name));
+            isNull[j] = (mask >> j) & 1;
+        }
+        std::string from = "SELECT " + selectList_ + " FROM " + base_->qualified + " WHERE ";
+        if (nullFallback) return from + cols[0] + " IS NULL ORDER BY " + orderDesc_ + " LIMIT 1";
+        std::string where;
+        bool desc = opc >= 3;
+        switch (opc) {
+            case 0:
+                for (std::size_t j = 0; j < m; ++j)
+                    where += (j ? " AND " : "") + (isNull[j] ? cols[j] + " IS NULL" : cols[j] + " = ?" + std::to_string(j + 1));
+                break;
+            case 1:
+            case 2:
+                where = mask == 0 ? RowValue(cols, m, false, opc == 1 ? ">=" : ">")
+                                  : (!isNull[0] ? cols[0] + " >= ?1 AND " : std::string()) +
+                                        Expanded(cols, isNull, m, true, opc == 1 ? "1" : "0");
+                break;
+            default:
+                where = (!isNull[0] ? cols[0] + " <= ?1 AND " : std::string()) +
+                        Expanded(cols, isNull, m, false, opc == 3 ? "1" : "0");
+                break;
+        }
+        return from + where + " ORDER BY " + (desc ? orderDesc_ : orderAsc_) + " LIMIT 1";
+    };
+    hasCur_ = anchor_ = false;
+    {
+        auto& s = TableStmt(skey, [&] { return build(false); });
+        StmtRun run(s);
+        for (std::size_t j = 0; j < m; ++j)
+            if (!vals[j].IsNull()) s.Bind(static_cast<int>(j) + 1, vals[j]);
+        if (FetchOne(s)) {
+            noMatch_ = false;
+            return;
+        }
+    }
+    if (opc >= 3 && !vals[0].IsNull()) {
+        auto& s = TableStmt(skey | (1ull << 47), [&] { return build(true); });
+        StmtRun run(s);
+        if (FetchOne(s)) {
+            noMatch_ = false;
+            return;
+        }
+    }
+    noMatch_ = true;
+    bof_ = eof_ = false;
+}
+
+void RecordsetImpl::ReloadCurrent() {
+    auto& s = TableStmt(2, [&] { return "SELECT " + selectList_ + " FROM " + base_->qualified + " WHERE rowid = ?1"; });
+    StmtRun run(s);
+    s.BindInt(1, curRid_);
+    if (!FetchOne(s)) hasCur_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+// ---------------------------------------------------------------------------------------------
+
+void RecordsetImpl::CheckField(int i) const {
+    if (i < 0 || i >= FieldCount())
+        throw Error(err::ItemNotFound, "Item not found in this collection (field " + std::to_string(i) + ").");
+}
+
+const FieldInfo& RecordsetImpl::Field(int i) const {
+    CheckField(i);
+    return fields_[static_cast<std::size_t>(i)];
+}
+
+int RecordsetImpl::FieldIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (EqualNoCase(fields_[i].name, name)) return static_cast<int>(i);
+    // "TABLE.FIELD" names the field of that table.
+    if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
+        std::string_view t = name.substr(0, dot), f = name.substr(dot + 1);
+        if (!t.empty() && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+        if (!f.empty() && f.front() == '[' && f.back() == ']') f = f.substr(1, f.size() - 2);
+        (void)t;
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (EqualNoCase(fields_[i].name, f)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Value RecordsetImpl::Get(int i) {
+    CheckField(i);
+    if (mode_ != EditMode::None) return buf_[static_cast<std::size_t>(i)];
+    if (IsTable()) {
+        if (!hasCur_) NoCurrent();
+        return cur_[static_cast<std::size_t>(i)];
+    }
+    if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
+    if (deleted_[static_cast<std::size_t>(pos_)]) throw Error(err::RecordDeleted, "Record is deleted.");
+    return RowAt(pos_)[i];
+}
+
+void RecordsetImpl::Set(int i, const Value& v) {
+    CheckField(i);
+    if (mode_ == EditMode::None)
+        throw Error(err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+    int bc = BaseOf(i);
+    if (bc < 0)
+        throw Error(err::NotUpdatable, "Field '" + fields_[static_cast<std::size_t>(i)].name + "' cannot be updated.");
+    const auto& col = base_->cols[static_cast<std::size_t>(bc)];
+    buf_[static_cast<std::size_t>(i)] = ToStorage(v, col.type, col.name);
+    // Other columns that show the same field follow.
+    for (std::size_t j = 0; j < buf_.size(); ++j) {
+        if (baseCol_[j] == bc) {
+            buf_[j] = buf_[static_cast<std::size_t>(i)];
+            dirty_[j] = 0;
+        }
+    }
+    dirty_[static_cast<std::size_t>(i)] = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+// ---------------------------------------------------------------------------------------------
+
+void RecordsetImpl::AddNew() {
+    if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    buf_.assign(fields_.size(), Value());
+    dirty_.assign(fields_.size(), 0);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        int bc = baseCol_[i];
+        if (bc < 0) continue;
+        const auto& col = base_->cols[static_cast<std::size_t>(bc)];
+        if (col.defaultValue) buf_[i] = *col.defaultValue;
+        else if (col.type == FieldType::Boolean) buf_[i] = Value(false);
+    }
+    mode_ = EditMode::Adding;
+}
+
+void RecordsetImpl::Edit() {
+    if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    const std::size_t n = fields_.size();
+    mode_ = EditMode::None;
+    if (IsTable()) {
+        if (!hasCur_) NoCurrent();
+        ReloadCurrent();
+        if (!hasCur_) throw Error(err::RecordDeleted, "Record is deleted.");
+        buf_ = cur_;
+    } else {
+        if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
+        if (deleted_[static_cast<std::size_t>(pos_)] || !Refresh(pos_))
+            throw Error(err::RecordDeleted, "Record is deleted.");
+        buf_.assign(RowAt(pos_), RowAt(pos_) + static_cast<long>(n));
+    }
+    dirty_.assign(n, 0);
+    mode_ = EditMode::Editing;
+}
+
+void RecordsetImpl::Update() {
+    if (mode_ == EditMode::None)
+        throw Error(err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+    std::vector<int> cols;  // result columns to write
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (dirty_[i]) cols.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        int bc = baseCol_[i];
+        if (bc < 0 || !base_->cols[static_cast<std::size_t>(bc)].inPrimaryKey) continue;
+        if (mode_ == EditMode::Adding && !dirty_[i] && !base_->cols[static_cast<std::size_t>(bc)].defaultValue)
+            throw Error(err::NullInKey, "Index or primary key cannot contain a Null value (field '" +
+                                            base_->cols[static_cast<std::size_t>(bc)].name + "').");
+        if (buf_[i].IsNull())
+            throw Error(err::NullInKey, "Index or primary key cannot contain a Null value (field '" +
+                                            base_->cols[static_cast<std::size_t>(bc)].name + "').");
+    }
+    std::string sql;
+    if (mode_ == EditMode::Adding) {
+        if (cols.empty()) {
+            sql = "INSERT INTO " + base_->qualified + " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (std::size_t j = 0; j < cols.size(); ++j) {
+                names += (j ? ", " : "") + QuoteId(base_->cols[static_cast<std::size_t>(BaseOf(cols[j]))].name);
+                marks += (j ? ", ?" : "?") + std::to_string(j + 1);
+            }
+            sql = "INSERT INTO " + base_->qualified + " (" + names + ") VALUES (" + marks + ")";
+        }
+    } else {
+        if (cols.empty()) {
+            mode_ = EditMode::None;
+            return;
+        }
+        std::string sets;
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            sets += (j ? ", " : "") + QuoteId(base_->cols[static_cast<std::size_t>(BaseOf(cols[j]))].name) + " = ?" +
+                    std::to_string(j + 1);
+        sql = "UPDATE " + base_->qualified + " SET " + sets + " WHERE rowid = ?" + std::to_string(cols.size() + 1);
+    }
+    auto s = c_->Cached(sql);
+    std::int64_t rid;
+    {
+        StmtRun run(*s);
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            s->Bind(static_cast<int>(j) + 1, buf_[static_cast<std::size_t>(cols[j])]);
+        if (mode_ == EditMode::Editing) {
+            rid = IsTable() ? curRid_ : rids_[static_cast<std::size_t>(pos_)];
+            s->BindInt(static_cast<int>(cols.size()) + 1, rid);
+        }
+        while (s->Step()) {
+        }
+        if (mode_ == EditMode::Adding) {
+            rid = c_->Eng().LastInsertId();
+        } else if (c_->Eng().Changes() == 0) {
+            throw Error(err::RecordDeleted, "Record is deleted.");
+        }
+    }
+    c_->Wrote();
+    const EditMode was = mode_;
+    mode_ = EditMode::None;
+    if (IsTable()) {
+        lastModified_ = rid;
+        if (was == EditMode::Editing) ReloadCurrent();
+        return;
+    }
+    const long pos = was == EditMode::Adding ? Rows() : pos_;
+    if (was == EditMode::Adding) {
+        rids_.push_back(rid);
+        for (std::size_t i = 0; i < fields_.size(); ++i) rows_.push_back(buf_[i]);
+        deleted_.push_back(0);
+        ++live_;
+        if (bof_ && eof_) pos_ = Rows();  // an empty set: still nowhere
+    }
+    if (!Refresh(pos) && was == EditMode::Editing) throw Error(err::RecordDeleted, "Record is deleted.");
+    lastModified_ = pos;
+}
+
+void RecordsetImpl::Delete() {
+    if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    mode_ = EditMode::None;
+    std::int64_t rid;
+    if (IsTable()) {
+        if (!hasCur_) NoCurrent();
+        rid = curRid_;
+    } else {
+        if (lost_ || pos_ < 0 || pos_ >= Rows() || deleted_[static_cast<std::size_t>(pos_)]) NoCurrent();
+        rid = rids_[static_cast<std::size_t>(pos_)];
+    }
+    auto s = c_->Cached("DELETE FROM " + base_->qualified + " WHERE rowid = ?1");
+    {
+        StmtRun run(*s);
+        s->BindInt(1, rid);
+        while (s->Step()) {
+        }
+    }
+    c_->Wrote();
+    if (IsTable()) {
+        hasCur_ = false;  // the key stays as the place to move on from
+        return;
+    }
+    deleted_[static_cast<std::size_t>(pos_)] = 1;
+    --live_;
+}
+
+Bookmark RecordsetImpl::GetBookmark() {
+    if (IsTable()) {
+        if (!hasCur_) NoCurrent();
+        return Bookmark{curRid_};
+    }
+    if (lost_ || pos_ < 0 || pos_ >= Rows() || deleted_[static_cast<std::size_t>(pos_)]) NoCurrent();
+    return Bookmark{pos_};
+}
+
+void RecordsetImpl::SetBookmark(const Bookmark& b) {
+    mode_ = EditMode::None;
+    if (IsTable()) {
+        std::int64_t keep = curRid_;
+        curRid_ = b.id;
+        ReloadCurrent();
+        if (!hasCur_) {
+            curRid_ = keep;
+            throw Error(err::RecordDeleted, "Not a valid bookmark, or the record is deleted.");
+        }
+        noMatch_ = false;
+        return;
+    }
+    if (b.id < 0 || b.id >= Rows()) throw Error(err::NoCurrentRecord, "Not a valid bookmark.");
+    if (!Visible(static_cast<long>(b.id))) throw Error(err::RecordDeleted, "Record is deleted.");
+    Land(static_cast<long>(b.id));
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// The public recordset
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+detail::RecordsetImpl& Need(const std::unique_ptr<detail::RecordsetImpl>& r) {
+    if (!r) throw Error(err::NotOpen, "The recordset is not open.");
+    return *r;
+}
+}  // namespace
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::Recordset(std::unique_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
+
+bool Recordset::IsOpen() const { return impl_ != nullptr; }
+void Recordset::Close() { impl_.reset(); }
+RecordsetType Recordset::Type() const { return Need(impl_).Type(); }
+bool Recordset::Updatable() const { return Need(impl_).Updatable(); }
+bool Recordset::BOF() const { return Need(impl_).BOF(); }
+bool Recordset::EOF() const { return Need(impl_).EOF(); }
+bool Recordset::NoMatch() const { return Need(impl_).NoMatch(); }
+void Recordset::MoveFirst() { Need(impl_).MoveFirst(); }
+void Recordset::MoveLast() { Need(impl_).MoveLast(); }
+void Recordset::MoveNext() { Need(impl_).MoveNext(); }
+void Recordset::MovePrevious() { Need(impl_).MovePrevious(); }
+long Recordset::RecordCount() const { return Need(impl_).RecordCount(); }
+void Recordset::Requery() { Need(impl_).Requery(); }
+void Recordset::SetIndex(std::string_view n) { Need(impl_).SetIndex(n); }
+const std::string& Recordset::Index() const { return Need(impl_).Index(); }
+void Recordset::Seek(std::string_view op, const std::vector<Value>& key) { Need(impl_).Seek(op, key); }
+void Recordset::FindFirst(std::string_view c, const std::vector<Value>& p) { Need(impl_).FindFirst(c, p); }
+void Recordset::FindNext(std::string_view c, const std::vector<Value>& p) { Need(impl_).FindNext(c, p); }
+int Recordset::FieldCount() const { return Need(impl_).FieldCount(); }
+const FieldInfo& Recordset::Field(int i) const { return Need(impl_).Field(i); }
+int Recordset::FieldIndex(std::string_view n) const { return Need(impl_).FieldIndex(n); }
+Value Recordset::Get(std::string_view name) const {
+    auto& r = Need(impl_);
+    int i = r.FieldIndex(name);
+    if (i < 0) throw Error(err::ItemNotFound, "Item not found in this collection: field '" + std::string(name) + "'.");
+    return r.Get(i);
+}
+Value Recordset::Get(int i) const { return Need(impl_).Get(i); }
+void Recordset::Set(std::string_view name, const Value& v) {
+    auto& r = Need(impl_);
+    int i = r.FieldIndex(name);
+    if (i < 0) throw Error(err::ItemNotFound, "Item not found in this collection: field '" + std::string(name) + "'.");
+    r.Set(i, v);
+}
+void Recordset::Set(int i, const Value& v) { Need(impl_).Set(i, v); }
+void Recordset::AddNew() { Need(impl_).AddNew(); }
+void Recordset::Edit() { Need(impl_).Edit(); }
+void Recordset::Update() { Need(impl_).Update(); }
+void Recordset::CancelUpdate() { Need(impl_).CancelUpdate(); }
+void Recordset::Delete() { Need(impl_).Delete(); }
+EditMode Recordset::GetEditMode() const { return Need(impl_).GetEditMode(); }
+Bookmark Recordset::GetBookmark() const { return Need(impl_).GetBookmark(); }
+void Recordset::SetBookmark(const Bookmark& b) { Need(impl_).SetBookmark(b); }
+Bookmark Recordset::LastModified() const { return Need(impl_).LastModified(); }
+
+}  // namespace db

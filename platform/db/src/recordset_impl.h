@@ -1,0 +1,128 @@
+// Recordsets. A table-type recordset walks a table in the order of an index with one keyed query
+// per move, so it always shows the table as it is. Dynasets and snapshots read their rows when they
+// open; an updatable dynaset keeps each row's id, so a row whose key fields it edits keeps its
+// place, and re-reads a row it lands on when something was written through the connection since.
+// No statement is left running between calls: long-lived recordsets never hold a read lock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "connection.h"
+
+namespace db::detail {
+
+class RecordsetImpl {
+public:
+    static std::unique_ptr<RecordsetImpl> Open(const std::shared_ptr<Connection>& c, std::string_view source,
+                                               RecordsetType type, const std::vector<Value>& params,
+                                               const RecordsetOptions& options);
+
+    RecordsetType Type() const { return type_; }
+    bool Updatable() const { return updatable_; }
+
+    bool BOF() const { return bof_; }
+    bool EOF() const { return eof_; }
+    bool NoMatch() const { return noMatch_; }
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    long RecordCount();
+    void Requery();
+
+    void SetIndex(std::string_view name);
+    const std::string& Index() const { return indexName_; }
+    void Seek(std::string_view op, const std::vector<Value>& key);
+
+    void FindFirst(std::string_view criteria, const std::vector<Value>& params);
+    void FindNext(std::string_view criteria, const std::vector<Value>& params);
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    const FieldInfo& Field(int i) const;
+    int FieldIndex(std::string_view name) const;
+    Value Get(int i);
+    void Set(int i, const Value& v);
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate() { mode_ = EditMode::None; }
+    void Delete();
+    EditMode GetEditMode() const { return mode_; }
+
+    Bookmark GetBookmark();
+    void SetBookmark(const Bookmark& b);
+    Bookmark LastModified() const { return Bookmark{lastModified_}; }
+
+private:
+    RecordsetImpl() = default;
+    bool IsTable() const { return type_ == RecordsetType::Table; }
+    [[noreturn]] void NoCurrent() const;
+    void CheckField(int i) const;
+
+    // Query recordsets
+    void Load();
+    bool Visible(long pos);  // not deleted; refreshed when stale (false if gone meanwhile)
+    bool Refresh(long pos);
+    void Land(long pos);     // make pos current
+    void Find(std::string_view criteria, const std::vector<Value>& params, long from);
+    Value* RowAt(long pos) { return rows_.data() + pos * static_cast<long>(fields_.size()); }
+    long Rows() const { return static_cast<long>(deleted_.size()); }
+
+    // Table recordsets
+    std::string SelectList() const;
+    std::string Order(bool desc) const;
+    bool FetchOne(engine::Stmt& s);  // reads the row into cur_; false if none
+    void TableMove(bool forward);
+    void TableEdge(bool last);
+    engine::Stmt& TableStmt(std::uint64_t key, const std::function<std::string()>& make);
+    void ReloadCurrent();
+
+    // Writing
+    int BaseOf(int i) const { return baseCol_[static_cast<std::size_t>(i)]; }
+
+    std::shared_ptr<Connection> c_;
+    RecordsetType type_ = RecordsetType::Dynaset;
+    bool updatable_ = false;
+    std::vector<FieldInfo> fields_;
+    std::vector<FieldType> types_;
+    std::shared_ptr<const TableInfo> base_;
+    std::vector<int> baseCol_;
+    bool hasRid_ = false;
+
+    bool bof_ = true, eof_ = true, noMatch_ = false;
+    EditMode mode_ = EditMode::None;
+    std::vector<Value> buf_;
+    std::vector<char> dirty_;
+    std::int64_t lastModified_ = -1;
+
+    // Query recordsets
+    std::string sql_;
+    std::vector<Value> params_;
+    std::vector<Value> rows_;
+    std::vector<std::int64_t> rids_;
+    std::vector<char> deleted_;
+    long live_ = 0;   // rows not deleted
+    long pos_ = -1;   // -1 before the first, Rows() after the last
+    bool lost_ = false;  // no current record (after a failed Find or a Delete)
+    std::uint64_t loadedSeq_ = 0;
+    std::string rowReadSql_;
+    std::unordered_map<std::string, std::shared_ptr<engine::Stmt>> finds_;
+
+    // Table recordsets
+    std::string indexName_;
+    const IndexInfo* ix_ = nullptr;
+    std::vector<int> keyCols_;
+    bool hasCur_ = false;
+    bool anchor_ = false;  // cur_/curRid_ still tell where we are (after a Delete)
+    std::int64_t curRid_ = 0;
+    std::vector<Value> cur_;
+    std::string selectList_, orderAsc_, orderDesc_;
+    std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> tstmts_;
+};
+
+}  // namespace db::detail

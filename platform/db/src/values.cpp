@@ -1,0 +1,304 @@
+// Errors, dates, values and the lookups of table definitions.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "db/db.h"
+#include "names.h"
+
+namespace db {
+
+Error::Error(int number, std::string description)
+    : std::runtime_error(std::to_string(number) + " " + description),
+      number_(number),
+      description_(std::move(description)) {}
+
+// ---------------------------------------------------------------------------------------------
+// Dates: whole days since 30/12/1899 (day 0) and seconds in the day.
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// Days from 1970-01-01 for a proleptic Gregorian date.
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+struct Ymd {
+    int y;
+    unsigned m, d;
+};
+
+constexpr Ymd CivilFromDays(std::int64_t z) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int>(y + (m <= 2)), m, d};
+}
+
+constexpr std::int64_t kEpochShift = DaysFromCivil(1899, 12, 30);  // negative
+
+bool Digits(std::string_view s, std::size_t at, std::size_t n, int& out) {
+    if (at + n > s.size()) return false;
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// "dd/mm/yyyy[ hh:mm[:ss]]" or "hh:mm[:ss]", as AsText writes them.
+std::optional<Date> ParseLocal(std::string_view t) {
+    int d = 0, m = 0, y = 0, hh = 0, mi = 0, ss = 0;
+    std::size_t at = 0;
+    Date out;
+    if (t.size() >= 10 && t[2] == '/' && t[5] == '/') {
+        if (!Digits(t, 0, 2, d) || !Digits(t, 3, 2, m) || !Digits(t, 6, 4, y)) return std::nullopt;
+        if (!Date::IsValidYmd(y, m, d)) return std::nullopt;
+        out = Date::FromYmd(y, m, d);
+        at = 10;
+        if (at == t.size()) return out;
+        if (t[at] != ' ') return std::nullopt;
+        ++at;
+    }
+    if (!Digits(t, at, 2, hh) || at + 2 >= t.size() || t[at + 2] != ':' || !Digits(t, at + 3, 2, mi))
+        return std::nullopt;
+    at += 5;
+    if (at < t.size()) {
+        if (t[at] != ':' || !Digits(t, at + 1, 2, ss) || at + 3 != t.size()) return std::nullopt;
+    }
+    if (hh > 23 || mi > 59 || ss > 59) return std::nullopt;
+    out.seconds = hh * 3600 + mi * 60 + ss;
+    return out;
+}
+
+bool ParseNumber(std::string_view t, double& out) {
+    t = Trim(t);
+    if (t.empty()) return false;
+    if (t.front() == '+') t.remove_prefix(1);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && p == t.data() + t.size();
+}
+
+}  // namespace
+
+bool Date::IsValidYmd(int year, int month, int day) {
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int dim = kDays[month - 1];
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) dim = 29;
+    return day <= dim;
+}
+
+Date Date::FromYmd(int year, int month, int day) {
+    if (!IsValidYmd(year, month, day))
+        throw Error(err::TypeMismatch, "Invalid date " + std::to_string(day) + "/" +
+                                           std::to_string(month) + "/" + std::to_string(year) + ".");
+    return Date{static_cast<std::int32_t>(DaysFromCivil(year, month, day) - kEpochShift), 0};
+}
+
+Date Date::FromYmdHms(int year, int month, int day, int hour, int minute, int second) {
+    Date d = FromYmd(year, month, day);
+    d.seconds = FromTime(hour, minute, second).seconds;
+    return d;
+}
+
+Date Date::FromTime(int hour, int minute, int second) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        throw Error(err::TypeMismatch, "Invalid time.");
+    return Date{0, hour * 3600 + minute * 60 + second};
+}
+
+std::optional<Date> Date::ParseIso(std::string_view text) {
+    text = Trim(text);
+    int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0;
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (!Digits(text, 0, 4, y) || !Digits(text, 5, 2, m) || !Digits(text, 8, 2, d)) return std::nullopt;
+    if (!IsValidYmd(y, m, d)) return std::nullopt;
+    if (text.size() > 10) {
+        if (text[10] != ' ' && text[10] != 'T') return std::nullopt;
+        if (text.size() != 16 && text.size() != 19) return std::nullopt;
+        if (!Digits(text, 11, 2, hh) || text[13] != ':' || !Digits(text, 14, 2, mi)) return std::nullopt;
+        if (text.size() == 19 && (text[16] != ':' || !Digits(text, 17, 2, ss))) return std::nullopt;
+        if (hh > 23 || mi > 59 || ss > 59) return std::nullopt;
+    }
+    Date out = FromYmd(y, m, d);
+    out.seconds = hh * 3600 + mi * 60 + ss;
+    return out;
+}
+
+int Date::Year() const { return CivilFromDays(days + kEpochShift).y; }
+int Date::Month() const { return static_cast<int>(CivilFromDays(days + kEpochShift).m); }
+int Date::Day() const { return static_cast<int>(CivilFromDays(days + kEpochShift).d); }
+int Date::Weekday() const {
+    // Day 0 (30/12/1899) was a Saturday.
+    int r = static_cast<int>(((static_cast<std::int64_t>(days) + 6) % 7 + 7) % 7);
+    return r + 1;
+}
+
+std::string Date::Iso() const {
+    auto c = CivilFromDays(days + kEpochShift);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", c.y, c.m, c.d, Hour(), Minute(),
+                  Second());
+    return buf;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------------------------
+
+bool Value::AsBool() const {
+    switch (kind()) {
+        case Kind::Null: return false;
+        case Kind::Boolean: return std::get<bool>(v_);
+        case Kind::Integer: return std::get<std::int64_t>(v_) != 0;
+        case Kind::Double: return std::get<double>(v_) != 0.0;
+        case Kind::Date: return AsDate().Serial() != 0.0;
+        case Kind::Text: {
+            std::string_view t = Trim(std::get<std::string>(v_));
+            if (detail::EqualNoCase(t, "True") || detail::EqualNoCase(t, "Vrai") ||
+                detail::EqualNoCase(t, "Yes") || detail::EqualNoCase(t, "Oui"))
+                return true;
+            if (detail::EqualNoCase(t, "False") || detail::EqualNoCase(t, "Faux") ||
+                detail::EqualNoCase(t, "No") || detail::EqualNoCase(t, "Non"))
+                return false;
+            double d = 0;
+            if (ParseNumber(t, d)) return d != 0.0;
+            throw Error(err::TypeMismatch, "Type mismatch: '" + std::string(t) + "' is not a Boolean.");
+        }
+    }
+    return false;
+}
+
+std::int64_t Value::AsInt() const {
+    switch (kind()) {
+        case Kind::Null: return 0;
+        case Kind::Boolean: return std::get<bool>(v_) ? -1 : 0;
+        case Kind::Integer: return std::get<std::int64_t>(v_);
+        case Kind::Double:
+        case Kind::Date:
+        case Kind::Text: {
+            double d = AsDouble();
+            if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
+                throw Error(err::TypeMismatch, "Overflow: the number does not fit a whole number.");
+            return static_cast<std::int64_t>(std::nearbyint(d));  // half to even
+        }
+    }
+    return 0;
+}
+
+double Value::AsDouble() const {
+    switch (kind()) {
+        case Kind::Null: return 0;
+        case Kind::Boolean: return std::get<bool>(v_) ? -1 : 0;
+        case Kind::Integer: return static_cast<double>(std::get<std::int64_t>(v_));
+        case Kind::Double: return std::get<double>(v_);
+        case Kind::Date: return std::get<Date>(v_).Serial();
+        case Kind::Text: {
+            const std::string& t = std::get<std::string>(v_);
+            double d = 0;
+            if (ParseNumber(t, d)) return d;
+            std::string_view tt = Trim(t);
+            if (detail::EqualNoCase(tt, "True")) return -1;
+            if (detail::EqualNoCase(tt, "False")) return 0;
+            throw Error(err::TypeMismatch, "Type mismatch: '" + t + "' is not a number.");
+        }
+    }
+    return 0;
+}
+
+std::string Value::AsText() const {
+    switch (kind()) {
+        case Kind::Null: return {};
+        case Kind::Boolean: return std::get<bool>(v_) ? "True" : "False";
+        case Kind::Integer: return std::to_string(std::get<std::int64_t>(v_));
+        case Kind::Double: {
+            char buf[64];
+            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(v_));
+            if (ec != std::errc()) return "0";
+            return std::string(buf, p);
+        }
+        case Kind::Text: return std::get<std::string>(v_);
+        case Kind::Date: {
+            const Date& d = std::get<Date>(v_);
+            char buf[40];
+            if (d.days == 0 && d.seconds != 0) {
+                std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.Hour(), d.Minute(), d.Second());
+            } else if (d.seconds == 0) {
+                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.Day(), d.Month(), d.Year());
+            } else {
+                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.Day(), d.Month(),
+                              d.Year(), d.Hour(), d.Minute(), d.Second());
+            }
+            return buf;
+        }
+    }
+    return {};
+}
+
+Date Value::AsDate() const {
+    switch (kind()) {
+        case Kind::Null: return Date{};
+        case Kind::Date: return std::get<Date>(v_);
+        case Kind::Boolean:
+        case Kind::Integer:
+        case Kind::Double: {
+            double s = AsDouble();
+            if (!std::isfinite(s) || s > 2958465.0 || s < -657434.0)
+                throw Error(err::TypeMismatch, "Type mismatch: the number is not a date.");
+            double whole = std::floor(s);
+            auto secs = static_cast<std::int32_t>(std::llround((s - whole) * 86400.0));
+            auto days = static_cast<std::int32_t>(whole);
+            if (secs >= 86400) {
+                secs -= 86400;
+                ++days;
+            }
+            return Date{days, secs};
+        }
+        case Kind::Text: {
+            const std::string& t = std::get<std::string>(v_);
+            if (auto d = Date::ParseIso(t)) return *d;
+            if (auto d = ParseLocal(Trim(t))) return *d;
+            throw Error(err::TypeMismatch, "Type mismatch: '" + t + "' is not a date.");
+        }
+    }
+    return Date{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table definitions
+// ---------------------------------------------------------------------------------------------
+
+const FieldDef* TableDef::FindField(std::string_view n) const {
+    for (const auto& f : fields)
+        if (detail::EqualNoCase(f.name, n)) return &f;
+    return nullptr;
+}
+
+const IndexDef* TableDef::FindIndex(std::string_view n) const {
+    for (const auto& i : indexes)
+        if (detail::EqualNoCase(i.name, n)) return &i;
+    return nullptr;
+}
+
+}  // namespace db

@@ -1,0 +1,223 @@
+// Values, files and structure: what a file keeps and refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "db_test_util.h"
+
+using namespace dbtest;
+using db::Date;
+using db::FieldType;
+using db::Value;
+
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST(DbValue, DatesKeepDayAndTimeApartAndRoundTripIso) {
+    Date d = Date::FromYmdHms(2024, 3, 15, 7, 30, 5);
+    EXPECT_EQ(d.Iso(), "2024-03-15 07:30:05");
+    EXPECT_EQ(Date::FromYmd(2024, 3, 15).Iso(), "2024-03-15 00:00:00");
+    EXPECT_EQ(Date::FromTime(8, 0, 0).Iso(), "1899-12-30 08:00:00");
+    EXPECT_EQ(Date::FromYmd(1899, 12, 30).days, 0);
+    EXPECT_EQ(Date::FromYmd(1900, 1, 1).days, 2);
+    EXPECT_EQ(Date::ParseIso("2024-02-29 23:59:59"), Date::FromYmdHms(2024, 2, 29, 23, 59, 59));
+    EXPECT_FALSE(Date::ParseIso("2023-02-29"));
+    EXPECT_FALSE(Date::ParseIso("2024-13-01"));
+    EXPECT_EQ(Date::FromYmd(2024, 3, 17).Weekday(), 1);  // a Sunday
+    EXPECT_EQ(Date::FromYmd(2024, 3, 16).Weekday(), 7);
+    EXPECT_EQ(d.Year(), 2024);
+    EXPECT_EQ(d.Month(), 3);
+    EXPECT_EQ(d.Day(), 15);
+    EXPECT_THROW(Date::FromYmd(2024, 2, 30), db::Error);
+}
+
+TEST(DbValue, ConversionsInTheManner) {
+    EXPECT_EQ(Value(true).AsInt(), -1);
+    EXPECT_EQ(Value(2.5).AsInt(), 2);  // half to even
+    EXPECT_EQ(Value(3.5).AsInt(), 4);
+    EXPECT_EQ(Value(12.5).AsText(), "12.5");
+    EXPECT_EQ(Value(3.0).AsText(), "3");
+    EXPECT_EQ(Value(Date::FromYmd(2024, 3, 5)).AsText(), "05/03/2024");
+    EXPECT_EQ(Value(Date::FromYmdHms(2024, 3, 5, 8, 1, 2)).AsText(), "05/03/2024 08:01:02");
+    EXPECT_EQ(Value(Date::FromTime(8, 1, 2)).AsText(), "08:01:02");
+    EXPECT_EQ(Value("05/03/2024").AsDate(), Date::FromYmd(2024, 3, 5));
+    EXPECT_EQ(Value(Date::FromYmdHms(2024, 3, 5, 12, 0, 0)).AsDouble(), Date::FromYmd(2024, 3, 5).days + 0.5);
+    EXPECT_EQ(Value(45000.5).AsDate(), (Date{45000, 43200}));
+    EXPECT_FALSE(Value().AsBool());
+    EXPECT_EQ(Value().AsText(), "");
+    EXPECT_THROW(Value("abc").AsInt(), db::Error);
+    EXPECT_THROW(Value("abc").AsDate(), db::Error);
+}
+
+TEST(DbFile, CreateOpenNameVersionAndNoCaseLookup) {
+    TempDir dir;
+    {
+        auto d = db::Database::Create(dir / "BDLOC.MDB");
+        EXPECT_EQ(d.Version(), "4.0");
+        EXPECT_EQ(d.Name(), (std::filesystem::canonical(dir.path()) / "BDLOC.MDB").string());
+        EXPECT_TRUE(d.TableNames().empty());  // the catalogue stays hidden
+    }
+    EXPECT_EQ(ErrorOf([&] { db::Database::Create(dir / "bdloc.mdb"); }), db::err::FileExists);
+    auto d = db::Database::Open(dir / "bdloc.mdb");
+    EXPECT_EQ(d.Name(), (std::filesystem::canonical(dir.path()) / "BDLOC.MDB").string());
+    auto old = db::Database::Create(dir / "OLD.MDB", db::CreateOptions{";LANGID=0x0409;CP=1252;COUNTRY=0", true});
+    EXPECT_EQ(old.Version(), "3.0");
+    old.Close();
+    EXPECT_FALSE(old.IsOpen());
+    EXPECT_EQ(db::Database::Open(dir / "old.mdb").Version(), "3.0");
+    EXPECT_EQ(db::ResolveFileNoCase(dir / "Old.Mdb"), std::filesystem::canonical(dir.path()) / "OLD.MDB");
+    EXPECT_FALSE(db::ResolveFileNoCase(dir / "none.mdb"));
+}
+
+TEST(DbFile, OneConnectionPerFileAndDeleteRefusedWhileHeld) {
+    TempDir dir;
+    auto a = db::Database::Create(dir / "X.MDB");
+    auto b = db::Database::Open(dir / "x.mdb");
+    a.CreateTable(db::TableDef{"T", {Num("n")}, {}});
+    EXPECT_TRUE(b.HasTable("t"));
+    EXPECT_EQ(ErrorOf([&] { db::DeleteDatabaseFile(dir / "X.MDB"); }), db::err::FileInUse);
+    // Closing every handle releases the file.
+    a.Close();
+    b.Close();
+    db::DeleteDatabaseFile(dir / "x.mdb");
+    EXPECT_FALSE(std::filesystem::exists(dir / "X.MDB"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "X.MDB-wal"));
+}
+
+TEST(DbFile, ExclusiveOpenWithinOneProcess) {
+    TempDir dir;
+    auto a = db::Database::Create(dir / "P.MDB");
+    EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "P.MDB", {.exclusive = true}); }), db::err::FileInUse);
+    a.Close();
+    auto x = db::Database::Open(dir / "P.MDB", {.exclusive = true});
+    EXPECT_TRUE(x.IsOpen());
+}
+
+TEST(DbSchema, TablesFieldsIndexesAndTheirProperties) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "S.MDB");
+    db::TableDef t;
+    t.name = "TEVP";
+    db::FieldDef code = Text("TEVP_Code", 3, false);
+    code.required = true;
+    db::FieldDef lib = Text("TEVP_Lib", 20);
+    lib.defaultValue = Value("");
+    db::FieldDef actif = Num("TEVP_Actif", FieldType::Boolean);
+    actif.defaultValue = Value(false);
+    t.fields = {code, lib, actif, Num("TEVP_Taux", FieldType::Double), DateField("TEVP_Date"),
+                Num("TEVP_N", FieldType::Integer)};
+    t.indexes = {db::IndexDef{"PrimaryKey", {"tevp_code"}, true, true}};
+    d.CreateTable(t);
+    EXPECT_EQ(ErrorOf([&] { d.CreateTable(t); }), db::err::AlreadyExists);
+
+    auto def = d.GetTableDef("tevp");
+    EXPECT_EQ(def.name, "TEVP");
+    ASSERT_EQ(def.fields.size(), 6u);
+    EXPECT_EQ(def.fields[0].name, "TEVP_Code");
+    EXPECT_EQ(def.fields[0].size, 3);
+    EXPECT_FALSE(def.fields[0].allowZeroLength);
+    EXPECT_TRUE(def.fields[0].required);
+    EXPECT_EQ(def.fields[1].defaultValue, Value(""));
+    EXPECT_EQ(def.fields[2].type, FieldType::Boolean);
+    EXPECT_EQ(def.fields[5].type, FieldType::Integer);
+    ASSERT_NE(def.FindIndex("primarykey"), nullptr);
+    EXPECT_EQ(def.FindIndex("PRIMARYKEY")->fields, std::vector<std::string>{"TEVP_Code"});
+    EXPECT_TRUE(def.FindIndex("PrimaryKey")->primary);
+
+    // Indexes are named per table: another table may have its own PrimaryKey.
+    db::TableDef t2;
+    t2.name = "TSEC";
+    t2.fields = {Text("TSEC_Code", 4)};
+    t2.indexes = {db::IndexDef{"PrimaryKey", {"TSEC_Code"}, true, true}};
+    d.CreateTable(t2);
+    EXPECT_EQ(ErrorOf([&] { d.CreateIndex("TSEC", db::IndexDef{"primarykey", {"TSEC_Code"}, false, false}); }),
+              db::err::IndexExists);
+
+    // A field appended to a table that has rows takes its default.
+    d.Execute("INSERT INTO TEVP (TEVP_Code) VALUES ('ab')");
+    db::FieldDef imput = Num("TEVP_Imput", FieldType::Boolean);
+    imput.defaultValue = Value(false);
+    d.AppendField("TEVP", imput);
+    EXPECT_EQ(ErrorOf([&] { d.AppendField("TEVP", imput); }), db::err::AlreadyExists);
+    auto rs = d.OpenRecordset("TEVP");
+    EXPECT_EQ(rs.Get("tevp_imput"), Value(false));
+    EXPECT_EQ(rs.Get("TEVP_Actif"), Value(false));
+    EXPECT_EQ(rs.Get("TEVP_Lib"), Value(""));
+
+    EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"TEVP", "TSEC"}));
+    d.DropTable("tsec");
+    EXPECT_FALSE(d.HasTable("TSEC"));
+    EXPECT_EQ(ErrorOf([&] { d.DropTable("TSEC"); }), db::err::ItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { d.GetTableDef("nothing"); }), db::err::ItemNotFound);
+}
+
+TEST(DbSchema, WritesAreCheckedAgainstTheFieldProperties) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "S.MDB");
+    db::TableDef t;
+    t.name = "TEVP";
+    db::FieldDef code = Text("TEVP_Code", 3, false);
+    code.required = true;
+    t.fields = {code, Text("TEVP_Lib", 5, false), Num("TEVP_Actif", FieldType::Boolean)};
+    t.indexes = {db::IndexDef{"PrimaryKey", {"TEVP_Code"}, true, true}};
+    d.CreateTable(t);
+
+    struct Case {
+        const char* sql;
+        std::vector<Value> params;
+        int error;
+    };
+    const Case cases[] = {
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"abcd"}, db::err::FieldTooSmall},
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"é€é"}, 0},  // characters, not bytes
+        {"INSERT INTO TEVP (TEVP_Code, TEVP_Lib) VALUES (?, ?)", {"x", ""}, db::err::ZeroLengthNotAllowed},
+        {"INSERT INTO TEVP (TEVP_Lib) VALUES (?)", {"x"}, db::err::Required},
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"ab"}, 0},
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"AB"}, db::err::DuplicateKey},  // case ignored
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"ÉC"}, 0},
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"éc"}, db::err::DuplicateKey},  // accented too
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"ec"}, 0},                      // accents count
+        {"INSERT INTO TEVP (TEVP_Code) VALUES (?)", {"ab "}, 0},                     // trailing blanks count
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql + std::string(" ") + c.params[0].AsText());
+        EXPECT_EQ(ErrorOf([&] { d.Execute(c.sql, c.params); }), c.error);
+    }
+    auto rs = d.OpenRecordset("SELECT count(*) AS n FROM TEVP", db::RecordsetType::Snapshot);
+    EXPECT_EQ(rs.Get("n").AsInt(), 5);
+
+    // Booleans are stored -1 / 0.
+    d.Execute("UPDATE TEVP SET TEVP_Actif = ? WHERE TEVP_Code = 'ab'", {true});
+    auto raw = d.OpenRecordset("SELECT TEVP_Actif + 0 AS v FROM TEVP WHERE TEVP_Code = 'ab'", db::RecordsetType::Snapshot);
+    EXPECT_EQ(raw.Get("v").AsInt(), -1);
+
+    auto tooLong = d.OpenRecordset("TEVP");
+    tooLong.AddNew();
+    tooLong.Set("TEVP_Code", "long");
+    EXPECT_EQ(ErrorOf([&] { tooLong.Update(); }), db::err::FieldTooSmall);
+    EXPECT_EQ(tooLong.GetEditMode(), db::EditMode::Adding);  // still editing: it can be mended
+    tooLong.CancelUpdate();
+    EXPECT_EQ(tooLong.RecordCount(), 5);
+}
+
+TEST(DbFile, MissingFileAndFileThatIsNotADatabase) {
+    TempDir dir;
+    EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "none.mdb"); }), db::err::FileNotFound);
+    std::ofstream(dir / "text.mdb") << "this is not a database, just some text that is long enough to have a header";
+    EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "TEXT.MDB"); }), db::err::NotADatabase);
+    std::ofstream(dir / "empty.mdb").close();
+    EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "empty.mdb"); }), db::err::NotADatabase);
+    EXPECT_EQ(ErrorOf([&] { db::Database::Create(dir / "nofolder" / "x.mdb"); }), db::err::FileNotFound);
+    db::Database closed;
+    EXPECT_EQ(ErrorOf([&] { closed.Execute("DELETE FROM T"); }), db::err::NotOpen);
+}
+
+}  // namespace
