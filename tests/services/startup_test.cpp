@@ -63,7 +63,7 @@ protected:
     std::string Data() const { return (root / "DATA").string() + "/"; }
 
     // DBPATH.MDB with the given rows (code, file, folder).
-    void Paths(const std::vector<std::tuple<int, std::string, std::string>>& rows) {
+    void Paths(const std::vector<std::tuple<int, std::string, db::Value>>& rows) {
         auto d = fixtures::CreateDatabase(root / "DBPATH.MDB", fixtures::PathsTables());
         for (const auto& [code, file, folder] : rows)
             d.Execute("INSERT INTO TPATH (TPATH_CODE, TPATH_NOMMDB, TPATH_path) VALUES (?, ?, ?)",
@@ -99,6 +99,16 @@ protected:
     fs::path root, saved;
     std::vector<std::string> messages;
 };
+
+db::TableDef One_Field_Table(const std::string& name) {
+    db::TableDef t;
+    t.name = name;
+    db::FieldDef f;
+    f.name = "A";
+    f.type = db::FieldType::Long;
+    t.fields.push_back(f);
+    return t;
+}
 
 const std::string kLogHeader =
     "Contr\xF4le des Version de modules pour l'acc\xE8s aux bases de donn\xE9" "es\r\n" +
@@ -137,11 +147,11 @@ TEST_F(Site, ScratchDatabaseIsRebuiltAtEachStartAndLowerCaseTemplatesStayOut) {
     Usual_Site();
     {
         auto main = db::Database::Open(root / "DATA" / "DURVINAS.mdb");
-        main.CreateTable(db::TableDef{"tmp_x", {db::FieldDef{"A", db::FieldType::Long}}, {}});
+        main.CreateTable(One_Field_Table("tmp_x"));
         main.Execute("INSERT INTO TMP_CAL SELECT * FROM TMP_CAL WHERE 1 = 0");
     }
     ASSERT_TRUE(Start());
-    Declare().Local_Db.CreateTable(db::TableDef{"LEFTOVER", {db::FieldDef{"A", db::FieldType::Long}}, {}});
+    Declare().Local_Db.CreateTable(One_Field_Table("LEFTOVER"));
     Reset_Declare();
     Declare().App_Code = Code_Korvatel;
     Declare().Needed_Codes = {3, 1, 2, 5, 0};
@@ -180,7 +190,7 @@ TEST_F(Site, MissingProductFileMakesTheProductAbsent) {
 }
 
 TEST_F(Site, ProductRowsAbsentOrWithoutFolderAreAbsentWithoutMessage) {
-    Paths({{2, "PELSTRA.mdb", ""}, {3, "DURVINAS.mdb", Data()}, {4, "HOLMIRAD.mdb", Data()},
+    Paths({{2, "PELSTRA.mdb", db::Value()}, {3, "DURVINAS.mdb", Data()}, {4, "HOLMIRAD.mdb", Data()},
            {6, "DURVINAS.mdb", Data()}});
     schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
     db::Database::Create(root / "DATA" / "HOLMIRAD.mdb");

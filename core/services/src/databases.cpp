@@ -73,16 +73,13 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     for (const std::string& name : app.TableNames())
         if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
     if (!templates.empty()) {
-        for (const std::string& name : templates) {
-            db::TableDef def = app.GetTableDef(name);
-            def.indexes.clear();
-            s.Local_Db.CreateTable(def);
-        }
+        // The templates are copied by the application's database into the scratch file, which
+        // the statements reach through the layer's attach call (the path is never SQL text).
         s.Local_Db.Close();
         const std::string alias = app.Attach(scratch);
         try {
             for (const std::string& name : templates)
-                app.Execute("INSERT INTO [" + alias + "].[" + name + "] SELECT * FROM [" + name + "];");
+                app.Execute("SELECT DISTINCTROW * INTO [" + name + "] IN '" + alias + "' FROM [" + name + "];");
         } catch (...) {
             app.Detach(alias);
             throw;

@@ -1,0 +1,127 @@
+// A window's texts translated in place, through a site with a language chosen.
+#include "services/databases.h"
+#include "services/declare.h"
+#include "services/host.h"
+#include "services/paths.h"
+#include "services/settings.h"
+#include "services/trad.h"
+#include "services/translate_form.h"
+
+#include "fixtures/fixtures.h"
+#include "schema/schema.h"
+#include "ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace core;
+
+namespace {
+
+class Translated_Site : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("korv_tform_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "DATA");
+        fs::create_directories(root / "work");
+        saved = fs::current_path();
+        fs::current_path(root / "work");
+        Reset_Declare();
+        Host().Message = [this](const std::string& text, const std::string&) { messages.push_back(text); };
+        Declare().App_Code = Code_Korvatel;
+        Declare().Needed_Codes = {3, 0, 0, 0, 0};
+        const std::string data = (root / "DATA").string() + "/";
+        auto paths = fixtures::CreateDatabase(root / "DBPATH.MDB", fixtures::PathsTables());
+        for (int code : {3, 6})
+            paths.Execute("INSERT INTO TPATH (TPATH_CODE, TPATH_NOMMDB, TPATH_path) VALUES (?, ?, ?)",
+                          {code, "DURVINAS.mdb", data});
+        paths.Close();
+        schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
+        auto trad = fixtures::CreateDatabase(root / "DATA" / "BDTRAD.MDB", fixtures::TranslationTables());
+        for (auto [fr, other] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"Base de données", "Baza danych"}, {"Quitter", "Wy\u00b3\u00b9cz"}, {"Opérateurs", "Operatorzy"}})
+            trad.Execute("INSERT INTO TTRAD (T_VALEUR, T_TRAD4) VALUES (?, ?)", {fr, other});
+        trad.Close();
+    }
+    void TearDown() override {
+        Reset_Declare();
+        Host() = Host_Services{};
+        fs::current_path(saved);
+        fs::remove_all(root);
+    }
+    void Start(const std::string& settings) {
+        std::ofstream(root / "MALTRESO.ini", std::ios::binary) << settings;
+        Init_Params_Locaux();
+        Init_Path();
+        ASSERT_TRUE(Ouverture_Bases());
+        ASSERT_TRUE(messages.empty()) << messages.front();
+    }
+    static ui::FormDesign Design() {
+        ui::FormDesign d;
+        d.name = "FTEST";
+        d.caption = "Opérateurs";
+        auto add = [&](ui::Kind kind, const char* name, const char* caption) {
+            ui::ControlDesign c;
+            c.kind = kind;
+            c.name = name;
+            c.caption = caption;
+            d.controls.push_back(c);
+            return &d.controls.back();
+        };
+        add(ui::Kind::Label, "LBL", "  Base de données ");
+        add(ui::Kind::Label, "LBL_VIDE", "");
+        add(ui::Kind::CommandButton, "CMD", "Quitter");
+        add(ui::Kind::Frame, "FRA", "Quitter");
+        add(ui::Kind::Menu, "MNU_SEP", "-");
+        add(ui::Kind::Menu, "MNU", "Quitter");
+        add(ui::Kind::TextBox, "TXT", "Base de données");
+        ui::ControlDesign* grid = add(ui::Kind::Grid, "GRD", "");
+        grid->columns = {ui::ColumnDesign{.header = "Opérateurs"}, ui::ColumnDesign{.header = ""}};
+        return d;
+    }
+
+    fs::path root, saved;
+    std::vector<std::string> messages;
+};
+
+}  // namespace
+
+TEST_F(Translated_Site, WindowTextsAndFontsFollowTheLanguage) {
+    Start("LANGUE=4\r\nCHARSET=238\r\nFONT=Tahoma\r\nCODEPAGE=windows-1250\r\n");
+    ui::App app;
+    ui::Form& f = app.FormFromDesign(Design());
+    Translate_Form(f);
+    EXPECT_EQ(f.Caption(), "Operatorzy");
+    EXPECT_EQ(f.Find("LBL")->Caption(), "  Baza danych ");
+    EXPECT_EQ(f.Find("LBL_VIDE")->Caption(), "");
+    EXPECT_EQ(f.Find("CMD")->Caption(), "Wyłącz");     // through the code page
+    EXPECT_EQ(f.Find("FRA")->Caption(), "Wy\u00b3\u00b9cz");  // frames: as stored
+    EXPECT_EQ(f.Find("MNU_SEP")->Caption(), "-");
+    EXPECT_EQ(f.Find("MNU")->Caption(), "Wyłącz");
+    EXPECT_EQ(f.Find("TXT")->Text(), "Base de données");  // a text box's text is data
+    EXPECT_EQ(f.Find("LBL")->GetFont().Name, "Tahoma");
+    EXPECT_EQ(f.Find("LBL")->GetFont().Charset, 238);
+    EXPECT_EQ(f.Find("TXT")->GetFont().Name, "Tahoma");
+    auto& grid = dynamic_cast<ui::Grid&>(*f.Find("GRD"));
+    EXPECT_EQ(grid.Text(1, 0), "Operatorzy");
+    EXPECT_EQ(grid.Text(2, 0), "");
+    EXPECT_EQ(grid.FontAt(1, 0).Name, "Tahoma");
+    EXPECT_EQ(TRAD("Texte absent"), "Texte absent");
+}
+
+TEST_F(Translated_Site, NoLanguageLeavesTheWindowAsDesigned) {
+    Start("CHARSET=238\r\nFONT=Tahoma\r\n");
+    ui::App app;
+    ui::Form& f = app.FormFromDesign(Design());
+    const std::string font = f.Find("LBL")->GetFont().Name;
+    Translate_Form(f);
+    EXPECT_EQ(f.Caption(), "Opérateurs");
+    EXPECT_EQ(f.Find("CMD")->Caption(), "Quitter");
+    EXPECT_EQ(f.Find("LBL")->GetFont().Name, font);
+}
