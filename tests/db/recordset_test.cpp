@@ -1,1 +1,365 @@
+// Recordsets: table order and Seek, dynasets and snapshots, finds, bookmarks, changes while walking.
 #include <gtest/gtest.h>
+
+#include "db_test_util.h"
+
+using namespace dbtest;
+using db::Date;
+using db::RecordsetType;
+using db::Value;
+
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+const Date D1 = Date::FromYmd(2024, 3, 14);
+const Date D2 = Date::FromYmd(2024, 3, 15);
+const Date D3 = Date::FromYmd(2024, 3, 18);
+
+class Hours : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d = db::Database::Create(dir / "PROD.MDB");
+        CreateHours(d);
+        // Inserted out of order on purpose.
+        AddHour(d, D2, "OP2", "A100", "S1", 2);
+        AddHour(d, D1, "OP1", "A100", "S1", 1);
+        AddHour(d, D2, "OP1", "a200", "S2", 3);
+        AddHour(d, D3, "OP1", "A100", "S1", 4);
+        AddHour(d, D2, "OP1", "A100", "S1", 5);
+        AddHour(d, D2, "op1", "*EV", "S1", 6);
+    }
+    TempDir dir;
+    db::Database d;
+};
+
+// Rows of a table recordset from the current one on, as "day/ope/aff/sec".
+std::vector<std::string> Keys(db::Recordset& rs, bool backward = false) {
+    std::vector<std::string> out;
+    while (!(backward ? rs.BOF() : rs.EOF())) {
+        out.push_back(std::to_string(rs.Get("THEU_Date").AsDate().Day()) + "/" + rs.Get(1).AsText() + "/" +
+                      rs.Get(2).AsText() + "/" + rs.Get(3).AsText());
+        if (backward)
+            rs.MovePrevious();
+        else
+            rs.MoveNext();
+    }
+    return out;
+}
+
+TEST_F(Hours, TableWalksInIndexOrderBothWays) {
+    auto rs = d.OpenRecordset("theu", RecordsetType::Table);
+    rs.SetIndex("primarykey");
+    EXPECT_EQ(rs.Index(), "PrimaryKey");
+    EXPECT_EQ(rs.RecordCount(), 6);
+    const std::vector<std::string> order = {"14/OP1/A100/S1", "15/OP1/*EV/S1", "15/OP1/A100/S1",
+                                            "15/OP1/a200/S2", "15/OP2/A100/S1", "18/OP1/A100/S1"};
+    // "*" before digits and letters; letter case ignored ("op1" sorts with "OP1").
+    auto got = Keys(rs);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], order[0]);
+    EXPECT_EQ(got[1], "15/op1/*EV/S1");
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 2, got.end()),
+              std::vector<std::string>(order.begin() + 2, order.end()));
+    EXPECT_TRUE(rs.EOF());
+    EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), db::err::NoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.Get(0); }), db::err::NoCurrentRecord);
+    rs.MoveLast();
+    auto back = Keys(rs, true);
+    ASSERT_EQ(back.size(), 6u);
+    EXPECT_EQ(back.front(), order.back());
+    EXPECT_EQ(back.back(), order.front());
+    EXPECT_EQ(ErrorOf([&] { rs.SetIndex("nope"); }), db::err::ItemNotFound);
+}
+
+TEST_F(Hours, SeekEachOperatorOnFullAndPartialKeys) {
+    auto rs = d.OpenRecordset("THEU", RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    struct Case {
+        const char* op;
+        std::vector<Value> key;
+        const char* expect;  // "" = no match
+    };
+    const Case cases[] = {
+        {"=", {D2, "OP1", "A100", "S1"}, "15/OP1/A100/S1"},
+        {"=", {D2, "op1", "a100", "s1"}, "15/OP1/A100/S1"},  // case ignored
+        {"=", {D2, "OP1", "A100", "S9"}, ""},
+        {"=", {D2}, "15/op1/*EV/S1"},                         // first of the day
+        {"=", {D2, "OP2"}, "15/OP2/A100/S1"},
+        {">=", {D2, "OP1", "A100", "S1"}, "15/OP1/A100/S1"},
+        {">=", {Date::FromYmd(2024, 3, 16)}, "18/OP1/A100/S1"},
+        {">=", {D2, "OP15"}, "15/OP2/A100/S1"},
+        {">", {D2, "OP1", "A100", "S1"}, "15/OP1/a200/S2"},
+        {">", {D2}, "18/OP1/A100/S1"},
+        {">", {D3}, ""},
+        {"<=", {D2, "OP1", "A100", "S1"}, "15/OP1/A100/S1"},
+        {"<=", {D2}, "15/OP2/A100/S1"},  // last of the day
+        {"<", {D2}, "14/OP1/A100/S1"},
+        {"<", {D1}, ""},
+        {"<", {D2, "OP1", "A100"}, "15/op1/*EV/S1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.key.size()));
+        rs.Seek(c.op, c.key);
+        if (*c.expect == 0) {
+            EXPECT_TRUE(rs.NoMatch());
+            EXPECT_EQ(ErrorOf([&] { rs.Get("THEU_NbrHRea"); }), db::err::NoCurrentRecord);
+            EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), db::err::NoCurrentRecord);
+            continue;
+        }
+        ASSERT_FALSE(rs.NoMatch());
+        std::string got = std::to_string(rs.Get("THEU_Date").AsDate().Day()) + "/" + rs.Get(1).AsText() + "/" +
+                          rs.Get(2).AsText() + "/" + rs.Get(3).AsText();
+        EXPECT_EQ(got, c.expect);
+    }
+    // Seek then walk while the prefix matches: the operator's rows of a day.
+    rs.Seek(">=", {D2, "OP1"});
+    int n = 0;
+    while (!rs.EOF() && rs.Get("THEU_Date").AsDate() == D2 && rs.Get("THEU_CodOpe").AsText() != "OP2") {
+        ++n;
+        rs.MoveNext();
+    }
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(ErrorOf([&] { rs.Seek("~", {D2}); }), db::err::SyntaxError);
+    EXPECT_NE(ErrorOf([&] { rs.Seek("=", {D2, "a", "b", "c", "d"}); }), 0);
+}
+
+TEST_F(Hours, TableChangesKeyEditsAndDeletesWhileWalking) {
+    auto rs = d.OpenRecordset("THEU", RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    rs.Seek("=", {D2, "OP1", "A100", "S1"});
+    ASSERT_FALSE(rs.NoMatch());
+    rs.Edit();
+    rs.Set("THEU_NbrHRea", rs.Get("THEU_NbrHRea").AsDouble() + 1.5);
+    EXPECT_EQ(rs.GetEditMode(), db::EditMode::Editing);
+    rs.Update();
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 6.5);
+    auto mark = rs.LastModified();
+    rs.MoveFirst();
+    rs.SetBookmark(mark);
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 6.5);
+
+    // Delete while walking: the walk goes on with the next row.
+    rs.MoveFirst();
+    int seen = 0;
+    while (!rs.EOF()) {
+        ++seen;
+        if (rs.Get("THEU_Date").AsDate() == D2) {
+            rs.Delete();
+            EXPECT_EQ(ErrorOf([&] { rs.Get(0); }), db::err::NoCurrentRecord);
+        }
+        rs.MoveNext();
+    }
+    EXPECT_EQ(seen, 6);
+    EXPECT_EQ(rs.RecordCount(), 2);
+
+    // AddNew: defaults shown, the new row is LastModified, the position stays.
+    rs.MoveFirst();
+    rs.AddNew();
+    EXPECT_EQ(rs.Get("THEU_Cloture"), Value(false));
+    rs.Set("THEU_Date", D2);
+    rs.Set("THEU_CodOpe", "OP9");
+    rs.Set("THEU_NumAff", "X");
+    rs.Set("THEU_CodSec", "S1");
+    rs.Update();
+    EXPECT_EQ(rs.Get("THEU_Date").AsDate(), D1);
+    rs.SetBookmark(rs.LastModified());
+    EXPECT_EQ(rs.Get("THEU_CodOpe").AsText(), "OP9");
+    // A duplicate key is refused and nothing is written.
+    rs.AddNew();
+    rs.Set("THEU_Date", D2);
+    rs.Set("THEU_CodOpe", "op9");
+    rs.Set("THEU_NumAff", "x");
+    rs.Set("THEU_CodSec", "s1");
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), db::err::DuplicateKey);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.RecordCount(), 3);
+    // A key field left Null is refused.
+    rs.AddNew();
+    rs.Set("THEU_Date", D2);
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), db::err::NullInKey);
+    rs.CancelUpdate();
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), db::err::UpdateWithoutEdit);
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("THEU_CodOpe = 'OP1'"); }), db::err::NotSupported);
+}
+
+TEST_F(Hours, DynasetFindsWithCriteriaAliasesAndBoundValues) {
+    auto rs = d.OpenRecordset(
+        "SELECT THEU_NumAff AS NumAff, THEU.THEU_Date as DATEP, THEU_CodOpe, THEU_NbrHRea FROM THEU "
+        "ORDER BY THEU_Date, THEU_CodOpe, THEU_NumAff");
+    EXPECT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs.RecordCount(), 6);
+    rs.FindFirst("NumAff = 'A100' and DATEP = #03/15/2024#");
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 5);
+    rs.FindNext("NumAff = 'A100' and DATEP = #03/15/2024#");
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 2);
+    rs.FindNext("NumAff = 'A100' and DATEP = #03/15/2024#");
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(ErrorOf([&] { rs.Get("NumAff"); }), db::err::NoCurrentRecord);
+
+    rs.FindFirst("numaff = ? AND THEU_CodOpe = ?", {"a200", "op1"});  // case ignored, values bound
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 3);
+    rs.FindFirst("NumAff > ?", {"9"});  // the first job: letters after digits and "*"
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("NumAff").AsText(), "A100");
+    rs.FindFirst("Left(NumAff,1) = '*'");
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 6);
+    rs.FindFirst("NumAff = ?", {"it's; DROP TABLE THEU"});
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_TRUE(d.HasTable("THEU"));
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("NumAff = ?"); }), db::err::TooFewParameters);
+    EXPECT_EQ(ErrorOf([&] { rs.Seek("=", {D2}); }), db::err::NotSupported);
+
+    // Bookmarks come back to their row.
+    rs.MoveFirst();
+    rs.MoveNext();
+    auto mark = rs.GetBookmark();
+    Value was = rs.Get("THEU_NbrHRea");
+    rs.MoveLast();
+    rs.SetBookmark(mark);
+    EXPECT_EQ(rs.Get("THEU_NbrHRea"), was);
+}
+
+TEST_F(Hours, DynasetKeyEditsKeepTheirPlaceAndDeletesWhileWalking) {
+    auto rs = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_Date = ? ORDER BY THEU_CodOpe, THEU_NumAff", RecordsetType::Dynaset,
+                              {D2});
+    ASSERT_EQ(rs.RecordCount(), 4);
+    // Re-date every row of the day while walking: each row is met once.
+    int n = 0;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        rs.Edit();
+        rs.Set("THEU_Date", D3.AddDays(n));
+        rs.Update();
+        EXPECT_EQ(rs.Get("THEU_Date").AsDate(), D3.AddDays(n));
+        ++n;
+    }
+    EXPECT_EQ(n, 4);
+    auto check = d.OpenRecordset("SELECT THEU_Date FROM THEU WHERE THEU_Date = ?", RecordsetType::Snapshot, {D2});
+    EXPECT_EQ(check.RecordCount(), 0);
+
+    // Delete every other row while walking.
+    n = 0;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+        if (n++ % 2 == 0) rs.Delete();
+    EXPECT_EQ(rs.RecordCount(), 2);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Get("THEU_Date").AsDate(), D3.AddDays(1));
+
+    // AddNew: the new row is shown at the end and is LastModified.
+    rs.AddNew();
+    rs.Set("THEU_Date", D1);
+    rs.Set("THEU_CodOpe", "OP7");
+    rs.Set("THEU_NumAff", "B1");
+    rs.Set("THEU_CodSec", "S1");
+    rs.Set("THEU_NbrHRea", 1.25);
+    rs.Update();
+    rs.SetBookmark(rs.LastModified());
+    EXPECT_EQ(rs.Get("THEU_CodOpe").AsText(), "OP7");
+    rs.Edit();
+    rs.Set("THEU_NbrHRea", rs.Get("THEU_NbrHRea").AsDouble() + 1);
+    rs.Update();
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 2.25);
+    EXPECT_EQ(rs.RecordCount(), 3);
+}
+
+TEST_F(Hours, ChangesByOthersOnTheConnectionAppearOnTheRowsVisited) {
+    auto rs = d.OpenRecordset("THEU", RecordsetType::Dynaset);
+    d.Execute("UPDATE THEU SET THEU_NbrHRea = 9 WHERE THEU_CodOpe = 'OP2'");
+    d.Execute("DELETE FROM THEU WHERE THEU_Date = ?", {D1});
+    std::vector<double> seen;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) seen.push_back(rs.Get("THEU_NbrHRea").AsDouble());
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 9.0), seen.end());
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 5);
+}
+
+TEST_F(Hours, SnapshotsAndGroupedResultsAreReadOnly) {
+    auto snap = d.OpenRecordset("THEU", RecordsetType::Snapshot);
+    EXPECT_FALSE(snap.Updatable());
+    EXPECT_EQ(ErrorOf([&] { snap.Edit(); }), db::err::NotUpdatable);
+    auto grouped = d.OpenRecordset(
+        "SELECT THEU_Date, Sum(THEU_NbrHRea) AS SommeDeTHEU_NbrHRea FROM THEU GROUP BY THEU_Date ORDER BY THEU_Date");
+    EXPECT_FALSE(grouped.Updatable());
+    EXPECT_EQ(grouped.RecordCount(), 3);
+    grouped.MoveLast();
+    EXPECT_EQ(grouped.Get("THEU_Date").AsDate(), D3);
+    grouped.MoveFirst();
+    grouped.MoveNext();
+    EXPECT_EQ(grouped.Get("sommedetheu_nbrhrea").AsDouble(), 16);
+    EXPECT_EQ(ErrorOf([&] { grouped.AddNew(); }), db::err::NotUpdatable);
+    auto distinct = d.OpenRecordset("select distinct THEU_Date from THEU");
+    EXPECT_FALSE(distinct.Updatable());
+    EXPECT_EQ(distinct.RecordCount(), 3);
+}
+
+TEST_F(Hours, DuplicateColumnNamesReachableByPosition) {
+    db::TableDef t{"TOPE", {Text("TOPE_CodOpe", 6), Text("TOPE_Nom", 20)}, {}};
+    d.CreateTable(t);
+    d.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_Nom) VALUES ('OP1', 'Martin')");
+    auto rs = d.OpenRecordset(
+        "select TOPE_Nom, THEU_CodOpe, * from THEU left join TOPE on THEU.THEU_CodOpe = TOPE.TOPE_CodOpe "
+        "order by THEU_Date, THEU_CodOpe, THEU_NumAff",
+        RecordsetType::Snapshot);
+    ASSERT_EQ(rs.FieldCount(), 2 + 6 + 2);
+    EXPECT_EQ(rs.Field(1).name, "THEU_CodOpe");
+    EXPECT_EQ(rs.Field(3).name, "THEU_CodOpe");
+    EXPECT_EQ(rs.Get(0).AsText(), "Martin");
+    EXPECT_EQ(rs.Get(3).AsText(), "OP1");
+    EXPECT_EQ(rs.Get(9).AsText(), "Martin");
+    rs.MoveLast();
+    EXPECT_TRUE(rs.Get("TOPE_Nom").IsNull() || rs.Get("TOPE_Nom").AsText() == "Martin");
+    EXPECT_EQ(rs.FieldIndex("nothing"), -1);
+    EXPECT_EQ(ErrorOf([&] { rs.Get("nothing"); }), db::err::ItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { rs.Get(99); }), db::err::ItemNotFound);
+}
+
+TEST_F(Hours, EmptyRecordsets) {
+    auto rs = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'none'");
+    EXPECT_TRUE(rs.BOF());
+    EXPECT_TRUE(rs.EOF());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), db::err::NoCurrentRecord);
+    rs.MoveFirst();  // harmless on an empty set
+    EXPECT_TRUE(rs.EOF());
+    d.Execute("DELETE FROM THEU");
+    auto t = d.OpenRecordset("THEU", RecordsetType::Table);
+    t.SetIndex("PrimaryKey");
+    EXPECT_TRUE(t.EOF() && t.BOF());
+    t.Seek(">=", {D1});
+    EXPECT_TRUE(t.NoMatch());
+}
+
+TEST(DbRecordset, TableWalkWithNullKeyValues) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "N.MDB");
+    db::TableDef t{"T", {Text("a", 5), Text("b", 5), Num("n")}, {db::IndexDef{"AB", {"a", "b"}, false, false}}};
+    d.CreateTable(t);
+    int n = 0;
+    for (auto [a, b] : std::vector<std::pair<Value, Value>>{
+             {"x", "2"}, {"x", Value()}, {Value(), "1"}, {"x", "1"}, {Value(), Value()}, {"y", Value()}})
+        d.Execute("INSERT INTO T (a, b, n) VALUES (?, ?, ?)", {a, b, ++n});
+    auto rs = d.OpenRecordset("T", RecordsetType::Table);
+    rs.SetIndex("ab");
+    std::vector<long> fwd, back;
+    for (; !rs.EOF(); rs.MoveNext()) fwd.push_back(static_cast<long>(rs.Get("n").AsInt()));
+    for (rs.MoveLast(); !rs.BOF(); rs.MovePrevious()) back.push_back(static_cast<long>(rs.Get("n").AsInt()));
+    EXPECT_EQ(fwd, (std::vector<long>{5, 3, 2, 4, 1, 6}));
+    EXPECT_EQ(back, (std::vector<long>{6, 1, 4, 2, 3, 5}));
+    rs.Seek("=", {"x", Value()});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("n").AsInt(), 2);
+}
+
+}  // namespace
