@@ -4,6 +4,7 @@
 #include "services/declare.h"
 #include "services/helpers.h"
 #include "services/host.h"
+#include "services/paths.h"
 #include "services/settings.h"
 #include "korvsys/encoding.h"
 #include "korvsys/files.h"
@@ -60,7 +61,8 @@ void Ouvre_Trad() {
     }
     if (s.Translation_Language == 0) return;
 
-    const std::string path = s.Translation_Db_Folder + s.Translation_Db_Name;
+    // The folder may come as stored ("D:\\SUITE\\") or with a "\\" added to a local folder.
+    const std::string path = Local_Path(s.Translation_Db_Folder + s.Translation_Db_Name);
     if (!sys::FileExists(path)) {
         Msg_Box("Base de traduction non trouvée (Translation database not found)");
         End_Program();
