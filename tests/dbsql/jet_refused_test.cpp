@@ -127,8 +127,8 @@ TEST(JetShape, FilesAreCutOutAndSharedByName) {
     EXPECT_EQ(s.partFiles, (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(s.parts.size(), 4u);
     const std::string sql = s.Assemble({"s0", "s1"});
-    EXPECT_NE(sql.find("\"s0\".\"A\" AS \"A\""), std::string::npos) << sql;
-    EXPECT_NE(sql.find("\"s1\".\"C\" AS \"C\""), std::string::npos) << sql;
+    EXPECT_NE(sql.find("s0.\"A\" AS \"A\""), std::string::npos) << sql;
+    EXPECT_NE(sql.find("s1.\"C\" AS \"C\""), std::string::npos) << sql;
     EXPECT_TRUE(s.table.empty());
     EXPECT_THROW((void)s.Assemble({"s0"}), db::Error);
 }
@@ -138,7 +138,7 @@ TEST(JetShape, PathsWithQuotesStayValues) {
     const Statement& s = db::jet::Translate("select * from T IN 'D:\\it''s \"x\"].mdb'");
     ASSERT_EQ(s.files.size(), 1u);
     EXPECT_EQ(s.files[0], "D:\\it's \"x\"].mdb");
-    EXPECT_EQ(s.Assemble({"a\"b"}), "SELECT * FROM \"a\"\"b\".\"T\" AS \"T\"");
+    EXPECT_EQ(s.Assemble({"\"f 1\""}), "SELECT * FROM \"f 1\".\"T\" AS \"T\"");
 }
 
 TEST(JetShape, KindsTablesAndIntoTargets) {
@@ -172,6 +172,22 @@ TEST(JetShape, TranslationsAreCachedByText) {
     EXPECT_EQ(&a, &b);
     EXPECT_NE(&a, &db::jet::Translate("select * from TOPE where TOPE_CodOpe = ? "));
     EXPECT_EQ(&db::jet::TranslateCriteria("F = 1"), &db::jet::TranslateCriteria("F = 1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JetShape, HeldTranslationsOutliveTheCacheBeingEmptied) {
+    // Far more distinct texts than the cache keeps: the last few handed out stay usable.
+    std::vector<const Statement*> held;
+    for (int i = 0; i < 25000; ++i) {
+        const Statement& s = db::jet::Translate("select * from T where F = " + std::to_string(i));
+        held.push_back(&s);
+        if (held.size() > static_cast<std::size_t>(db::jet::kHeldPerThread)) held.erase(held.begin());
+        for (const Statement* h : held) ASSERT_EQ(h->parts.size(), 1u);
+    }
+    EXPECT_NE(held.back()->parts[0].find("24999"), std::string::npos);
 }
 
 }  // namespace

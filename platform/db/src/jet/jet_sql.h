@@ -49,13 +49,18 @@ struct Statement {
     // are not rows of a table and cannot be updated.
     bool grouped = false;
 
-    // Joins the parts with the schema name chosen for each file.
+    // Joins the parts with the schema name chosen for each file, inserted as given: the caller
+    // quotes it as SQL needs ("f1", "main"). Throws db::Error(General) when one is missing.
     std::string Assemble(const std::vector<std::string>& schemaOfFile) const;
 };
 
+// How many translations a thread may hold at once: the reference Translate or TranslateCriteria
+// gives back stays valid at least until the same thread has asked for this many more.
+inline constexpr int kHeldPerThread = 8;
+
 // Translates one statement; throws db::Error(err::SyntaxError) naming the construct it refuses.
-// Translations are cached for the life of the process (thread-safe): the same text gives back
-// the same translation cheaply, and the reference stays valid.
+// Translations are cached (thread-safe): the same text gives back the same translation cheaply.
+// See kHeldPerThread for how long the reference stays valid; copy the Statement to keep it longer.
 const Statement& Translate(std::string_view jetSql);
 
 // Translates a FindFirst criteria expression (no SELECT around it) into an SQLite expression,

@@ -3,6 +3,7 @@
 // the "?" of the caller's values keep their order; expressions are read into a tree first, since
 // how they are written depends on where they stand (a condition or a value).
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -951,24 +952,41 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
+// Translations by exact text. The map is bounded (it is emptied when full: a program that writes
+// values into its statements makes new texts without end); a translation handed out stays alive
+// in a small ring of the calling thread's last ones, whatever happens to the map meanwhile.
 class Cache {
 public:
     template <class Make>
     const Statement& Get(std::string_view text, Make&& make) {
+        std::shared_ptr<const Statement> found;
         {
             std::shared_lock lock(m_);
             auto it = map_.find(text);
-            if (it != map_.end()) return *it->second;
+            if (it != map_.end()) found = it->second;
         }
-        auto made = std::make_unique<const Statement>(make());
-        std::unique_lock lock(m_);
-        auto [it, inserted] = map_.try_emplace(std::string(text), std::move(made));
-        return *it->second;
+        if (!found) {
+            auto made = std::make_shared<const Statement>(make());
+            std::unique_lock lock(m_);
+            if (map_.size() >= kLimit) map_.clear();
+            found = map_.try_emplace(std::string(text), std::move(made)).first->second;
+        }
+        return Hold(std::move(found));
     }
 
 private:
+    static constexpr std::size_t kLimit = 20000;
+
+    static const Statement& Hold(std::shared_ptr<const Statement> s) {
+        thread_local std::array<std::shared_ptr<const Statement>, kHeldPerThread> ring;
+        thread_local std::size_t next = 0;
+        auto& slot = ring[next++ % ring.size()];
+        slot = std::move(s);
+        return *slot;
+    }
+
     std::shared_mutex m_;
-    std::unordered_map<std::string, std::unique_ptr<const Statement>, TextHash, std::equal_to<>> map_;
+    std::unordered_map<std::string, std::shared_ptr<const Statement>, TextHash, std::equal_to<>> map_;
 };
 
 }  // namespace
@@ -983,7 +1001,7 @@ std::string Statement::Assemble(const std::vector<std::string>& schemaOfFile) co
         if (f < 0 || static_cast<std::size_t>(f) >= schemaOfFile.size())
             throw db::Error(err::General, "No database given for the file " +
                                               (f >= 0 && static_cast<std::size_t>(f) < files.size() ? files[f] : std::string("?")));
-        r += detail::QuoteName(schemaOfFile[f]);
+        r += schemaOfFile[f];
         r += parts[i + 1];
     }
     return r;

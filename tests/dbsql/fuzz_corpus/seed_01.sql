@@ -1,0 +1,1 @@
+SELECT DISTINCTROW * From THEU Where ((THEU.THEU_Date = #03/15/2024#)) and ((THEU_NbrHRea <> 0)) ORDER BY THEU.THEU_CodOpe;

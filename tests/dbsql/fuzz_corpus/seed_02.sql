@@ -1,0 +1,1 @@
+select * from TOPE where TOPE_ACTIF = true order by TOPE_CODOPE

@@ -1,0 +1,1 @@
+select * from TARTI where TARTI_TYPE = "F" order by TARTI_CODART

@@ -1,0 +1,1 @@
+select *  from TAFF  where TAFF_Etat <> "S" order by TAFF_DatCrea desc;

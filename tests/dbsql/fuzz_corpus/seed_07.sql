@@ -1,0 +1,1 @@
+SELECT DISTINCTROW * INTO TMP_CAL IN 'bdloc.mdb' from TMP_CAL;

@@ -1,0 +1,1 @@
+select max(THEU_NbrHPlan + THEU_NbrHRea) as MAXH from THEU where THEU_Date >= #3/1/2024# AND THEU_Date <= #3/31/2024# AND THEU_CODOPE = 'l''x' GROUP BY THEU_CODOPE 

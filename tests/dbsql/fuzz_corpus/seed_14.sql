@@ -1,0 +1,1 @@
+delete * from THEU where THEU_DATE >= #3/1/2024# and THEU_DATE <= #3/31/24# and THEU_NumAFF = 'A1' and THEU_CODSEC = 'MEC' 

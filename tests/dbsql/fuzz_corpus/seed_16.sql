@@ -1,0 +1,1 @@
+select TTYP_Code as col1, TTYP_Libelle as col2, '' as col3 from TTYP order by TTYP_Code;

@@ -1,0 +1,1 @@
+select distinct THEU_Date from THEU order by THEU_Date;

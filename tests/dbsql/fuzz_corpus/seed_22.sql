@@ -1,0 +1,1 @@
+ InStr(1, THEU_Notes, 'x') <> 0 

@@ -1,0 +1,1 @@
+NUMAFF = 'J100' and DATEP = #3/15/2024#

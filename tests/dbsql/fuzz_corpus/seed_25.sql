@@ -1,0 +1,1 @@
+Left(TOPE_NOMOPE,2) ='DU'

@@ -1,0 +1,1 @@
+TOPE_ACTIF =True

@@ -1,0 +1,1 @@
+ THEU_DATE > Null 

@@ -1,0 +1,1 @@
+ not TOPE_Actif 

@@ -1,0 +1,1 @@
+UPDATE THEU SET THEU.THEU_Date = ? WHERE THEU_Date = ? and THEU_NumAff = ?
