@@ -148,7 +148,7 @@ const std::string& AssembleFor(Connection& c, const jet::Statement& st, std::str
     if (st.files.empty() && st.parts.size() == 1) return st.parts[0];
     std::vector<std::string> schemas;
     schemas.reserve(st.files.size());
-    for (const auto& f : st.files) schemas.push_back(QuoteId(c.SchemaForWrittenFile(f)));
+    for (const auto& f : st.files) schemas.push_back(c.SchemaForWrittenFile(f));
     buffer = st.Assemble(schemas);
     return buffer;
 }

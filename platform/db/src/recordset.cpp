@@ -161,7 +161,7 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
             text = st.parts[0];
         } else {
             std::vector<std::string> schemas;
-            for (const auto& f : st.files) schemas.push_back(QuoteId(c->SchemaForWrittenFile(f)));
+            for (const auto& f : st.files) schemas.push_back(c->SchemaForWrittenFile(f));
             text = st.Assemble(schemas);
         }
         auto probe = c->Cached(text);
@@ -185,7 +185,7 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
                 break;
             }
         }
-        if (oneTable && !HasGroupingWord(text)) {
+        if (oneTable && !st.grouped && !HasGroupingWord(text)) {
             r->base_ = c->FindTable(baseTable, baseSchema.empty() ? "main" : baseSchema);
             if (r->base_ && type == RecordsetType::Dynaset) {
                 for (const std::string& qual : {QuoteId(baseTable), std::string()}) {

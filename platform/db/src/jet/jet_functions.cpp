@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "jet_db.h"
+#include "db/db.h"
 #include "jet_internal.h"
 #include "jet_sql.h"
 

@@ -1,6 +1,6 @@
 #include "jet_lexer.h"
 
-#include "jet_db.h"
+#include "db/db.h"
 
 namespace db::jet::detail {
 namespace {

@@ -9,7 +9,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
-#include "jet_db.h"
+#include "db/db.h"
 #include "jet_internal.h"
 #include "jet_lexer.h"
 #include "jet_sql.h"
