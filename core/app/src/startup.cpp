@@ -1,0 +1,185 @@
+// The start-up of the office program, run by the load handler of its first window, and the
+// welcome window shown under the main menu.
+#include "app/app_state.h"
+#include "app/login.h"
+#include "app/menu.h"
+#include "app/scaling.h"
+#include "app/version.h"
+#include "services/databases.h"
+#include "services/declare.h"
+#include "services/host.h"
+#include "services/paths.h"
+#include "services/settings.h"
+#include "services/trad.h"
+#include "services/translate_form.h"
+#include "services/winver.h"
+#include "korvsys/files.h"
+#include "ui/ui.h"
+
+#include <cstring>
+#include <fstream>
+
+#ifndef KORV_APP_RESOURCES
+#define KORV_APP_RESOURCES ""
+#endif
+
+namespace core {
+
+namespace {
+
+std::string Design_Picture(const char* name) {
+    for (const std::string& folder : {sys::ProgramFolder(), std::string(KORV_APP_RESOURCES)}) {
+        if (folder.empty()) continue;
+        const std::string path = folder + "/" + name;
+        if (sys::FileExists(path)) return path;
+    }
+    return {};
+}
+
+void Read_General_Parameters(ui::App& app) {
+    Declare_State& s = Declare();
+    db::Recordset tpar = s.Main_Db.OpenRecordset("TPAR", db::RecordsetType::Table, {}, {.readOnly = true});
+    tpar.MoveFirst();
+    const db::Value title = tpar.Get("TPAR_TITRESOC");
+    s.Company_Title = title.IsNull() ? std::string() : title.AsText();
+    s.Show_Planned_Hours = tpar.Get("TPAR_PlanPrev").AsBool();
+    const db::Value hours = tpar.Get("TPAR_HoraireTheo");
+    s.Theoretical_Hours = hours.IsNull() ? 7.5 : hours.AsDouble();
+    App_Vars().Lock_Entered_Times = tpar.Get("TPAR_VerrouTempsSaisi").AsBool();
+    const db::Value version = tpar.Get("TPAR_Ver");
+    tpar.Close();
+    s.Main_Db.ReleaseLocks();
+    const Program_Version v = This_Version();
+    if (!version.IsNull() && version.AsText() != Version_Text(v)) {
+        app.MsgBox(TRAD("Ce programme est en version ") + Version_Text(v) +
+                       TRAD(" et la base de données en version ") + version.AsText(),
+                   ui::vbOKOnly);
+        End_Program();
+    }
+}
+
+}  // namespace
+
+std::string Welcome_Design_Picture() { return Design_Picture("KORVATEL_ACCUEIL.png"); }
+std::string Strip_Design_Picture() { return Design_Picture("KORVATEL_BANDEAU.png"); }
+
+bool Is_Readable_Picture(const std::string& path) {
+    if (path.empty()) return false;
+    auto found = sys::ResolveNoCase(path);
+    if (!found || !sys::FileExists(*found)) return false;
+    std::ifstream in(*found, std::ios::binary);
+    unsigned char head[8] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head, png, 8) == 0) return true;
+    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return true;  // JPEG
+    if (head[0] == 'B' && head[1] == 'M') return true;                      // BMP
+    if (std::memcmp(head, "GIF8", 4) == 0) return true;
+    return false;
+}
+
+void MENUTMPS::Form_Load() {
+    ui::App& app = this->app();
+    Declare_State& s = Declare();
+    try {
+        // 1-2: help file, settings file.
+        Init_Help_File("KORVATEL");
+        Init_Params_Locaux();
+
+        // 3: the strip across the top of the screen, and the area under it.
+        const ui::Screen& screen = app.GetScreen();
+        SetWidth(screen.Width == 12000 ? screen.Width : screen.Width - 2445);
+        ui::Control& macros = *Find("Pic_Boutons_Macro");
+        macros.SetLeft(Width() - macros.Width() - 75);
+        s.Child_Form_Top = screen.Height == 9000 ? 0 : static_cast<std::int32_t>(Height() + 1);
+
+        // 4: this program and the products whose databases it needs.
+        s.App_Code = Code_Korvatel;
+        s.Needed_Codes = {Code_Main, Code_Stock, Code_Commercial, Code_Purchasing, 0};
+
+        // 5-6: the databases.
+        Init_Path();
+        if (!Ouverture_Bases()) End_Program();
+
+        // 7: who is working.
+        if (!Check_Login(s.Main_Db)) End_Program();
+
+        // 8: caption.
+        SetCaption(Compose_Caption(Design().caption, This_Version(), s.Data_Folder_Name));
+
+        // 9: the key of the load analysis' scratch table.
+        s.Local_Db.CreateIndex("TMP_CHA", db::IndexDef{"PrimaryKey", {"TCHA_CodSec", "TCHA_date"}, true, true});
+
+        // 10: general parameters and the database's version.
+        Read_General_Parameters(app);
+
+        // 11-12: the strip at the top, the welcome window under it.
+        SetTop(0);
+        if (app.Forms().size() == 1) {
+            app.Get<FAcceuil>().Show(ui::vbModeless);
+            ui::Form& last = *app.Forms().back();
+            last.Move(Left(), Top() + Height() + 1, Width(), screen.Height - Height());
+        }
+
+        // 13: texts.
+        Translate_Form(*this);
+
+        // 14: the structure of the production database.
+        if (const auto& upgrade = App_Vars().Update_Data_Structure; upgrade && upgrade()) End_Program();
+    } catch (const db::Error& e) {
+        Msg_Box("Procédure MENUTMPS.Form_Load   Erreur : " + std::to_string(e.Number()) + " " + e.Description());
+        End_Program();
+    } catch (const ui::Error& e) {
+        Msg_Box("Procédure MENUTMPS.Form_Load   Erreur : " + std::to_string(e.Number()) + " " + e.what());
+        End_Program();
+    } catch (const std::exception& e) {
+        Msg_Box(std::string("Procédure MENUTMPS.Form_Load   Erreur : ") + e.what());
+        End_Program();
+    }
+}
+
+const ui::FormDesign& FAcceuil::Design() {
+    static const ui::FormDesign design = [] {
+        ui::FormDesign f;
+        f.name = "FAcceuil";
+        f.caption = "";
+        f.width = 11970;
+        f.height = 9000;
+        f.borderStyle = ui::BorderStyle::FixedSingle;
+        f.controlBox = f.minButton = f.maxButton = false;
+        f.showInTaskbar = false;
+        f.titleBar = false;
+        f.backColor = 0x00FDAD7D;
+        ui::ControlDesign img;
+        img.kind = ui::Kind::Image;
+        img.name = "Img_acceuil";
+        img.width = 12000, img.height = 9030;
+        img.props = {{"Stretch", true}, {"Picture", Welcome_Design_Picture()}};
+        f.controls.push_back(img);
+        return f;
+    }();
+    return design;
+}
+
+FAcceuil::FAcceuil(ui::App& app) : Form(app, Design()) {}
+
+void FAcceuil::Form_Load() {
+    Declare_State& s = Declare();
+    auto& image = Ctl<ui::Image>("Img_acceuil");
+    if (s.Splash_Enabled) {
+        if (!s.Splash_Picture().empty()) {
+            // A picture that cannot be read leaves the design picture in place.
+            const std::string path = Local_Path(s.Splash_Picture());
+            if (Is_Readable_Picture(path)) image.SetPicture(sys::ResolveNoCase(path)->string());
+        }
+        image.SetVisible(true);
+    } else {
+        image.SetVisible(false);
+    }
+    calibre_ = true;
+    Calibre_Ecran(*this, calibre_);
+    const ui::Screen& screen = app().GetScreen();
+    s.Child_Form_Height = screen.Height == 9000 ? 9000 : static_cast<std::int32_t>(Height());
+}
+
+}  // namespace core
