@@ -266,6 +266,7 @@ private:
     std::vector<Form*> zOrder_;       // shown windows, last activated at the back
     Screen screen_;
     Form* activeForm_ = nullptr;
+    Control* focused_ = nullptr;  // the control that has had GotFocus and not yet LostFocus
     int mousePointer_ = 0;
     std::deque<KeyStroke> keyQueue_;
     int depth_ = 0;

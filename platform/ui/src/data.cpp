@@ -1,0 +1,580 @@
+#include "ui/data.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "db/db.h"
+#include "grid_impl.h"
+#include "ui/app.h"
+#include "ui/form.h"
+
+namespace ui {
+
+namespace {
+
+bool Is(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+// A text typed in a control or cell, as the value for a field of this type.
+db::Value ToFieldValue(const std::string& raw, db::FieldType type) {
+    std::string t = Trim(raw);
+    using FT = db::FieldType;
+    switch (type) {
+    case FT::Text:
+    case FT::Memo:
+        return raw.empty() ? db::Value() : db::Value(raw);
+    case FT::Boolean:
+        return t == "1" || t == "-1" || EqualsNoCase(t, "True") || EqualsNoCase(t, "Vrai");
+    case FT::Byte:
+    case FT::Integer:
+    case FT::Long: {
+        if (t.empty()) return {};
+        size_t pos = 0;
+        long long v = 0;
+        try {
+            v = std::stoll(t, &pos);
+        } catch (...) {
+            pos = 0;
+        }
+        if (pos != t.size()) throw db::Error(db::err::TypeMismatch, "Type de données incompatible : " + raw);
+        return db::Value(v);
+    }
+    case FT::Currency:
+    case FT::Single:
+    case FT::Double:
+    case FT::Decimal: {
+        if (t.empty()) return {};
+        for (auto& c : t)
+            if (c == ',') c = '.';
+        size_t pos = 0;
+        double v = 0;
+        try {
+            v = std::stod(t, &pos);
+        } catch (...) {
+            pos = 0;
+        }
+        if (pos != t.size()) throw db::Error(db::err::TypeMismatch, "Type de données incompatible : " + raw);
+        return db::Value(v);
+    }
+    case FT::Date: {
+        if (t.empty()) return {};
+        int d = 0, m = 0, y = 0, hh = 0, mm = 0, ss = 0;
+        int n = std::sscanf(t.c_str(), "%d/%d/%d %d:%d:%d", &d, &m, &y, &hh, &mm, &ss);
+        if (n >= 3 && db::Date::IsValidYmd(y, m, d)) return db::Date::FromYmdHms(y, m, d, hh, mm, ss);
+        if (auto iso = db::Date::ParseIso(t)) return *iso;
+        throw db::Error(db::err::TypeMismatch, "Type de données incompatible : " + raw);
+    }
+    }
+    return db::Value(raw);
+}
+
+int EditErrorCode(int dbError) {
+    switch (dbError) {
+    case db::err::DuplicateKey: return edit_error::DuplicateKey;
+    case db::err::TypeMismatch: return edit_error::TypeMismatch;
+    case db::err::FieldTooSmall: return edit_error::TooLong;
+    case db::err::Required:
+    case db::err::ZeroLengthNotAllowed: return edit_error::Required;
+    default: return edit_error::Refused;
+    }
+}
+
+db::RecordsetType ToDbType(int t) {
+    return t == vbRSTypeTable ? db::RecordsetType::Table
+         : t == vbRSTypeSnaspShot ? db::RecordsetType::Snapshot
+                                  : db::RecordsetType::Dynaset;
+}
+
+bool HasCurrent(const db::Recordset& rs) { return rs.IsOpen() && !rs.EOF() && !rs.BOF(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// DataSource
+// ---------------------------------------------------------------------------------------------
+
+DataSource::DataSource(Form& f, const ControlDesign& d) : Control(f, Kind::DataSource, d) {}
+DataSource::~DataSource() = default;
+
+void DataSource::SetDatabaseName(const std::string& path) { databaseName_ = path; }
+void DataSource::SetRecordSource(const std::string& sql) { recordSource_ = sql; }
+
+bool DataSource::HasRecordset() const { return rs_ && rs_->IsOpen(); }
+
+db::Recordset& DataSource::Recordset() {
+    if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
+    return *rs_;
+}
+
+db::Database& DataSource::Database() {
+    if (!db_ || !db_->IsOpen()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de base ouverte.");
+    return *db_;
+}
+
+int DataSource::RecordCount() const { return HasRecordset() ? static_cast<int>(rs_->RecordCount()) : 0; }
+
+void DataSource::ReportError(int number, const std::string& description) {
+    int response = vbDataErrDisplay;
+    Error(number, response);
+    if (response == vbDataErrDisplay) Parent().app().MsgBox(description);
+}
+
+void DataSource::Refresh() {
+    rs_.reset();
+    if (!recordSource_.empty()) {
+        if (databaseName_.empty()) {
+            ReportError(db::err::FileNotFound,
+                        "Aucune base de données n'est indiquée pour la source de données " + Name() + ".");
+        } else {
+            try {
+                if (!db_ || !db_->IsOpen() || db_->Name() != databaseName_) {
+                    db::OpenOptions o;
+                    o.exclusive = exclusive_;
+                    o.readOnly = readOnly_;
+                    db_ = std::make_unique<db::Database>(db::Database::Open(databaseName_, o));
+                }
+                db::RecordsetOptions ro;
+                ro.readOnly = readOnly_;
+                rs_ = std::make_unique<db::Recordset>(
+                    db_->OpenRecordset(recordSource_, ToDbType(recordsetType_), {}, ro));
+            } catch (const db::Error& e) {
+                rs_.reset();
+                ReportError(e.Number(), e.Description());
+            }
+        }
+    }
+    for (Grid* g : grids_) g->LoadFromDataSource();
+    for (Control* c : Parent().Controls())
+        if (auto* dc = dynamic_cast<DataCombo*>(c); dc && dc->RowSource() == this) dc->ReloadRows();
+    LoadBound();
+    Reposition();
+}
+
+void DataSource::Close() {
+    rs_.reset();
+    db_.reset();
+}
+
+void DataSource::LoadBound() {
+    for (Control* c : bound_) {
+        std::string v;
+        if (HasRecordset() && HasCurrent(*rs_)) {
+            try {
+                db::Value val = rs_->Get(c->DataField());
+                v = val.IsNull() ? std::string() : val.AsText();
+            } catch (const db::Error& e) {
+                ReportError(e.Number(), e.Description());
+            }
+        }
+        c->LoadBoundText(v);
+    }
+}
+
+void DataSource::UpdateControls() { LoadBound(); }
+
+bool DataSource::WriteBound() {
+    if (!HasRecordset() || !HasCurrent(*rs_)) return true;
+    bool any = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
+    if (!any) return true;
+    try {
+        rs_->Edit();
+        for (Control* c : bound_) {
+            if (!c->DataChanged()) continue;
+            int idx = rs_->FieldIndex(c->DataField());
+            if (idx < 0) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + c->DataField());
+            rs_->Set(idx, ToFieldValue(c->BoundText(), rs_->Field(idx).type));
+        }
+        rs_->Update();
+    } catch (const db::Error& e) {
+        try {
+            rs_->CancelUpdate();
+        } catch (...) {
+        }
+        ReportError(e.Number(), e.Description());
+        return false;
+    }
+    for (Control* c : bound_) c->SetDataChanged(false);
+    return true;
+}
+
+void DataSource::UpdateRecord() { WriteBound(); }
+
+bool DataSource::RunValidate(int action, bool save) {
+    int a = action, s = save ? -1 : 0;
+    Validate(a, s);
+    return a != vbDataActionCancel;
+}
+
+template <class F>
+void DataSource::Moving(int action, F&& move) {
+    if (!HasRecordset()) return;
+    bool changed = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
+    int a = action, s = changed ? -1 : 0;
+    Validate(a, s);
+    if (a == vbDataActionCancel) return;
+    if (s && !WriteBound()) return;
+    try {
+        move(*rs_);
+    } catch (const db::Error& e) {
+        ReportError(e.Number(), e.Description());
+    }
+    LoadBound();
+    Reposition();
+}
+
+void DataSource::MoveFirst() {
+    Moving(vbDataActionMoveFirst, [](db::Recordset& rs) {
+        if (rs.RecordCount() > 0) rs.MoveFirst();
+    });
+}
+void DataSource::MoveLast() {
+    Moving(vbDataActionMoveLast, [](db::Recordset& rs) {
+        if (rs.RecordCount() > 0) rs.MoveLast();
+    });
+}
+void DataSource::MoveNext() {
+    Moving(vbDataActionMoveNext, [](db::Recordset& rs) {
+        if (rs.RecordCount() == 0) return;
+        rs.MoveNext();
+        if (rs.EOF()) rs.MoveLast();
+    });
+}
+void DataSource::MovePrevious() {
+    Moving(vbDataActionMovePrevious, [](db::Recordset& rs) {
+        if (rs.RecordCount() == 0) return;
+        rs.MovePrevious();
+        if (rs.BOF()) rs.MoveFirst();
+    });
+}
+void DataSource::GoTo(const db::Bookmark& b) {
+    Moving(vbDataActionBookmark, [&](db::Recordset& rs) { rs.SetBookmark(b); });
+}
+
+void DataSource::Bind(Control& c) {
+    if (std::find(bound_.begin(), bound_.end(), &c) == bound_.end()) bound_.push_back(&c);
+}
+void DataSource::Unbind(Control& c) { bound_.erase(std::remove(bound_.begin(), bound_.end(), &c), bound_.end()); }
+void DataSource::BindGrid(Grid& g) {
+    if (std::find(grids_.begin(), grids_.end(), &g) == grids_.end()) grids_.push_back(&g);
+}
+void DataSource::UnbindGrid(Grid& g) { grids_.erase(std::remove(grids_.begin(), grids_.end(), &g), grids_.end()); }
+
+PropValue DataSource::GetProp(std::string_view n) const {
+    if (Is(n, "DatabaseName")) return databaseName_;
+    if (Is(n, "RecordSource")) return recordSource_;
+    if (Is(n, "RecordsetType")) return recordsetType_;
+    if (Is(n, "ReadOnly")) return readOnly_;
+    if (Is(n, "Exclusive")) return exclusive_;
+    return Control::GetProp(n);
+}
+void DataSource::SetProp(std::string_view n, const PropValue& v) {
+    if (Is(n, "DatabaseName")) SetDatabaseName(v.AsText());
+    else if (Is(n, "RecordSource")) SetRecordSource(v.AsText());
+    else if (Is(n, "RecordsetType")) SetRecordsetType(v.AsInt());
+    else if (Is(n, "ReadOnly")) SetReadOnly(v.AsBool());
+    else if (Is(n, "Exclusive")) SetExclusive(v.AsBool());
+    else Control::SetProp(n, v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid: bound mode
+// ---------------------------------------------------------------------------------------------
+
+void Grid::SetDataSource(DataSource* ds) {
+    if (dataSource_ == ds) return;
+    if (dataSource_) dataSource_->UnbindGrid(*this);
+    dataSource_ = ds;
+    if (ds) {
+        ds->BindGrid(*this);
+        if (ds->HasRecordset()) LoadFromDataSource();
+    }
+}
+
+void Grid::LoadFromDataSource() {
+    if (editMode_) {
+        editMode_ = false;
+    }
+    GridRow header = std::move(impl_->rows[0]);
+    impl_->rows.clear();
+    impl_->rows.push_back(std::move(header));
+    int count = 0;
+    if (dataSource_ && dataSource_->HasRecordset()) {
+        db::Recordset& rs = dataSource_->Recordset();
+        count = static_cast<int>(rs.RecordCount());
+        impl_->rows.resize(count + 1);
+        maxRows_ = count;
+        if (count > 0) {
+            rs.MoveFirst();
+            std::vector<int> fieldIdx(maxCols_ + 1, -1);
+            for (int c = 1; c <= maxCols_; ++c)
+                if (!impl_->cols[c].dataField.empty()) fieldIdx[c] = rs.FieldIndex(impl_->cols[c].dataField);
+            for (int r = 1; r <= count && !rs.EOF(); ++r) {
+                GridRow& gr = impl_->rows[r];
+                gr.bookmark = rs.GetBookmark().id;
+                for (int c = 1; c <= maxCols_; ++c) {
+                    if (fieldIdx[c] < 0) continue;
+                    db::Value v = rs.Get(fieldIdx[c]);
+                    const CellFormat& f = Format(c, r);
+                    std::string t;
+                    if (v.IsNull()) t.clear();
+                    else if (f.type == cell::CheckBox) t = v.AsBool() ? "1" : "0";
+                    else {
+                        t = v.AsText();
+                        if (f.type == cell::Float && f.floatDecimalChar == ',')
+                            std::replace(t.begin(), t.end(), '.', ',');
+                    }
+                    impl_->CellRef(c, r).text = std::move(t);
+                }
+                for (int c = 1; c <= maxCols_; ++c) {
+                    bool cancel = false;
+                    DataFill(c, r, 0, true, cancel);
+                }
+                rs.MoveNext();
+            }
+            if (rs.RecordCount() > 0) rs.MoveFirst();
+        }
+    }
+    maxRows_ = count;
+    impl_->rows.resize(count + 1);
+    if (activeRow_ > maxRows_) activeRow_ = maxRows_ > 0 ? maxRows_ : -1;
+    if (activeRow_ < 0) activeCol_ = -1;
+    changeMade_ = false;
+    Notify(Prop::Layout);
+    NotifyCells(-1, -1, -1, -1);
+}
+
+bool Grid::SaveActiveRow() { return SaveRow(activeRow_); }
+
+bool Grid::SaveRow(int row) {
+    if (!dataSource_ || row < 1 || row > maxRows_ || writing_) return true;
+    if (editMode_ && row == activeRow_) CommitEdit();
+    if (!impl_->rows[row].changed) return true;
+    if (!dataSource_->HasRecordset()) return true;
+    writing_ = true;
+    struct Reset {
+        bool& b;
+        ~Reset() { b = false; }
+    } reset{writing_};
+    if (!dataSource_->RunValidate(vbDataActionUpdate, true)) return false;
+    db::Recordset& rs = dataSource_->Recordset();
+    GridRow& gr = impl_->rows[row];
+    bool adding = gr.bookmark < 0;
+    try {
+        if (!adding) {
+            rs.SetBookmark(db::Bookmark{gr.bookmark});
+            rs.Edit();
+        } else {
+            rs.AddNew();
+        }
+        for (int c = 1; c <= maxCols_; ++c) {
+            const std::string& field = impl_->cols[c].dataField;
+            if (field.empty()) continue;
+            int idx = rs.FieldIndex(field);
+            if (idx < 0) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + field);
+            const GridCell* cellp = impl_->CellPtr(c, row);
+            std::string text = cellp ? cellp->text : std::string();
+            if (adding && text.empty()) continue;
+            db::FieldType type = rs.Field(idx).type;
+            db::Value nv = ToFieldValue(text, type);
+            if (!adding) {
+                db::Value old = rs.Get(idx);
+                if (old == nv) continue;
+                if (!old.IsNull() && !nv.IsNull() && old.AsText() == nv.AsText()) continue;
+            }
+            rs.Set(idx, nv);
+        }
+        rs.Update();
+        if (adding) gr.bookmark = rs.LastModified().id;
+    } catch (const db::Error& e) {
+        try {
+            rs.CancelUpdate();
+        } catch (...) {
+        }
+        int code = EditErrorCode(e.Number());
+        App& app = Parent().app();
+        long long before = app.MessageBoxesShown();
+        EditError(activeCol_ >= 1 ? activeCol_ : 1, row, code);
+        if (app.MessageBoxesShown() == before)
+            app.MsgBox("(" + std::to_string(code) + "): Erreur de saisie, les données n'ont pas été enregistrées.");
+        return false;
+    }
+    gr.changed = false;
+    changeMade_ = false;
+    for (int r = 1; r <= maxRows_; ++r)
+        if (impl_->rows[r].changed) changeMade_ = true;
+    return true;
+}
+
+void Grid::DoDeleteRow(int row) {
+    if (editMode_ && activeRow_ == row) {
+        editMode_ = false;
+    }
+    GridRow& gr = impl_->rows[row];
+    if (dataSource_ && gr.bookmark >= 0 && dataSource_->HasRecordset()) {
+        db::Recordset& rs = dataSource_->Recordset();
+        rs.SetBookmark(db::Bookmark{gr.bookmark});
+        rs.Delete();  // a refusal raises its error to the caller; the row stays
+    }
+    auto& rows = impl_->rows;
+    rows.erase(rows.begin() + row);
+    rows.push_back(GridRow{});  // the row count stays: an empty row comes in at the end
+    if (activeRow_ > row) --activeRow_;
+    NotifyCells(0, row, maxCols_, maxRows_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DataCombo
+// ---------------------------------------------------------------------------------------------
+
+DataCombo::DataCombo(Form& f, const ControlDesign& d) : Control(f, Kind::DataCombo, d), text_(d.caption) {
+    for (const auto& c : d.columns)
+        if (!c.dataField.empty()) columns_.push_back(c.dataField);
+}
+
+void DataCombo::SetRowSource(DataSource* ds) {
+    rowSource_ = ds;
+    ReloadRows();
+}
+
+void DataCombo::SetColumns(std::vector<std::string> fields) {
+    columns_ = std::move(fields);
+    ReloadRows();
+}
+
+void DataCombo::ReloadRows() {
+    rows_.clear();
+    matched_ = -1;
+    if (rowSource_ && rowSource_->HasRecordset()) {
+        db::Recordset& rs = rowSource_->Recordset();
+        if (rs.RecordCount() > 0) {
+            db::Bookmark keep = rs.GetBookmark();
+            std::string boundField = boundColumn_.empty() && !columns_.empty() ? columns_[0] : boundColumn_;
+            for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+                Row r;
+                for (const auto& f : columns_) {
+                    db::Value v = rs.Get(f);
+                    r.cells.push_back(v.IsNull() ? std::string() : v.AsText());
+                }
+                if (!boundField.empty()) {
+                    db::Value v = rs.Get(boundField);
+                    r.bound = v.IsNull() ? std::string() : v.AsText();
+                }
+                r.bookmark = rs.GetBookmark().id;
+                rows_.push_back(std::move(r));
+            }
+            rs.SetBookmark(keep);
+        }
+    }
+    for (int i = 0; i < ListCount(); ++i)
+        if (!boundText_.empty() && rows_[i].bound == boundText_) matched_ = i;
+    Notify(Prop::List);
+}
+
+void DataCombo::SetText(const std::string& v) {
+    if (text_ == v) return;
+    text_ = v;
+    matched_ = -1;
+    for (int i = 0; i < ListCount(); ++i)
+        if (!rows_[i].cells.empty() && rows_[i].cells[0] == v) {
+            matched_ = i;
+            break;
+        }
+    boundText_ = matched_ >= 0 ? rows_[matched_].bound : v;
+    SetDataChanged(true);
+    Notify(Prop::Text);
+    Change();
+}
+
+void DataCombo::SetBoundText(const std::string& v) {
+    for (int i = 0; i < ListCount(); ++i)
+        if (rows_[i].bound == v) {
+            ChooseRow(i);
+            return;
+        }
+    boundText_ = v;
+    text_ = v;
+    matched_ = -1;
+    SetDataChanged(true);
+    Notify(Prop::Text);
+    Change();
+}
+
+void DataCombo::LoadBoundText(const std::string& v) {
+    boundText_ = v;
+    matched_ = -1;
+    text_ = v;
+    for (int i = 0; i < ListCount(); ++i)
+        if (rows_[i].bound == v) {
+            matched_ = i;
+            if (!rows_[i].cells.empty()) text_ = rows_[i].cells[0];
+            break;
+        }
+    SetDataChanged(false);
+    Notify(Prop::Text);
+}
+
+bool DataCombo::ChooseRow(int row) {
+    if (row < 0 || row >= ListCount()) return false;
+    matched_ = row;
+    std::string t = rows_[row].cells.empty() ? rows_[row].bound : rows_[row].cells[0];
+    bool changed = t != text_ || boundText_ != rows_[row].bound;
+    text_ = t;
+    boundText_ = rows_[row].bound;
+    if (rowSource_ && rowSource_->HasRecordset()) rowSource_->Recordset().SetBookmark(db::Bookmark{rows_[row].bookmark});
+    if (changed) {
+        SetDataChanged(true);
+        Notify(Prop::Text);
+    }
+    Click();
+    if (changed) Change();
+    return true;
+}
+
+bool DataCombo::ChooseText(const std::string& text) {
+    for (int i = 0; i < ListCount(); ++i)
+        if (rows_[i].bound == text || std::find(rows_[i].cells.begin(), rows_[i].cells.end(), text) != rows_[i].cells.end())
+            return ChooseRow(i);
+    return false;
+}
+
+bool DataCombo::DefaultKey(KeyStroke& k) {
+    if (k.ch == 0 && k.keyCode == key::Delete) {
+        SetText("");
+        return true;
+    }
+    if (k.ch == 0 && k.keyCode == key::Down) return ChooseRow(matched_ + 1) || true;
+    if (k.ch == 0 && k.keyCode == key::Up) return matched_ > 0 ? ChooseRow(matched_ - 1) : true;
+    auto u = Utf32(text_);
+    if (k.ch == 8) {
+        if (!u.empty()) u.pop_back();
+    } else if (k.ch >= 32 && (k.shift & kCtrlMask) == 0) {
+        u += k.ch;
+    } else {
+        return false;
+    }
+    SetText(Utf8(u));
+    return true;
+}
+
+PropValue DataCombo::GetProp(std::string_view n) const {
+    if (Is(n, "BoundText")) return boundText_;
+    if (Is(n, "BoundColumn")) return boundColumn_;
+    if (Is(n, "MatchedWithList")) return MatchedWithList();
+    return Control::GetProp(n);
+}
+void DataCombo::SetProp(std::string_view n, const PropValue& v) {
+    if (Is(n, "BoundColumn")) SetBoundColumn(v.AsText());
+    else if (Is(n, "BoundText")) SetBoundText(v.AsText());
+    else if (Is(n, "ListField")) {
+        if (columns_.empty()) columns_.push_back(v.AsText());
+        else columns_[0] = v.AsText();
+    } else Control::SetProp(n, v);
+}
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+// Storage of the grid: rows of lazily grown cell vectors; colours and locks carry a stamp so that
+// the latest write among cell, row, column and sheet wins; fonts and formats are interned.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/grid.h"
+
+namespace ui {
+
+struct Stamped {
+    std::uint32_t value = 0;
+    std::uint32_t stamp = 0;  // 0: never set
+};
+
+struct GridCell {
+    std::string text;
+    Stamped back, fore, lock;
+    std::uint16_t font = 0;    // 0: none of its own
+    std::uint16_t format = 0;  // 0: none of its own
+};
+
+struct GridRow {
+    std::vector<GridCell> cells;
+    Stamped back, fore, lock;
+    double height = -1;  // -1: the default
+    bool hidden = false;
+    bool changed = false;
+    std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
+};
+
+struct GridCol {
+    Stamped back, fore, lock;
+    std::uint16_t font = 0, format = 0;
+    double width = 8.0;
+    bool hidden = false;
+    std::string dataField;
+};
+
+struct Grid::Impl {
+    std::vector<GridRow> rows{1};  // 0..MaxRows
+    std::vector<GridCol> cols{1};  // 0..MaxCols
+    Stamped sheetBack{kWindowBackground, 0}, sheetFore{kWindowText, 0}, sheetLock{0, 0};
+    std::uint16_t sheetFont = 0, sheetFormat = 0;
+    std::vector<Font> fonts{Font{}};             // [0] unused placeholder
+    std::vector<CellFormat> formats{CellFormat{}};  // [0] the default format
+    std::uint32_t clock = 0;
+    double defaultRowHeight = 12.75;
+
+    std::uint32_t Tick() { return ++clock; }
+    std::uint16_t Intern(const Font& f);
+    std::uint16_t Intern(const CellFormat& f);
+    GridCell* CellPtr(int col, int row);             // nullptr when outside
+    const GridCell* CellPtr(int col, int row) const;
+    GridCell& CellRef(int col, int row);             // grows the row's cells
+};
+
+}  // namespace ui
