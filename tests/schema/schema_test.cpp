@@ -606,8 +606,10 @@ TEST_F(DemoSite, GeneratedDataHoldsItsInvariants) {
 
 TEST_F(DemoSite, ReadsLikeAWorkshop) {
     auto database = db::Database::Open(site_->productionDb);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TSEC WHERE TSEC_LibSec IN ('Tôlerie', 'Peinture', 'Mécanique', 'Sellerie')"), 4);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TEVP WHERE TEVP_Libelle IN ('Congés payés', 'Maladie', 'Formation')"), 3);
+    for (const char* label : {"Tôlerie", "Peinture", "Mécanique", "Sellerie"})
+        EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TSEC WHERE TSEC_LibSec = ?", {label}), 1) << label;
+    for (const char* label : {"Congés payés", "Maladie", "Formation"})
+        EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TEVP WHERE TEVP_Libelle = ?", {label}), 1) << label;
     EXPECT_GE(Count(database, "SELECT COUNT(*) FROM TOPE WHERE TOPE_Actif = True"), 10);
     EXPECT_GE(Count(database, "SELECT COUNT(*) FROM TGAM"), 40);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TPAR"), 1);

@@ -3,6 +3,7 @@
 #include "world.h"
 #include "writer.h"
 
+#include <app/password.h>
 #include <schema/schema.h>
 
 #include <array>
@@ -332,12 +333,11 @@ void WriteOperationsInProgress(db::Database& database, const World& w) {
 }
 
 void WriteProfiles(db::Database& database) {
-    // The password field is filled by the password coding of the login; until then -1 (no valid
-    // password) stands in it.
+    // The demo's passwords (README): stored as the login's salted hashes, never in the clear.
     {
         Inserter out(database, "TZPR2", {"TZPR_PROFIL", "TZPR_MDP", "TZPR_NOTE"});
-        out.Add({"ADMIN", -1, "Administrateur"});
-        out.Add({"ATELIER", -1, "Chef d'atelier"});
+        out.Add({"ADMIN", core::Encode_Password(kDemoPasswordAdmin), "Administrateur"});
+        out.Add({"ATELIER", core::Encode_Password(kDemoPasswordWorkshop), "Chef d'atelier"});
         out.Commit();
     }
     {

@@ -69,6 +69,13 @@ void MakeDemoProductionDatabase(const std::filesystem::path& file, db::Date toda
 // Throws SiteError when KORV_TODAY is not a date.
 db::Date Today();
 
+// The demo site's profiles and their passwords (four capital letters, typed in any case).
+// ADMIN has every right; ATELIER sees "Sécurité" hidden and the payroll-events editor read only.
+inline constexpr const char* kDemoProfileAdmin = "ADMIN";
+inline constexpr const char* kDemoPasswordAdmin = "CLEF";
+inline constexpr const char* kDemoProfileWorkshop = "ATELIER";
+inline constexpr const char* kDemoPasswordWorkshop = "TOUR";
+
 // The file names of a site, as the paths database gives them.
 inline constexpr const char* kProductionFile = "DURVINAS.mdb";
 inline constexpr const char* kCommercialFile = "PELSTRA.mdb";
