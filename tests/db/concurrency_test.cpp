@@ -1,1 +1,172 @@
+// Two programs on one file: writers and readers side by side, a program killed mid-transaction,
+// exclusive opens.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "db_test_util.h"
+
+extern char** environ;
+
+using namespace dbtest;
+
+namespace {
+
+// Another process running db_peer, with a pipe to its standard input and from its output.
+class Peer {
+public:
+    explicit Peer(std::vector<std::string> args) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, in[1]);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        args.insert(args.begin(), KORV_DB_PEER);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, KORV_DB_PEER, &fa, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+        posix_spawn_file_actions_destroy(&fa);
+        close(in[0]);
+        close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+    }
+    ~Peer() {
+        if (toChild_ >= 0) close(toChild_);
+        if (fromChild_ >= 0) close(fromChild_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Waits for the "ready" line; false if the peer ended first.
+    bool Ready() {
+        std::string line;
+        char c;
+        while (read(fromChild_, &c, 1) == 1) {
+            if (c == '\n') return line == "ready";
+            line += c;
+        }
+        return false;
+    }
+    int Finish() {  // closes its input, waits for its end
+        close(toChild_);
+        toChild_ = -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1, fromChild_ = -1;
+};
+
+TEST(DbProcesses, WritersAndReadersShareATableWithoutLossOrLockErrors) {
+    TempDir dir;
+    auto file = (dir / "PROD.MDB").string();
+    {
+        auto d = db::Database::Create(file);
+        CreateHours(d);
+    }
+    Peer writer({"write", file, "W1", "5000"});
+    Peer readWriter({"readwrite", file, "RW", "3000"});
+    // This process reads and writes meanwhile too, with a long-lived dynaset open.
+    auto d = db::Database::Open(file);
+    auto list = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'W1'");
+    for (int i = 0; i < 300; ++i) {
+        d.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec) VALUES (?, 'ME', ?, 'S1')",
+                  {db::Date::FromYmd(2024, 6, 1), "M" + std::to_string(i)});
+        auto rs = d.OpenRecordset("SELECT THEU_NumAff FROM THEU WHERE THEU_CodOpe = 'W1'", db::RecordsetType::Snapshot);
+        (void)rs.RecordCount();
+    }
+    EXPECT_EQ(writer.Finish(), 0);
+    EXPECT_EQ(readWriter.Finish(), 0);
+    auto count = [&](const std::string& sql) {
+        auto rs = d.OpenRecordset(sql, db::RecordsetType::Snapshot);
+        return rs.Get(0).AsDouble();
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM THEU WHERE THEU_CodOpe = 'W1'"), 5000);
+    EXPECT_EQ(count("SELECT count(*) FROM THEU WHERE THEU_CodOpe = 'ME'"), 300);
+    // Every look-up-then-add of the other program was counted once: 3000 in all.
+    EXPECT_EQ(count("SELECT Sum(THEU_NbrHRea) FROM THEU WHERE THEU_CodOpe = 'RW'"), 3000);
+    // The long-lived dynaset did not hold anyone off; a requery shows the other's rows.
+    list.Requery();
+    EXPECT_EQ(list.RecordCount(), 5000);
+}
+
+TEST(DbProcesses, AProgramKilledMidTransactionLeavesNoHalfChange) {
+    TempDir dir;
+    auto file = (dir / "PROD.MDB").string();
+    {
+        auto d = db::Database::Create(file);
+        CreateHours(d);
+        for (int i = 0; i < 20; ++i) AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A" + std::to_string(i), "S1", 1);
+    }
+    Peer half({"halftrans", file});
+    ASSERT_TRUE(half.Ready());
+    half.Kill();
+    auto d = db::Database::Open(file);
+    auto rs = d.OpenRecordset("SELECT count(*) AS n FROM THEU", db::RecordsetType::Snapshot);
+    EXPECT_EQ(rs.Get("n").AsInt(), 20);
+    auto half2 = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'HALF'", db::RecordsetType::Snapshot);
+    EXPECT_EQ(half2.RecordCount(), 0);
+    // And the file takes writes again.
+    AddHour(d, db::Date::FromYmd(2024, 3, 2), "OP", "B", "S1", 1);
+}
+
+TEST(DbProcesses, ExclusiveOpenAgainstOtherPrograms) {
+    TempDir dir;
+    auto file = (dir / "PROD.MDB").string();
+    db::Database::Create(file).Close();
+    {
+        Peer holder({"hold", file, "shared"});
+        ASSERT_TRUE(holder.Ready());
+        try {
+            db::Database::Open(file, {.exclusive = true});
+            ADD_FAILURE() << "exclusive open while another program holds the file";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::FileInUse);
+        }
+        // The scratch-file test of a second running copy.
+        try {
+            db::DeleteDatabaseFile(file);
+            ADD_FAILURE() << "deleted a file another program holds";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::FileInUse);
+        }
+        EXPECT_EQ(holder.Finish(), 0);
+    }
+    {
+        Peer holder({"hold", file, "exclusive"});
+        ASSERT_TRUE(holder.Ready());
+        try {
+            db::Database::Open(file);
+            ADD_FAILURE() << "opened a file another program holds exclusively";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::FileInUse);
+        }
+        EXPECT_EQ(holder.Finish(), 0);
+    }
+    // Everyone gone: exclusive works, then the file can be deleted.
+    db::Database::Open(file, {.exclusive = true}).Close();
+    db::DeleteDatabaseFile(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace

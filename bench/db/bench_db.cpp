@@ -1,0 +1,355 @@
+// The database layer against the plain SQLite C API doing the same work on the same file: a
+// table of 1,000,000 hours rows (day, operator, number, section). Prints each pair and its ratio.
+// The plain side registers the dialect's collation and functions (the file's indexes need them).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "jet_sql.h"
+
+namespace {
+
+const std::filesystem::path kFile = "/tmp/korv_bench_db/HOURS.MDB";
+constexpr int kDays = 1000, kOps = 20, kJobs = 50;  // 1,000,000 rows; 1,000 a day
+
+db::Date DayOf(int i) { return db::Date::FromYmd(2020, 1, 1).AddDays(i); }
+std::string Ope(int i) { return "OP" + std::to_string(i); }
+std::string Job(int i) { return "A" + std::to_string(10000 + i); }
+std::string Sec(int job) { return "S" + std::to_string(job % 5); }
+
+void Check(int rc, sqlite3* h) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::cerr << "sqlite: " << sqlite3_errmsg(h) << std::endl;
+        std::exit(1);
+    }
+}
+
+void BuildFile() {
+    if (std::filesystem::exists(kFile)) {
+        auto d = db::Database::Open(kFile);
+        if (d.HasTable("THEU")) {
+            auto rs = d.OpenRecordset("SELECT count(*) FROM THEU", db::RecordsetType::Snapshot);
+            if (rs.Get(0).AsInt() == static_cast<long long>(kDays) * kOps * kJobs) return;
+        }
+        d.Close();
+        db::DeleteDatabaseFile(kFile);
+    }
+    std::filesystem::create_directories(kFile.parent_path());
+    std::cerr << "Building " << kFile << " (1,000,000 rows)..." << std::endl;
+    {
+        auto d = db::Database::Create(kFile);
+        auto text = [](const char* n, int size) {
+            db::FieldDef f;
+            f.name = n;
+            f.type = db::FieldType::Text;
+            f.size = size;
+            f.allowZeroLength = true;
+            return f;
+        };
+        auto num = [](const char* n, db::FieldType t) {
+            db::FieldDef f;
+            f.name = n;
+            f.type = t;
+            return f;
+        };
+        db::TableDef t{"THEU",
+                       {num("THEU_Date", db::FieldType::Date), text("THEU_CodOpe", 6), text("THEU_NumAff", 8),
+                        text("THEU_CodSec", 4), num("THEU_NbrHRea", db::FieldType::Double),
+                        num("THEU_NbrHPlan", db::FieldType::Double), num("THEU_Cloture", db::FieldType::Boolean)},
+                       {}};
+        d.CreateTable(t);
+    }
+    sqlite3* h = nullptr;
+    Check(sqlite3_open(kFile.c_str(), &h), h);
+    db::jet::RegisterDialect(h);
+    Check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+    sqlite3_stmt* s = nullptr;
+    Check(sqlite3_prepare_v2(h,
+                             "INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, "
+                             "THEU_NbrHPlan, THEU_Cloture) VALUES (?, ?, ?, ?, ?, NULL, 0)",
+                             -1, &s, nullptr),
+          h);
+    for (int day = 0; day < kDays; ++day) {
+        std::string iso = DayOf(day).Iso();
+        for (int o = 0; o < kOps; ++o) {
+            std::string ope = Ope(o);
+            for (int j = 0; j < kJobs; ++j) {
+                std::string job = Job(j), sec = Sec(j);
+                sqlite3_bind_text(s, 1, iso.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(s, 2, ope.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(s, 3, job.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(s, 4, sec.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_double(s, 5, (day + o + j) % 8 + 0.5);
+                Check(sqlite3_step(s), h);
+                sqlite3_reset(s);
+            }
+        }
+    }
+    sqlite3_finalize(s);
+    Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    sqlite3_close(h);
+    auto d = db::Database::Open(kFile);
+    d.CreateIndex("THEU", db::IndexDef{"PrimaryKey", {"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec"}, true, true});
+}
+
+struct Key {
+    db::Date day;
+    std::string iso, ope, job, sec;
+};
+
+const std::vector<Key>& Keys() {
+    static const std::vector<Key> keys = [] {
+        std::vector<Key> k;
+        std::mt19937 rng(7);
+        for (int i = 0; i < 4096; ++i) {
+            int day = static_cast<int>(rng() % kDays), o = static_cast<int>(rng() % kOps), j = static_cast<int>(rng() % kJobs);
+            k.push_back({DayOf(day), DayOf(day).Iso(), Ope(o), Job(j), Sec(j)});
+        }
+        return k;
+    }();
+    return keys;
+}
+
+// The plain side: one connection with the dialect registered.
+struct Plain {
+    sqlite3* h = nullptr;
+    Plain() {
+        Check(sqlite3_open(kFile.c_str(), &h), h);
+        db::jet::RegisterDialect(h);
+        sqlite3_busy_timeout(h, 5000);
+        Check(sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), h);
+    }
+    ~Plain() { sqlite3_close_v2(h); }
+    sqlite3_stmt* Prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        Check(sqlite3_prepare_v3(h, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), h);
+        return s;
+    }
+};
+
+// Reads every column of the current row, as the layer does.
+double ReadRow(sqlite3_stmt* s, std::string& a, std::string& b, std::string& c, std::string& d) {
+    d.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    a.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    b.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+    c.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    double h = sqlite3_column_double(s, 4);
+    h += sqlite3_column_double(s, 5) + sqlite3_column_int(s, 6);
+    return h;
+}
+
+// ---- Seek "=" on the four-field key -------------------------------------------------------
+
+void Layer_Seek(benchmark::State& state) {
+    auto d = db::Database::Open(kFile);
+    auto rs = d.OpenRecordset("THEU", db::RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    std::size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const Key& k = Keys()[i++ % Keys().size()];
+        rs.Seek("=", {k.day, k.ope, k.job, k.sec});
+        if (!rs.NoMatch()) sum += rs.Get("THEU_NbrHRea").AsDouble();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void Plain_Seek(benchmark::State& state) {
+    Plain p;
+    auto s = p.Prepare(
+        "SELECT THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, THEU_Cloture FROM THEU "
+        "WHERE THEU_Date = ? AND THEU_CodOpe = ? AND THEU_NumAff = ? AND THEU_CodSec = ?");
+    std::size_t i = 0;
+    double sum = 0;
+    std::string a, b, c, dd;
+    for (auto _ : state) {
+        const Key& k = Keys()[i++ % Keys().size()];
+        sqlite3_bind_text(s, 1, k.iso.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, k.ope.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, k.job.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 4, k.sec.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW) sum += ReadRow(s, a, b, c, dd);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    benchmark::DoNotOptimize(sum);
+}
+
+// ---- A dynaset of one day's rows, walked ----------------------------------------------------
+
+void Layer_DayDynaset(benchmark::State& state) {
+    auto d = db::Database::Open(kFile);
+    std::size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const Key& k = Keys()[i++ % Keys().size()];
+        auto rs = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_Date = ?", db::RecordsetType::Dynaset, {k.day});
+        for (; !rs.EOF(); rs.MoveNext()) sum += rs.Get(4).AsDouble() + static_cast<double>(rs.Get(1).AsText().size());
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void Plain_DayDynaset(benchmark::State& state) {
+    Plain p;
+    auto s = p.Prepare("SELECT rowid, * FROM THEU WHERE THEU_Date = ?");
+    std::size_t i = 0;
+    double sum = 0;
+    struct Row {
+        long long id;
+        std::string day, ope, job, sec;
+        double h, plan;
+        int clo;
+    };
+    for (auto _ : state) {
+        const Key& k = Keys()[i++ % Keys().size()];
+        std::vector<Row> rows;
+        sqlite3_bind_text(s, 1, k.iso.c_str(), -1, SQLITE_STATIC);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            Row r;
+            r.id = sqlite3_column_int64(s, 0);
+            r.day.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            r.ope.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+            r.job.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+            r.sec.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
+            r.h = sqlite3_column_double(s, 5);
+            r.plan = sqlite3_column_double(s, 6);
+            r.clo = sqlite3_column_int(s, 7);
+            rows.push_back(std::move(r));
+        }
+        sqlite3_reset(s);
+        for (const auto& r : rows) sum += r.h + static_cast<double>(r.ope.size());
+    }
+    sqlite3_finalize(s);
+    benchmark::DoNotOptimize(sum);
+}
+
+// ---- 10,000 AddNew/Update in one transaction (rolled back after) -----------------------------
+
+void Layer_AddNew(benchmark::State& state) {
+    auto d = db::Database::Open(kFile);
+    auto rs = d.OpenRecordset("THEU", db::RecordsetType::Table);
+    const db::Date day = DayOf(kDays + 10);
+    for (auto _ : state) {
+        d.BeginTrans();
+        for (int n = 0; n < 10000; ++n) {
+            rs.AddNew();
+            rs.Set("THEU_Date", day);
+            rs.Set("THEU_CodOpe", "NEW");
+            rs.Set("THEU_NumAff", std::to_string(n));
+            rs.Set("THEU_CodSec", "S1");
+            rs.Set("THEU_NbrHRea", 1.5);
+            rs.Update();
+        }
+        d.Rollback();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void Plain_AddNew(benchmark::State& state) {
+    Plain p;
+    auto s = p.Prepare(
+        "INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea) VALUES (?, ?, ?, ?, ?)");
+    const std::string day = DayOf(kDays + 10).Iso();
+    for (auto _ : state) {
+        Check(sqlite3_exec(p.h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), p.h);
+        for (int n = 0; n < 10000; ++n) {
+            std::string job = std::to_string(n);
+            sqlite3_bind_text(s, 1, day.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, "NEW", -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 3, job.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, "S1", -1, SQLITE_STATIC);
+            sqlite3_bind_double(s, 5, 1.5);
+            Check(sqlite3_step(s), p.h);
+            sqlite3_reset(s);
+        }
+        Check(sqlite3_exec(p.h, "ROLLBACK", nullptr, nullptr, nullptr), p.h);
+    }
+    sqlite3_finalize(s);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// ---- Execute of a dialect statement (translated once, then from the caches) ------------------
+
+const char* kUpdateJet =
+    "UPDATE THEU SET THEU.THEU_NbrHPlan = ? WHERE ((THEU.THEU_Date = ?) AND (THEU.THEU_CodOpe = ?) AND "
+    "(THEU.THEU_NumAff = ?) AND (THEU.THEU_CodSec = ?))";
+
+void Layer_Execute(benchmark::State& state) {
+    auto d = db::Database::Open(kFile);
+    std::size_t i = 0;
+    long n = 0;
+    for (auto _ : state) {
+        const Key& k = Keys()[i++ % Keys().size()];
+        n += d.Execute(kUpdateJet, {1.0, k.day, k.ope, k.job, k.sec});
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+void Plain_Execute(benchmark::State& state) {
+    Plain p;
+    std::string sql = db::jet::Translate(kUpdateJet).parts[0];
+    auto s = p.Prepare(sql.c_str());
+    std::size_t i = 0;
+    long n = 0;
+    for (auto _ : state) {
+        const Key& k = Keys()[i++ % Keys().size()];
+        sqlite3_bind_double(s, 1, 1.0);
+        sqlite3_bind_text(s, 2, k.iso.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, k.ope.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 4, k.job.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 5, k.sec.c_str(), -1, SQLITE_STATIC);
+        Check(sqlite3_step(s), p.h);
+        n += sqlite3_changes(p.h);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    benchmark::DoNotOptimize(n);
+}
+
+BENCHMARK(Layer_Seek);
+BENCHMARK(Plain_Seek);
+BENCHMARK(Layer_DayDynaset);
+BENCHMARK(Plain_DayDynaset);
+BENCHMARK(Layer_AddNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_AddNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(Layer_Execute);
+BENCHMARK(Plain_Execute);
+
+// Keeps each run's time per iteration to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BuildFile();
+    (void)Keys();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-12s %10s %8s\n", "work", "ratio", "target");
+    for (auto [name, target] : std::vector<std::pair<std::string, double>>{
+             {"Seek", 1.5}, {"DayDynaset", 1.5}, {"AddNew", 1.5}, {"Execute", 1.1}}) {
+        auto l = reporter.times.find("Layer_" + name), p = reporter.times.find("Plain_" + name);
+        if (l == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
+        std::printf("%-12s %10.2f %8.2f\n", name.c_str(), l->second / p->second, target);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
