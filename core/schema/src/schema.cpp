@@ -41,7 +41,7 @@ TableDef Tpar() {
 
 TableDef Tzpr2() {
     return {"TZPR2",
-            {TextReq("TZPR_PROFIL", 8), Long("TZPR_MDP", true), Text("TZPR_NOTE", 50)},
+            {TextReq("TZPR_PROFIL", 8), TextReq("TZPR_MDP", 128), Text("TZPR_NOTE", 50)},
             {PrimaryKey({"TZPR_PROFIL", "TZPR_MDP"})}};
 }
 
