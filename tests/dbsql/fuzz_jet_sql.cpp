@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "jet_db.h"
+#include "db/db.h"
 #include "jet_sql.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // database layer relies on (files, parts, bound values, kinds).
 #include <gtest/gtest.h>
 
-#include "jet_db.h"
+#include "db/db.h"
 #include "jet_sql.h"
 
 namespace {
@@ -42,8 +42,6 @@ TEST(JetRefused, ConstructsOutsideTheDialectAreNamed) {
         {"update T inner join U on T.a = U.a set T.b = 1", "UPDATE of a join"},
         {"delete T.* from T inner join U on T.a = U.a", "DELETE from a join"},
         {"select count(distinct a) from T", "DISTINCT"},
-        {"select a from T group by 1", "GROUP BY a number"},
-        {"select a from T order by 1", "ORDER BY a number"},
         {"select a from T where exists (select 1 from U)", "EXISTS"},
         {"select a from T IN 'x.mdb' 'dBASE IV;'", "connection"},
     };

@@ -1,7 +1,7 @@
 // Statements of the dialect run on a fixture, checked by the rows they give back.
 #include <gtest/gtest.h>
 
-#include "jet_db.h"
+#include "db/db.h"
 #include "jet_fixture.h"
 #include "jet_sql.h"
 
@@ -106,7 +106,7 @@ const std::vector<RowCase>& Cases() {
          {"SELECT DISTINCTROW THEU.* INTO THEU IN 'archive.db' FROM THEU WHERE THEU.THEU_DATE <= #3/15/2024#;",
           "DELETE DISTINCTROW THEU.*, THEU.THEU_DATE From THEU WHERE THEU.THEU_DATE <= #3/15/2024#;",
           "INSERT INTO THEU SELECT DISTINCTROW THEU.* FROM THEU IN 'archive.db' ;"},
-         "select THEU_CodOpe from THEU where THEU_Date = #3/15/2024# order by THEU_CodOpe", {}, {"A1", "B2"}},
+         "select THEU_CodOpe from THEU where THEU_Date = #3/15/2024# order by 1", {}, {"A1", "B2"}},
         {"SELECT * INTO t IN 'scratch' from t",
          {"SELECT DISTINCTROW * INTO TOFA IN 'bdloc.mdb' from TOFA;"},
          "select TOFA_NumOF from TOFA IN 'BDLOC.MDB' order by TOFA_NumOF", {}, {"123456", "123457"}},

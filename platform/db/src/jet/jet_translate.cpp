@@ -735,7 +735,6 @@ void Parser::ParseTail(Statement& s) {
         do {
             if (!first) out_ << ", ";
             first = false;
-            if (Peek().kind == Tok::Number) Refuse("GROUP BY a number");
             auto e = ParseExpr();
             EmitExpr(*e, false);
             if (e->k != EK::Column) out_ << kCollate;
@@ -753,7 +752,6 @@ void Parser::ParseTail(Statement& s) {
         do {
             if (!first) out_ << ", ";
             first = false;
-            if (Peek().kind == Tok::Number) Refuse("ORDER BY a number");
             auto e = ParseExpr();
             EmitExpr(*e, false);
             if (e->k != EK::Column) out_ << kCollate;
