@@ -1,6 +1,10 @@
 // What the dialect refuses, with the construct named; and the shape of translations the
 // database layer relies on (files, parts, bound values, kinds).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "db/db.h"
 #include "jet_sql.h"
@@ -186,6 +190,44 @@ TEST(JetShape, HeldTranslationsOutliveTheCacheBeingEmptied) {
         for (const Statement* h : held) ASSERT_EQ(h->parts.size(), 1u);
     }
     EXPECT_NE(held.back()->parts[0].find("24999"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The system's own statements and criteria (the fuzz seeds) all translate into SQL that SQLite
+// reads (names aside: the database here is empty).
+TEST(JetCorpus, TheSystemsTextsTranslate) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    db::jet::RegisterDialect(db);
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DBSQL_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string first = text.substr(text.find_first_not_of(' '), 6);
+        for (auto& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const bool statement = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE";
+        std::string sql;
+        try {
+            sql = statement ? db::jet::Translate(text).Assemble(std::vector<std::string>(
+                                  db::jet::Translate(text).files.size(), "main"))
+                            : "SELECT 1 WHERE " + db::jet::TranslateCriteria(text).parts.at(0);
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << text << "\n" << e.what();
+            continue;
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            const std::string msg = sqlite3_errmsg(db);
+            EXPECT_TRUE(msg.find("no such") != std::string::npos) << msg << "\n" << sql;
+        }
+        sqlite3_finalize(st);
+        ++seen;
+    }
+    sqlite3_close(db);
+    EXPECT_GT(seen, 20);
 }
 
 }  // namespace
