@@ -30,7 +30,7 @@ inline const std::vector<TableExpectation>& Catalogue() {
          "TPAR_Graph_LargFrac:Double, TPAR_TxActiv_DIM:Double, TPAR_TxActiv_LUN:Double, TPAR_TxActiv_MAR:Double, "
          "TPAR_TxActiv_MER:Double, TPAR_TxActiv_JEU:Double, TPAR_TxActiv_VEN:Double, TPAR_TxActiv_SAM:Double",
          ""},
-        {"production", "TZPR2", "TZPR_PROFIL:Text8!, TZPR_MDP:Long!, TZPR_NOTE:Text50",
+        {"production", "TZPR2", "TZPR_PROFIL:Text8!, TZPR_MDP:Text128!, TZPR_NOTE:Text50",
          "PrimaryKey*(TZPR_PROFIL,TZPR_MDP)"},
         {"production", "TZMN2", "TZMN_PROFIL:Text8!, TZMN_NOM:Text40!, TZMN_ACCES:Int!", ""},
         {"production", "TZCH2",

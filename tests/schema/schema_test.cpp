@@ -2,6 +2,7 @@
 // its properties, the seed rows, and the invariants of the generated data.
 #include "expectations.h"
 
+#include <app/password.h>
 #include <fixtures/fixtures.h>
 #include <make_site/make_site.h>
 #include <schema/schema.h>
@@ -620,7 +621,14 @@ TEST_F(DemoSite, ReadsLikeAWorkshop) {
 TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
     auto database = db::Database::Open(site_->productionDb);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 2);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2 WHERE TZPR_MDP = -1"), 2);  // no password coded yet
+    for (auto rs = database.OpenRecordset("TZPR2", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+        const std::string profile = rs["TZPR_PROFIL"].AsText(), stored = rs["TZPR_MDP"].AsText();
+        const std::string password = profile == make_site::kDemoProfileAdmin ? make_site::kDemoPasswordAdmin
+                                                                              : make_site::kDemoPasswordWorkshop;
+        EXPECT_EQ(stored.find(password), std::string::npos);  // a hash, never the letters
+        EXPECT_TRUE(core::Password_Matches(stored, password)) << profile;
+        EXPECT_FALSE(core::Password_Matches(stored, "QUOZ")) << profile;
+    }
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ADMIN' AND TZMN_ACCES = 2"), 28);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER'"), 28);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0"), 1);
@@ -693,11 +701,15 @@ TEST_F(MakeSite, LanguageFillsTheTranslationsAndTheSettings) {
     }));
 }
 
-TEST_F(MakeSite, RefusesALanguageWithoutAColumn) {
-    auto o = Demo(dir_);
-    o.language = 10;
-    EXPECT_THROW(make_site::MakeSite(o), make_site::SiteError);
-    EXPECT_FALSE(fs::exists(dir_ / "DBPATH.MDB"));
+TEST_F(MakeSite, RefusesBadOptionsBeforeWritingAnything) {
+    auto language = Demo(dir_);
+    language.language = 10;  // no column T_TRAD10
+    auto noFolder = Demo(dir_);
+    noFolder.dir.clear();
+    for (const auto& o : {language, noFolder}) {
+        EXPECT_THROW(make_site::MakeSite(o), make_site::SiteError);
+        EXPECT_FALSE(fs::exists(dir_ / "DBPATH.MDB"));
+    }
 }
 
 TEST_F(MakeSite, TodayComesFromTheEnvironmentWhenSet) {

@@ -39,9 +39,10 @@ TableDef Tpar() {
             {}};
 }
 
+// The password is kept as a salted hash (text), not as the old numeric code.
 TableDef Tzpr2() {
     return {"TZPR2",
-            {TextReq("TZPR_PROFIL", 8), TextReq("TZPR_MDP", 128), Text("TZPR_NOTE", 50)},
+            {TextReq("TZPR_PROFIL", 8), TextReq("TZPR_MDP", kPasswordHashSize), Text("TZPR_NOTE", 50)},
             {PrimaryKey({"TZPR_PROFIL", "TZPR_MDP"})}};
 }
 

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
         std::printf("Site written in %s (%ld hours rows, %lld ms). Start the programs from %s\n",
                     site.dir.string().c_str(), site.hoursRows, static_cast<long long>(ms.count()),
                     site.workDir.string().c_str());
+        if (options.profiles && options.size == make_site::Size::Demo)
+            std::printf("Profiles %s (password %s) and %s (password %s).\n", make_site::kDemoProfileAdmin,
+                        make_site::kDemoPasswordAdmin, make_site::kDemoProfileWorkshop, make_site::kDemoPasswordWorkshop);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-site: %s\n", e.what());

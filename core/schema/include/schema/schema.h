@@ -42,4 +42,7 @@ db::Database CreateProductionDatabase(const std::filesystem::path& file);
 inline constexpr std::string_view kUnassignedOperator = "****";
 inline constexpr std::string_view kEventSection = "*";
 
+// Size of TZPR2.TZPR_MDP, which holds a password's salted hash.
+inline constexpr int kPasswordHashSize = 128;
+
 }  // namespace schema
