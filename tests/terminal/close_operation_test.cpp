@@ -1,0 +1,199 @@
+// The close of an operation in progress into THEU, on a production database of the demo: the row
+// added or accumulated, events, rows of the planning board, rows closed elsewhere, refusals, and
+// two processes closing the same operation at once.
+#include "record/operation_close.h"
+#include "terminal/operations.h"
+
+#include "make_site/make_site.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const db::Date kToday = db::Date::FromYmd(2024, 3, 12);
+
+db::Date At(int h, int m, int s = 0, int dayOffset = 0) { return db::Date{kToday.days + dayOffset, h * 3600 + m * 60 + s}; }
+
+class Close : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("korv_close_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "DURVINAS.mdb";
+        make_site::MakeDemoProductionDatabase(file, kToday, false);
+        main = db::Database::Open(file);
+        main.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES ('ZZ01', 'Essai', 'Zoé', True)");
+    }
+    void TearDown() override {
+        main.Close();
+        fs::remove_all(dir);
+    }
+
+    std::int64_t Start(const char* number, const char* section, db::Date at) {
+        auto r = terminal::Add_Operation(main, "zz01", number, section, at);
+        EXPECT_EQ(r.status, terminal::Start_Result::Status::Started) << r.message;
+        auto open = terminal::Open_Operation_Of(main, "ZZ01");
+        EXPECT_TRUE(open.has_value());
+        return open ? open->id : -1;
+    }
+    long Operations() { return main.OpenRecordset("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01'").RecordCount(); }
+    db::Recordset Hours(const char* number, const char* section, db::Date day = kToday) {
+        return main.OpenRecordset(
+            "SELECT * FROM THEU WHERE THEU_Date = ? AND THEU_CodOpe = 'ZZ01' AND THEU_NumAff = ? AND THEU_CodSec = ?",
+            db::RecordsetType::Dynaset, {db::Value(day), db::Value(number), db::Value(section)});
+    }
+
+    fs::path dir, file;
+    db::Database main;
+};
+
+TEST_F(Close, AddsTheHoursRowThenAccumulatesOnTheSameKey) {
+    const auto first = record::Close_Operation(main, Start(" a1234 ", "tol", At(8, 15, 30)), At(10, 45, 10));
+    ASSERT_EQ(first.status, record::Close_Result::Status::Booked) << first.message;
+    EXPECT_DOUBLE_EQ(first.hours, 2.49);
+    EXPECT_EQ(Operations(), 0);
+    {
+        auto h = Hours("A1234", "TOL");
+        ASSERT_EQ(h.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 2.49);
+        EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHPlan").AsDouble(), 0.0);
+        EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:15-10:45");
+        EXPECT_TRUE(h.Get("THEU_EvenPaye").IsNull() || h.Get("THEU_EvenPaye").AsText().empty());
+        EXPECT_FALSE(h.Get("THEU_Cloture").AsBool());
+    }
+    const auto second = record::Close_Operation(main, Start("A1234", "TOL", At(13, 0)), At(15, 30));
+    ASSERT_EQ(second.status, record::Close_Result::Status::Booked) << second.message;
+    auto h = Hours("A1234", "TOL");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 4.99);
+    EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:15-10:45  13:00-15:30");
+}
+
+TEST_F(Close, OverMidnightIsBookedOnTheStartDay) {
+    const auto r = record::Close_Operation(main, Start("A1234", "TOL", At(22, 0)), At(6, 0, 0, 1));
+    ASSERT_EQ(r.status, record::Close_Result::Status::Booked) << r.message;
+    auto h = Hours("A1234", "TOL");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 8.0);
+    EXPECT_EQ(h.Get("THEU_Notes").AsText(), "22:00-06:00");
+}
+
+TEST_F(Close, PayrollEventKeepsItsCodeAndSectionStar) {
+    ASSERT_EQ(record::Close_Operation(main, Start("*CP", "*", At(8, 0)), At(12, 0)).status,
+              record::Close_Result::Status::Booked);
+    ASSERT_EQ(record::Close_Operation(main, Start("*CP", "*", At(13, 0)), At(14, 0)).status,
+              record::Close_Result::Status::Booked);
+    auto h = Hours("*CP", "*");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_EQ(h.Get("THEU_EvenPaye").AsText(), "CP");
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 5.0);
+}
+
+TEST_F(Close, PlannedRowReceivesDoneHoursAndKeepsItsPlan) {
+    main.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHPlan) "
+                 "VALUES (?, 'ZZ01', 'A1234', 'TOL', 6)", {db::Value(kToday)});
+    ASSERT_EQ(record::Close_Operation(main, Start("A1234", "TOL", At(8, 0)), At(9, 30)).status,
+              record::Close_Result::Status::Booked);
+    auto h = Hours("A1234", "TOL");
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHPlan").AsDouble(), 6.0);
+    EXPECT_EQ(h.Get("THEU_Notes").AsText(), "  08:00-09:30");  // empty notes, two blanks, the segment
+}
+
+TEST_F(Close, RowClosedElsewhereBooksNothing) {
+    const std::int64_t id = Start("A1234", "TOL", At(8, 0));
+    main.Execute("DELETE FROM TPALUSK WHERE TPALUSK_Id = ?", {db::Value(static_cast<long long>(id))});
+    const auto r = record::Close_Operation(main, id, At(10, 0));
+    EXPECT_EQ(r.status, record::Close_Result::Status::Gone);
+    EXPECT_EQ(Hours("A1234", "TOL").RecordCount(), 0);
+}
+
+TEST_F(Close, RefusedRowLeavesBothTablesAsTheyWere) {
+    // A job row without a section: THEU's key refuses it, and the operation stays in progress.
+    main.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES ('ZZ01', 'A1234', '', ?, ?)",
+                 {db::Value(kToday), db::Value(db::Date::FromTime(8, 0, 0))});
+    const auto open = terminal::Open_Operation_Of(main, "ZZ01");
+    ASSERT_TRUE(open);
+    const auto r = record::Close_Operation(main, open->id, At(10, 0));
+    EXPECT_EQ(r.status, record::Close_Result::Status::Refused);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(Operations(), 1);
+    EXPECT_EQ(main.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'ZZ01'").RecordCount(), 0);
+    // The connection is usable afterwards: no transaction left open.
+    EXPECT_EQ(terminal::Add_Operation(main, "ZZ02", "A1234", "TOL", At(11, 0)).status,
+              terminal::Start_Result::Status::Started);
+}
+
+TEST_F(Close, OneOpenOperationPerOperator) {
+    Start("A1234", "TOL", At(8, 0));
+    EXPECT_EQ(terminal::Add_Operation(main, "ZZ01", "*CP", "*", At(9, 0)).status,
+              terminal::Start_Result::Status::Already_Open);
+    EXPECT_EQ(Operations(), 1);
+    // Rows of the other clocking source are not the operator's operations in progress.
+    main.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB, DATFIN, HEUFIN) "
+                 "VALUES ('ZZ02', '/E/', '', ?, ?, ?, ?)",
+                 {db::Value(kToday), db::Value(db::Date::FromTime(7, 0, 0)), db::Value(kToday),
+                  db::Value(db::Date::FromTime(7, 0, 0))});
+    EXPECT_FALSE(terminal::Open_Operation_Of(main, "zz02").has_value());
+}
+
+TEST_F(Close, TwoProcessesClosingOneOperationBookItOnce) {
+    const std::int64_t id = Start("A1234", "TOL", At(8, 0));
+    main.Close();  // nothing open across the fork
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            char c;
+            ::close(go[1]);
+            if (::read(go[0], &c, 1) != 1) ::_exit(9);
+            int code = 9;
+            try {
+                db::Database d = db::Database::Open(file);
+                const auto r = record::Close_Operation(d, id, At(10, 0));
+                code = r.status == record::Close_Result::Status::Booked ? 0
+                       : r.status == record::Close_Result::Status::Gone ? 1 : 2;
+                d.Close();
+            } catch (...) {
+                code = 3;
+            }
+            ::_exit(code);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);  // both start together
+    ::close(go[1]);
+    int booked = 0, gone = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        booked += code == 0;
+        gone += code == 1;
+    }
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(gone, 1);
+    main = db::Database::Open(file);
+    auto h = Hours("A1234", "TOL");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 2.0);
+    EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:00-10:00");
+    EXPECT_EQ(Operations(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Closing an operation in progress (a TPALUSK row) into booked hours of THEU. The terminal and the
+// office program's operations monitor both close through Close_Operation.
+//
+//   record::Close_Result r = record::Close_Operation(mainDb, operationId, core::Now());
+//   switch (r.status) { case Booked: ...; case Gone: ...; case Refused: show r.message; }
+#pragma once
+
+#include "db/db.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace record {
+
+// ---- The rules, without a database --------------------------------------------------------------
+
+// Whole seconds from the start (its day and its time of day) to the end reading of the clock.
+// Negative when the end lies before the start.
+long long Elapsed_Seconds(const db::Date& startDay, const db::Date& startTime, const db::Date& end);
+
+// Decimal hours of an elapsed time, cut down to hundredths with whole-number arithmetic
+// (17 min 24 s is 0.29); a negative time gives 0.
+double Hours_Of_Seconds(long long seconds);
+
+// "hh:mm-hh:mm": the start time and the end time of an operation, 24-hour clock.
+std::string Time_Segment(const db::Date& startTime, const db::Date& end);
+
+// The notes of a row found: its notes (empty when Null), two blanks, the segment, cut to the first
+// 50 characters.
+std::string Extended_Notes(const db::Value& notes, std::string_view segment);
+
+inline constexpr std::size_t kNotesLength = 50;
+
+// A row of TPALUSK that the terminal treats as an operation in progress: not a complete segment of
+// the other clocking source (end date set) and not one of its presence rows ("/E/", "/S/").
+bool Is_Terminal_Operation(const db::Value& endDate, std::string_view number);
+
+// ---- The close ------------------------------------------------------------------------------------
+
+struct Close_Result {
+    enum class Status {
+        Booked,   // THEU written and the operation row deleted
+        Gone,     // the operation row no longer exists (closed elsewhere): nothing booked
+        Refused,  // the database refused a write: nothing changed; message says why
+    };
+    Status status = Status::Refused;
+    double hours = 0;        // the hours booked
+    std::string segment;     // the note segment written
+    std::string message;     // the engine's description when refused
+};
+
+// Closes the TPALUSK row `operationId` as of the clock reading `now`, in one transaction: the row
+// is read again, the hours are added to the THEU row of (start day, operator, number, section) or
+// a row is added, and the operation row is deleted; both or neither. `hours` is THEU opened as a
+// table on PrimaryKey in the same database.
+Close_Result Close_Operation(db::Database& main, db::Recordset& hours, std::int64_t operationId,
+                             const db::Date& now);
+// The same, opening THEU itself.
+Close_Result Close_Operation(db::Database& main, std::int64_t operationId, const db::Date& now);
+
+}  // namespace record

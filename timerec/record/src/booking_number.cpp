@@ -1,0 +1,69 @@
+#include "record/booking_number.h"
+
+#include "services/helpers.h"
+
+namespace record {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Length in characters of a UTF-8 text.
+std::size_t Chars(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string Normal_Code(std::string_view code) { return core::Upper_Text(Trim(code)); }
+
+Booking_Kind Kind_Of_Number(std::string_view number) {
+    number = Trim(number);
+    if (number.empty()) return Booking_Kind::None;
+    const char first = number.front();
+    if (first == '*') return Booking_Kind::Event;
+    if (first >= '0' && first <= '9') return Booking_Kind::Order;
+    return Booking_Kind::Job;
+}
+
+Typed_Number Classify_Typed_Number(std::string_view typed) {
+    Typed_Number t;
+    t.text = Normal_Code(typed);
+    t.stored = t.text;
+    const std::size_t n = Chars(t.text);
+    if (n == 0) {
+        t.kind = Typed_Kind::Empty;
+    } else if (Kind_Of_Number(t.text) == Booking_Kind::Event) {
+        // Typed with its mark: the code is what follows it.
+        t.kind = Typed_Kind::Event;
+        t.lookup = t.text.substr(1);
+    } else if (n <= 4) {
+        t.kind = Typed_Kind::Event;
+        t.lookup = t.text;
+        t.stored = "*" + t.text;
+    } else if (n == 5) {
+        const char first = t.text.front();
+        t.kind = first >= 'A' && first <= 'Z' ? Typed_Kind::Job : Typed_Kind::Not_A_Job;
+        if (t.kind == Typed_Kind::Job) t.lookup = t.text;
+    } else if (n == 6) {
+        t.kind = Typed_Kind::Order;
+        t.lookup = t.text;
+    } else if (n == 8) {
+        t.kind = Typed_Kind::Job_Vehicle;
+        t.lookup = t.text.substr(0, 5);
+    } else {
+        t.kind = Typed_Kind::Wrong_Length;
+    }
+    if (t.kind == Typed_Kind::Not_A_Job || t.kind == Typed_Kind::Wrong_Length) t.stored.clear();
+    return t;
+}
+
+}  // namespace record
