@@ -16,6 +16,6 @@ if command -v clang++ >/dev/null; then
         -DKORV_FUZZ=ON -DKORV_WITH_QT=OFF -DKORV_WITH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   if cmake --build build-fuzz -j "$JOBS" --target fuzz_jet_sql 2>/dev/null; then
     mkdir -p build-fuzz/corpus
-    build-fuzz/tests/fuzz_jet_sql -max_total_time=60 -print_final_stats=0 build-fuzz/corpus tests/db/fuzz_corpus 2>&1 | tail -n 3
+    build-fuzz/tests/fuzz_jet_sql -max_total_time=60 -print_final_stats=0 build-fuzz/corpus tests/dbsql/fuzz_corpus 2>&1 | tail -n 3
   fi
 fi
