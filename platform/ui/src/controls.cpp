@@ -1075,6 +1075,14 @@ void Timer::SetInterval(int ms) {
     Notify(Prop::Interval);
     Parent().app().TimerChanged(*this);
 }
+PropValue Timer::GetProp(std::string_view n) const {
+    if (Is(n, "Interval")) return interval_;
+    return Control::GetProp(n);
+}
+void Timer::SetProp(std::string_view n, const PropValue& v) {
+    if (Is(n, "Interval")) SetInterval(v.AsInt());
+    else Control::SetProp(n, v);
+}
 void Timer::Arm() {
     if (Enabled() && interval_ > 0 && Parent().IsLoaded() && !Parent().IsUnloaded())
         nextDue_ = Parent().app().NowMs() + interval_;

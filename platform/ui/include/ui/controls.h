@@ -577,6 +577,8 @@ public:
     int Interval() const { return interval_; }
     void SetInterval(int ms);
     Event<> Tick;  // the platform's Timer event
+    PropValue GetProp(std::string_view name) const override;
+    void SetProp(std::string_view name, const PropValue& value) override;
     // Runtime side
     long long NextDue() const { return nextDue_; }
     void Arm();

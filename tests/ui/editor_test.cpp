@@ -1,0 +1,395 @@
+// A small table editor bound to a table of a fixture database, built the way the system's table
+// editors are, and driven as a person would use it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/db.h"
+#include "ui/testing/driver.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+using ui::testing::Driver;
+
+// --- the editor's design: data ---
+
+const ui::FormDesign& EditorDesign() {
+    static const ui::FormDesign d = [] {
+        ui::FormDesign f;
+        f.name = "FOPE";
+        f.caption = "Table des opérateurs";
+        f.width = 9000;
+        f.height = 5000;
+        f.borderStyle = ui::BorderStyle::FixedSingle;
+        f.keyPreview = true;
+        f.controls = {
+            {.kind = Kind::DataSource, .name = "DBD_TOPE",
+             .props = {{"RecordSource", "select * from TOPE order by TOPE_CODOPE"}, {"Visible", false}}},
+            {.kind = Kind::TextBox, .name = "CTX_FILTRE", .left = 120, .top = 60, .width = 1500, .height = 285,
+             .tabIndex = 0},
+            {.kind = Kind::Grid, .name = "DBG_TOPE", .top = 400, .width = 8800, .height = 3800, .tabIndex = 1,
+             .props = {{"DataSource", "DBD_TOPE"}, {"Tag", "Grille de saisie"}},
+             .columns = {{.header = "Code", .dataField = "TOPE_CodOpe", .width = 6, .maxEditLen = 4, .editCharCase = 2},
+                         {.header = "Nom", .dataField = "TOPE_NomOpe", .width = 20},
+                         {.header = "Actif", .dataField = "TOPE_Actif", .width = 5, .cellType = ui::cell::CheckBox},
+                         {.header = "", .width = 3, .cellType = ui::cell::Button, .buttonText = "Img"}}},
+            {.kind = Kind::Frame, .name = "Frm_Boutons_Barre", .top = 4300, .width = 8800, .height = 500},
+            {.kind = Kind::CommandButton, .name = "Cmd_Choisir", .container = "Frm_Boutons_Barre",
+             .caption = "&Choisir", .tabIndex = 2},
+            {.kind = Kind::CommandButton, .name = "Cmd_Quitter", .container = "Frm_Boutons_Barre",
+             .caption = "&Quitter", .tabIndex = 3},
+            {.kind = Kind::Label, .name = "LBL_CHOIX", .container = "Frm_Boutons_Barre"},
+            {.kind = Kind::Timer, .name = "TMR_HORLOGE", .props = {{"Interval", 1000}}},
+            {.kind = Kind::Label, .name = "LBL_HORLOGE", .caption = "0"},
+        };
+        return f;
+    }();
+    return d;
+}
+
+const ui::FormDesign& ChoiceDesign() {
+    static const ui::FormDesign d = [] {
+        ui::FormDesign f;
+        f.name = "FCHOIX";
+        f.borderStyle = ui::BorderStyle::FixedDialog;
+        f.controls = {
+            {.kind = Kind::TextBox, .name = "CTX_VALEUR"},
+            {.kind = Kind::CommandButton, .name = "Cmd_OK", .caption = "OK"},
+        };
+        return f;
+    }();
+    return d;
+}
+
+std::string g_database;  // the production database of the test
+
+// --- the row-editing helpers, in the manner of the system's shared ones ---
+
+int LastVisibleRow(ui::Grid& g, int from) {
+    int lv = 0;
+    for (int r = from; r <= g.MaxRows(); ++r) {
+        g.SetRow(r);
+        if (!g.RowHidden()) lv = r;
+    }
+    return lv;
+}
+
+void Grid_Key_Down(ui::Grid& g, int& key) {
+    int lv = LastVisibleRow(g, g.ActiveRow());
+    if ((key == 13 && g.ActiveCol() == g.MaxCols() - 1 && g.ActiveRow() == lv) || (key == 40 && g.ActiveRow() == lv)) {
+        g.SetCol(1);
+        g.SetRow(g.ActiveRow());
+        if (g.Text().empty()) return;
+        g.SetMaxRows(g.MaxRows() + 1);
+        g.SetRow(g.MaxRows());
+        g.SetCol(1);
+        key = 0;
+        g.SetAction(ui::action::ActiveCell);
+    }
+}
+
+void Grid_Leave_Row(ui::Grid& g) {
+    if (g.MaxRows() == 0 || g.ActiveRow() == -1) return;
+    g.SetCol(1);
+    g.SetRow(g.ActiveRow());
+    if (!g.Text().empty()) return;
+    if (g.ActiveRow() == LastVisibleRow(g, g.ActiveRow())) {
+        g.SetMaxRows(g.MaxRows() - 1);
+    } else {
+        g.SetRow(g.ActiveRow());
+        g.SetAction(ui::action::DeleteRow);
+        if (g.DAutoSave()) g.SetMaxRows(g.MaxRows() - 1);
+    }
+}
+
+bool Grid_Delete_Rows(ui::Grid& g) {
+    if (!g.IsBlockSelected()) return false;
+    bool deleted = false;
+    if (g.Parent().app().MsgBox("Confirmez-vous la suppression?", ui::vbYesNo | ui::vbQuestion) == ui::vbYes) {
+        g.SetRow(g.ActiveRow());
+        g.SetAction(ui::action::DeleteRow);
+        if (g.DAutoSave()) g.SetMaxRows(g.MaxRows() - 1);
+        deleted = true;
+    }
+    g.SetAction(ui::action::DeselectBlock);
+    return deleted;
+}
+
+// --- the editor's behaviour: a class of handlers ---
+
+class FOPE : public ui::Form {
+public:
+    explicit FOPE(ui::App& app) : Form(app, EditorDesign()) {
+        DBG_TOPE.GotFocus = [this] { DBG_TOPE_GotFocus(); };
+        DBG_TOPE.Click = [this](int Col, int Row) { DBG_TOPE_Click(Col, Row); };
+        DBG_TOPE.KeyDown = [this](int& KeyCode, int Shift) { DBG_TOPE_KeyDown(KeyCode, Shift); };
+        DBG_TOPE.LeaveCell = [this](int Col, int Row, int NewCol, int NewRow, bool& Cancel) {
+            DBG_TOPE_LeaveCell(Col, Row, NewCol, NewRow, Cancel);
+        };
+        DBG_TOPE.EditError = [this](int Col, int Row, int Code) { DBG_TOPE_EditError(Col, Row, Code); };
+        DBG_TOPE.DataFill = [this](int Col, int Row, int, bool, bool&) { DBG_TOPE_DataFill(Col, Row); };
+        CTX_FILTRE.KeyPress = [this](int& KeyAscii) { CTX_FILTRE_KeyPress(KeyAscii); };
+        Cmd_Choisir.Click = [this] { Cmd_Choisir_Click(); };
+        Cmd_Quitter.Click = [this] { Unload(); };
+        TMR_HORLOGE.Tick = [this] { LBL_HORLOGE.SetCaption(std::to_string(++ticks_)); };
+    }
+
+private:
+    void Form_Load() override {
+        DBD_TOPE.SetDatabaseName(g_database);
+        SetCaption(Caption() + std::string(20, ' ') + "DATA");
+    }
+    void Form_KeyDown(int& KeyCode, int) override {
+        if (KeyCode == ui::key::F12)
+            SetWindowState(WindowState() == ui::vbMaximized ? ui::vbNormal : ui::vbMaximized);
+    }
+    void CTX_FILTRE_KeyPress(int& KeyAscii) {
+        if (KeyAscii == 13) {
+            KeyAscii = 0;
+            app().SendKeys("{TAB}");
+        }
+    }
+    void DBG_TOPE_GotFocus() {
+        if (DBG_TOPE.MaxRows() == 0) DBG_TOPE.SetMaxRows(1);
+        if (DBG_TOPE.ActiveRow() < 1) {
+            DBG_TOPE.SetRow(1);
+            DBG_TOPE.SetCol(1);
+            DBG_TOPE.SetAction(ui::action::ActiveCell);
+        }
+    }
+    void DBG_TOPE_Click(int Col, int Row) {
+        if (Col == 0) {
+            DBG_TOPE.SetRow(Row);
+            DBG_TOPE.SetCol(0);
+            DBG_TOPE.SetRow2(Row);
+            DBG_TOPE.SetCol2(DBG_TOPE.MaxCols());
+            DBG_TOPE.SetAction(ui::action::SelectBlock);
+        } else {
+            DBG_TOPE.SetAction(ui::action::DeselectBlock);
+        }
+    }
+    void DBG_TOPE_KeyDown(int& KeyCode, int) {
+        if (KeyCode == ui::key::Delete) {
+            DBG_TOPE.SetCol(1);
+            DBG_TOPE.SetRow(DBG_TOPE.ActiveRow());
+            if (DBG_TOPE.Text() != "****" && Grid_Delete_Rows(DBG_TOPE)) KeyCode = 0;
+        } else if (KeyCode == ui::key::Return || KeyCode == ui::key::Down) {
+            Grid_Key_Down(DBG_TOPE, KeyCode);
+        }
+    }
+    void DBG_TOPE_LeaveCell(int, int Row, int, int NewRow, bool&) {
+        if (NewRow != Row) Grid_Leave_Row(DBG_TOPE);
+    }
+    void DBG_TOPE_EditError(int, int Row, int Code) {
+        if (Code > 103) {
+            app().Beep();
+            app().MsgBox("(" + std::to_string(Code) + "): Erreur de saisie, les données n'ont pas été enregistrées.");
+            DBG_TOPE.SetRow(Row);
+            DBG_TOPE.SetCol(1);
+            DBG_TOPE.SetAction(ui::action::ActiveCell);
+        }
+    }
+    void DBG_TOPE_DataFill(int Col, int Row) {
+        if (Col == 1 && DBG_TOPE.Text(1, Row) == "****") {
+            DBG_TOPE.SetCol(1);
+            DBG_TOPE.SetRow(Row);
+            DBG_TOPE.SetLock(true);
+        }
+    }
+    void Cmd_Choisir_Click() {
+        auto& child = app().Get<FCHOIX>();
+        child.Show(ui::vbModal);
+        LBL_CHOIX.SetCaption(child.Ctl<ui::TextBox>("CTX_VALEUR").Text());
+        child.Unload();
+    }
+
+public:
+    class FCHOIX : public ui::Form {
+    public:
+        explicit FCHOIX(ui::App& app) : Form(app, ChoiceDesign()) {
+            Ctl<ui::CommandButton>("Cmd_OK").Click = [this] { Hide(); };
+        }
+    };
+
+private:
+    int ticks_ = 0;
+    ui::DataSource& DBD_TOPE = Ctl<ui::DataSource>("DBD_TOPE");
+    ui::Grid& DBG_TOPE = Ctl<ui::Grid>("DBG_TOPE");
+    ui::TextBox& CTX_FILTRE = Ctl<ui::TextBox>("CTX_FILTRE");
+    ui::CommandButton& Cmd_Choisir = Ctl<ui::CommandButton>("Cmd_Choisir");
+    ui::CommandButton& Cmd_Quitter = Ctl<ui::CommandButton>("Cmd_Quitter");
+    ui::Label& LBL_CHOIX = Ctl<ui::Label>("LBL_CHOIX");
+    ui::Label& LBL_HORLOGE = Ctl<ui::Label>("LBL_HORLOGE");
+    ui::Timer& TMR_HORLOGE = Ctl<ui::Timer>("TMR_HORLOGE");
+};
+
+// --- the fixture database ---
+
+struct EditorTest : ::testing::Test {
+    std::filesystem::path file;
+    db::Database db;
+    void SetUp() override {
+        file = std::filesystem::temp_directory_path() /
+               ("ui_editor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mdb");
+        std::filesystem::remove(file);
+        db = db::Database::Create(file);
+        db::TableDef t;
+        t.name = "TOPE";
+        t.fields = {{.name = "TOPE_CodOpe", .type = db::FieldType::Text, .size = 4},
+                    {.name = "TOPE_NomOpe", .type = db::FieldType::Text, .size = 50, .allowZeroLength = true},
+                    {.name = "TOPE_Actif", .type = db::FieldType::Boolean}};
+        t.indexes = {{.name = "PrimaryKey", .fields = {"TOPE_CodOpe"}, .primary = true, .unique = true}};
+        db.CreateTable(t);
+        db.Execute("insert into TOPE values ('****', 'Non affecté', True)");
+        db.Execute("insert into TOPE values ('OP01', 'Martin', True)");
+        db.Execute("insert into TOPE values ('OP02', 'Durand', False)");
+        g_database = file.string();
+    }
+    void TearDown() override {
+        db.Close();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    std::vector<std::string> Codes() {
+        std::vector<std::string> out;
+        auto rs = db.OpenRecordset("select TOPE_CodOpe from TOPE order by TOPE_CodOpe");
+        for (; !rs.EOF(); rs.MoveNext()) out.push_back(rs.Get(0).AsText());
+        return out;
+    }
+    std::string Name(const std::string& code) {
+        auto rs = db.OpenRecordset("select TOPE_NomOpe from TOPE where TOPE_CodOpe = ?", db::RecordsetType::Dynaset, {code});
+        return rs.EOF() ? "<none>" : rs.Get(0).AsText();
+    }
+};
+
+TEST_F(EditorTest, ShowsTheTableAndWritesARowBackWhenLeft) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    EXPECT_EQ(d.Active().Caption(), "Table des opérateurs" + std::string(20, ' ') + "DATA");
+    EXPECT_EQ(d.GridRow("DBG_TOPE", 2), (std::vector<std::string>{"OP01", "Martin", "1", ""}));
+    EXPECT_EQ(d.Cell("DBG_TOPE", 3, 3), "0");
+    // Enter in the filter box moves on to the grid through a queued Tab.
+    d.Type("CTX_FILTRE", "x").Press(ui::key::Return);
+    EXPECT_EQ(d.FocusName(), "DBG_TOPE");
+    // Edit a name, leave the row: it is written.
+    d.TypeInCell("DBG_TOPE", 2, 2, "Martineau");
+    EXPECT_EQ(Name("OP01"), "Martin");  // not yet: the cursor is still on the row
+    d.Press(ui::key::Down);
+    EXPECT_EQ(Name("OP01"), "Martineau");
+    // A cell written by code does not mark its row.
+    d.Get<ui::Grid>("DBG_TOPE").SetText(2, 3, "Écrit par le code");
+    d.ClickCell("DBG_TOPE", 1, 1);
+    EXPECT_EQ(Name("OP02"), "Durand");
+    // The protected code cannot be typed over.
+    d.TypeInCell("DBG_TOPE", 1, 1, "ZZZZ");
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 1), "****");
+}
+
+TEST_F(EditorTest, ANewRowPastTheLastIsAddedAndWritten) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    d.ClickCell("DBG_TOPE", 1, 3).Press(ui::key::Down);
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    ASSERT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(g.ActiveRow(), 4);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    d.Type("op03").Press(ui::key::Return).Type("Petit").Press(ui::key::Return);
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 4), "OP03");  // upper case column
+    d.ClickCell("DBG_TOPE", 3, 4);                 // ticks Actif
+    d.ClickCell("DBG_TOPE", 1, 2);                 // leaves the row: AddNew
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"****", "OP01", "OP02", "OP03"}));
+    EXPECT_EQ(Name("OP03"), "Petit");
+    // Down on the last row with an empty code adds nothing; leaving the empty row drops it.
+    d.ClickCell("DBG_TOPE", 1, 4).Press(ui::key::Down);
+    ASSERT_EQ(g.MaxRows(), 5);
+    d.Press(ui::key::Down);
+    EXPECT_EQ(g.MaxRows(), 5);
+    d.ClickCell("DBG_TOPE", 1, 2);
+    EXPECT_EQ(g.MaxRows(), 4);
+}
+
+TEST_F(EditorTest, ADuplicateKeyIsReportedAndTheTypingKept) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    d.ClickCell("DBG_TOPE", 1, 3).Press(ui::key::Down).Type("OP01").Press(ui::key::Return).Type("Doublon");
+    d.ExpectMsgBox("(104): Erreur de saisie");
+    d.ClickCell("DBG_TOPE", 2, 2);
+    d.Verify();
+    EXPECT_EQ(d.Beeps(), 1);
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    EXPECT_EQ(g.ActiveRow(), 4);  // the cursor stays on the refused row, in column 1
+    EXPECT_EQ(g.ActiveCol(), 1);
+    EXPECT_EQ(d.GridRow("DBG_TOPE", 4), (std::vector<std::string>{"OP01", "Doublon", "", ""}));
+    EXPECT_TRUE(g.RowChanged(4));
+    EXPECT_EQ(Codes().size(), 3u);
+    // Corrected, the row is written when left.
+    d.TypeInCell("DBG_TOPE", 1, 4, "OP04").ClickCell("DBG_TOPE", 1, 1);
+    EXPECT_EQ(Name("OP04"), "Doublon");
+}
+
+TEST_F(EditorTest, ARefusalBelowTheWindowsThresholdIsStillReported) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    d.TypeInCell("DBG_TOPE", 1, 2, "OP1234");  // max edit length keeps 4 characters
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 2), "OP12");
+    db.Execute("update TOPE set TOPE_CodOpe = 'OP12' where TOPE_CodOpe = 'OP02'");  // someone else
+    d.ExpectMsgBox("(104)");
+    d.ClickCell("DBG_TOPE", 1, 1);
+    d.Verify();
+}
+
+TEST_F(EditorTest, ARowIsDeletedAfterAYes) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    d.ClickCell("DBG_TOPE", 0, 3);  // the row header selects the row
+    d.ExpectMsgBox("Confirmez-vous la suppression?", ui::vbNo).Press(ui::key::Delete);
+    EXPECT_EQ(Codes().size(), 3u);
+    d.ClickCell("DBG_TOPE", 0, 3);
+    d.ExpectMsgBox("Confirmez-vous la suppression?", ui::vbYes).Press(ui::key::Delete);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"****", "OP01"}));
+    EXPECT_EQ(d.Get<ui::Grid>("DBG_TOPE").MaxRows(), 2);
+    d.ClickCell("DBG_TOPE", 0, 1);
+    d.Press(ui::key::Delete);  // the protected row: no question, nothing deleted
+    EXPECT_EQ(Codes().size(), 2u);
+    d.Verify();
+}
+
+TEST_F(EditorTest, TimerModalChildAndQuit) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    d.AdvanceClock(3000);
+    EXPECT_EQ(d.Caption("LBL_HORLOGE"), "3");
+    d.OnModal("FCHOIX", [](Driver& m) { m.Type("CTX_VALEUR", "OP02").Click("Cmd_OK"); });
+    d.Click("Cmd_Choisir");
+    EXPECT_EQ(d.Caption("LBL_CHOIX"), "OP02");
+    EXPECT_EQ(d.Active().Name(), "FOPE");
+    // Quitting writes the pending row first.
+    d.TypeInCell("DBG_TOPE", 2, 3, "Dupuis").Click("Cmd_Quitter");
+    EXPECT_TRUE(app.Forms().empty());
+    EXPECT_EQ(Name("OP02"), "Dupuis");
+    d.AdvanceClock(3000);  // no timer after unload
+    d.Verify();
+}
+
+TEST_F(EditorTest, AMissingDatabaseGivesAMessageAndAnEmptyUsableGrid) {
+    g_database = (std::filesystem::temp_directory_path() / "ui_no_such_file.mdb").string();
+    ui::App app;
+    Driver d(app);
+    d.ExpectMsgBox("");
+    app.Get<FOPE>().Show();
+    d.Verify();
+    EXPECT_EQ(d.Get<ui::Grid>("DBG_TOPE").MaxRows(), 0);
+    d.Focus("DBG_TOPE");
+    EXPECT_EQ(d.Get<ui::Grid>("DBG_TOPE").MaxRows(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The grid unbound: addressing, Action codes, colours read back, events of user edits only.
+#include <gtest/gtest.h>
+
+#include "ui/testing/driver.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+using ui::testing::Driver;
+
+ui::FormDesign GridDesign(int cols) {
+    ui::FormDesign d;
+    d.name = "FGRID";
+    d.controls = {
+        {.kind = Kind::Grid, .name = "SPR", .width = 9000, .height = 4000,
+         .props = {{"MaxCols", cols}, {"MaxRows", 5}}},
+        {.kind = Kind::TextBox, .name = "CTX"},
+    };
+    return d;
+}
+
+struct GridTest : ::testing::Test {
+    ui::App app;
+    Driver d{app};
+    ui::Form& f = app.FormFromDesign(GridDesign(4));
+    ui::Grid& g = f.Ctl<ui::Grid>("SPR");
+    std::vector<std::string> events;
+    void SetUp() override {
+        g.Change = [this](int c, int r) { events.push_back("Change " + std::to_string(c) + "," + std::to_string(r)); };
+        g.LeaveCell = [this](int c, int r, int nc, int nr, bool&) {
+            events.push_back("Leave " + std::to_string(c) + "," + std::to_string(r) + ">" + std::to_string(nc) + "," +
+                             std::to_string(nr));
+        };
+        f.Show();
+    }
+};
+
+TEST_F(GridTest, AddressingIsDistinctFromTheActiveCell) {
+    d.ClickCell("SPR", 2, 3);
+    g.SetCol(4);
+    g.SetRow(1);
+    g.SetText("x");
+    EXPECT_EQ(g.ActiveCol(), 2);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_EQ(g.Text(4, 1), "x");
+    g.SetAction(ui::action::ActiveCell);
+    EXPECT_EQ(g.ActiveCol(), 4);
+    EXPECT_EQ(g.ActiveRow(), 1);
+    EXPECT_EQ(g.Text(), "x");
+    g.SetText(9, 9, "beyond");  // writes beyond the grid are ignored
+    EXPECT_EQ(g.Text(9, 9), "");
+}
+
+TEST_F(GridTest, ColoursReadBackExactlyWithTheLatestWriteWinning) {
+    const ui::Color red = 0x0000FF, face = ui::kButtonFace, green = 0x00FF00, blue = 0xFF0000;
+    g.SetCol(-1);
+    g.SetRow(-1);
+    g.SetCellBackColor(face);
+    EXPECT_EQ(g.BackColorAt(3, 4), face);
+    g.SetCol(2);
+    g.SetRow(-1);
+    g.SetCellBackColor(red);  // column 2
+    g.SetCol(-1);
+    g.SetRow(4);
+    g.SetCellBackColor(green);  // row 4, later: wins at (2,4)
+    g.SetCol(2);
+    g.SetRow(5);
+    g.SetCellBackColor(blue);  // one cell
+    EXPECT_EQ(g.BackColorAt(2, 1), red);
+    EXPECT_EQ(g.BackColorAt(2, 4), green);
+    EXPECT_EQ(g.BackColorAt(3, 4), green);
+    EXPECT_EQ(g.BackColorAt(2, 5), blue);
+    EXPECT_EQ(g.BackColorAt(1, 1), face);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetCol2(3);
+    g.SetRow2(2);
+    g.SetBlockMode(true);
+    g.SetCellForeColor(red);
+    g.SetBlockMode(false);
+    EXPECT_EQ(g.ForeColorAt(3, 2), red);
+    EXPECT_EQ(g.ForeColorAt(4, 2), ui::kWindowText);
+    g.SetCol(3);
+    g.SetRow(0);
+    g.SetCellFontItalic(true);
+    EXPECT_TRUE(g.FontAt(3, 0).Italic);
+    EXPECT_FALSE(g.FontAt(3, 1).Italic);
+}
+
+TEST_F(GridTest, ActionCodesDeleteInsertAndSelect) {
+    for (int r = 1; r <= 5; ++r) g.SetText(1, r, "r" + std::to_string(r));
+    g.SetRow(2);
+    g.SetAction(ui::action::DeleteRow);  // the row count stays; an empty row comes in last
+    EXPECT_EQ(g.MaxRows(), 5);
+    EXPECT_EQ(g.Text(1, 2), "r3");
+    EXPECT_EQ(g.Text(1, 5), "");
+    g.SetRow(1);
+    g.SetAction(ui::action::InsertRow);  // the last row falls off
+    EXPECT_EQ(g.Text(1, 1), "");
+    EXPECT_EQ(g.Text(1, 2), "r1");
+    EXPECT_EQ(g.Text(1, 5), "r5");
+    g.SetRow(3);
+    g.SetCol(0);
+    g.SetRow2(3);
+    g.SetCol2(g.MaxCols());
+    g.SetAction(ui::action::SelectBlock);
+    EXPECT_TRUE(g.IsBlockSelected());
+    g.SetAction(ui::action::DeselectBlock);
+    EXPECT_FALSE(g.IsBlockSelected());
+    g.SetMaxRows(2);
+    EXPECT_EQ(g.Text(1, 3), "");
+    g.SetMaxRows(3);
+    EXPECT_EQ(g.Text(1, 3), "");  // a dropped row does not come back
+}
+
+TEST_F(GridTest, ChangeFiresForUserEditsOnlyAndLeaveCellCanCancel) {
+    g.SetText(1, 1, "code");  // by code: no event, no changed mark
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(g.RowChanged(1));
+    d.ClickCell("SPR", 1, 1).Type("ab").Press(ui::key::Return);
+    EXPECT_EQ(g.Text(1, 1), "ab");  // typing replaced the cell
+    EXPECT_EQ(events, (std::vector<std::string>{"Change 1,1", "Leave 1,1>2,1"}));
+    EXPECT_TRUE(g.RowChanged(1));
+    EXPECT_EQ(g.ActiveCol(), 2);
+    g.LeaveCell = [](int, int, int, int, bool& cancel) { cancel = true; };
+    d.Press(ui::key::Down);
+    EXPECT_EQ(g.ActiveRow(), 1);
+    d.Type("zz").Press(ui::key::Escape);  // Esc restores the cell
+    EXPECT_EQ(g.Text(2, 1), "");
+}
+
+TEST_F(GridTest, CellTypesFilterTyping) {
+    g.SetCol(2);
+    g.SetRow(-1);
+    g.SetCellType(ui::cell::Integer);
+    g.SetCol(3);
+    g.SetCellType(ui::cell::Edit);
+    g.SetTypeEditCharCase(2);
+    g.SetTypeMaxEditLen(3);
+    g.SetCol(4);
+    g.SetCellType(ui::cell::Float);
+    g.SetTypeFloatDecimalChar(',');
+    d.TypeInCell("SPR", 2, 1, "1a2").TypeInCell("SPR", 3, 1, "abcd").TypeInCell("SPR", 4, 1, "3.5");
+    EXPECT_EQ(g.Text(2, 1), "12");
+    EXPECT_EQ(g.Text(3, 1), "ABC");
+    EXPECT_EQ(g.Text(4, 1), "3,5");
+    g.SetCol(4);
+    g.SetRow(1);
+    EXPECT_EQ(g.Value(), "3.5");
+    EXPECT_EQ(g.Format(2, 3).type, ui::cell::Integer);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetLock(true);
+    d.TypeInCell("SPR", 1, 1, "no");
+    EXPECT_EQ(g.Text(1, 1), "");  // locked under protection
+}
+
+TEST(GridSize, TheBoardSizeKeepsEveryCellsColourAndText) {
+    ui::App app;
+    Driver d(app);
+    auto& f = app.FormFromDesign(GridDesign(500));
+    auto& g = f.Ctl<ui::Grid>("SPR");
+    g.SetMaxRows(300);
+    for (int r = 1; r <= 300; ++r)
+        for (int c = 1; c <= 500; ++c) {
+            g.SetCol(c);
+            g.SetRow(r);
+            g.SetCellBackColor(static_cast<ui::Color>(r * 1000 + c));
+            if (c % 7 == 0) g.SetText(c, r, std::to_string(c));
+        }
+    EXPECT_EQ(g.BackColorAt(500, 300), 300500u);
+    EXPECT_EQ(g.BackColorAt(1, 1), 1001u);
+    EXPECT_EQ(g.Text(497, 150), "497");
+    g.SetCol(600);  // beyond the last column: ignored
+    g.SetRow(1);
+    g.SetCellBackColor(1);
+    EXPECT_EQ(g.BackColorAt(500, 1), 1500u);
+}
+
+}  // namespace
