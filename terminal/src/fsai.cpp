@@ -166,7 +166,7 @@ void FSAI::CTX_CODOPE_KeyDown(int& KeyCode, int) {
     CTX_CODOPE.SetText(code);
     bool keep = false;
     if (app().MsgBox(core::TRAD("Confirmez la fin de l'opération"), ui::vbOKCancel) == ui::vbOK)
-        keep = !Close_Operation(open->id) && refused_close_;
+        keep = !Close_Operation(open->key) && refused_close_;
     if (!keep) Clear_Entry();
 }
 
@@ -362,10 +362,10 @@ bool FSAI::Start_Operation() {
     return false;
 }
 
-bool FSAI::Close_Operation(std::int64_t id) {
+bool FSAI::Close_Operation(const record::Operation_Key& operation) {
     refused_close_ = false;
     const record::Close_Result r =
-        record::Close_Operation(core::Declare().Main_Db, Terminal().Terminal_Hours, id, core::Now());
+        record::Close_Operation(core::Declare().Main_Db, Terminal().Terminal_Hours, operation, core::Now());
     switch (r.status) {
         case record::Close_Result::Status::Booked:
             Refresh_List();
@@ -425,26 +425,22 @@ void FSAI::Close_All_Operations() {
         CTX_CODOPE.SetFocus();
         return;
     }
-    struct Row {
-        std::int64_t id;
-        std::string code;
-    };
-    std::vector<Row> rows;
+    std::vector<record::Operation_Key> rows;
     try {
         db::Recordset& rs = DBD_SAI.Recordset();
         for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
             // The other clocking source's rows are its own: closing them is not the terminal's job.
             if (!record::Is_Terminal_Operation(rs.Get("DATFIN"), Text_Of(rs.Get("AFFOF")))) continue;
-            rows.push_back({rs.Get("TPALUSK_Id").AsInt(), Text_Of(rs.Get("CODOPE"))});
+            rows.push_back(record::Key_Of_Row(rs));
         }
     } catch (const db::Error& e) {
         app().MsgBox("Procédure Close_All_Operations   Erreur : " + std::to_string(e.Number()) + "   " +
                      e.Description());
         return;
     }
-    for (const Row& row : rows) {
-        if (!all && app().MsgBox("Cloturer l'opérateur " + row.code, ui::vbYesNo) != ui::vbYes) continue;
-        if (!Close_Operation(row.id) && refused_close_) break;
+    for (const record::Operation_Key& row : rows) {
+        if (!all && app().MsgBox("Cloturer l'opérateur " + row.operator_code, ui::vbYesNo) != ui::vbYes) continue;
+        if (!Close_Operation(row) && refused_close_) break;
     }
     Refresh_List();
 }

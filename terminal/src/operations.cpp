@@ -14,7 +14,7 @@ std::string Text_Of(const db::Value& v) { return v.IsNull() ? std::string() : v.
 std::optional<Operation_Row> Open_Operation_Of(db::Database& main, std::string_view operatorCode) {
     const std::string code = record::Normal_Code(operatorCode);
     db::Recordset rs = main.OpenRecordset(
-        "SELECT TPALUSK_Id, CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB, DATFIN FROM TPALUSK "
+        "SELECT CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB, DATFIN FROM TPALUSK "
         "WHERE CODOPE = ? ORDER BY DATDEB, HEUDEB",
         db::RecordsetType::Snapshot, {db::Value(code)});
     main.ReleaseLocks();
@@ -22,12 +22,10 @@ std::optional<Operation_Row> Open_Operation_Of(db::Database& main, std::string_v
         const std::string number = Text_Of(rs.Get("AFFOF"));
         if (!record::Is_Terminal_Operation(rs.Get("DATFIN"), number)) continue;
         Operation_Row r;
-        r.id = rs.Get("TPALUSK_Id").AsInt();
+        r.key = record::Key_Of_Row(rs);
         r.operator_code = record::Normal_Code(Text_Of(rs.Get("CODOPE")));
         r.number = record::Normal_Code(number);
         r.section = record::Normal_Code(Text_Of(rs.Get("CODSEC")));
-        r.start_day = rs.Get("DATDEB").AsDate().DayOnly();
-        r.start_time = rs.Get("HEUDEB").AsDate().TimeOnly();
         return r;
     }
     return std::nullopt;

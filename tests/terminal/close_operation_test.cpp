@@ -39,12 +39,12 @@ protected:
         fs::remove_all(dir);
     }
 
-    std::int64_t Start(const char* number, const char* section, db::Date at) {
+    record::Operation_Key Start(const char* number, const char* section, db::Date at) {
         auto r = terminal::Add_Operation(main, "zz01", number, section, at);
         EXPECT_EQ(r.status, terminal::Start_Result::Status::Started) << r.message;
         auto open = terminal::Open_Operation_Of(main, "ZZ01");
         EXPECT_TRUE(open.has_value());
-        return open ? open->id : -1;
+        return open ? open->key : record::Operation_Key{};
     }
     long Operations() { return main.OpenRecordset("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01'").RecordCount(); }
     db::Recordset Hours(const char* number, const char* section, db::Date day = kToday) {
@@ -111,8 +111,8 @@ TEST_F(Close, PlannedRowReceivesDoneHoursAndKeepsItsPlan) {
 }
 
 TEST_F(Close, RowClosedElsewhereBooksNothing) {
-    const std::int64_t id = Start("A1234", "TOL", At(8, 0));
-    main.Execute("DELETE FROM TPALUSK WHERE TPALUSK_Id = ?", {db::Value(static_cast<long long>(id))});
+    const record::Operation_Key id = Start("A1234", "TOL", At(8, 0));
+    main.Execute("DELETE FROM TPALUSK WHERE CODOPE = 'ZZ01'");
     const auto r = record::Close_Operation(main, id, At(10, 0));
     EXPECT_EQ(r.status, record::Close_Result::Status::Gone);
     EXPECT_EQ(Hours("A1234", "TOL").RecordCount(), 0);
@@ -124,7 +124,7 @@ TEST_F(Close, RefusedRowLeavesBothTablesAsTheyWere) {
                  {db::Value(kToday), db::Value(db::Date::FromTime(8, 0, 0))});
     const auto open = terminal::Open_Operation_Of(main, "ZZ01");
     ASSERT_TRUE(open);
-    const auto r = record::Close_Operation(main, open->id, At(10, 0));
+    const auto r = record::Close_Operation(main, open->key, At(10, 0));
     EXPECT_EQ(r.status, record::Close_Result::Status::Refused);
     EXPECT_FALSE(r.message.empty());
     EXPECT_EQ(Operations(), 1);
@@ -148,7 +148,7 @@ TEST_F(Close, OneOpenOperationPerOperator) {
 }
 
 TEST_F(Close, TwoProcessesClosingOneOperationBookItOnce) {
-    const std::int64_t id = Start("A1234", "TOL", At(8, 0));
+    const record::Operation_Key id = Start("A1234", "TOL", At(8, 0));
     main.Close();  // nothing open across the fork
     int go[2];
     ASSERT_EQ(::pipe(go), 0);

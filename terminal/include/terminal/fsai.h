@@ -9,6 +9,7 @@
 
 #include "ui/app.h"
 #include "ui/form.h"
+#include "record/operation_close.h"
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,8 @@ public:
     std::string Get_Day_Hours();
     // Writes the operation of the three entry boxes; false when nothing was written (message shown).
     bool Start_Operation();
-    // Ends the operation `id` (a TPALUSK row); false when nothing was booked (message shown).
-    bool Close_Operation(std::int64_t id);
+    // Ends the operation of a TPALUSK row; false when nothing was booked (message shown).
+    bool Close_Operation(const record::Operation_Key& operation);
     void Confirm_Close_All();
     void Close_All_Operations();
     void Create_Local_Database();

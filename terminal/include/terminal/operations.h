@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/db.h"
+#include "record/operation_close.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,9 +13,8 @@
 namespace terminal {
 
 struct Operation_Row {
-    std::int64_t id = 0;  // TPALUSK_Id
-    std::string operator_code, number, section;
-    db::Date start_day, start_time;
+    record::Operation_Key key;               // the row as stored, to close it by
+    std::string operator_code, number, section;  // trimmed, in capitals
 };
 
 // The operator's oldest operation in progress, read from TPALUSK now (rows of the other clocking

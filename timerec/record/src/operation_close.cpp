@@ -58,7 +58,17 @@ bool Is_Terminal_Operation(const db::Value& endDate, std::string_view number) {
     return n != "/E/" && n != "/S/";
 }
 
-Close_Result Close_Operation(db::Database& main, db::Recordset& hours, std::int64_t operationId,
+Operation_Key Key_Of_Row(const db::Recordset& row) {
+    Operation_Key k;
+    k.operator_code = Text_Of(row.Get("CODOPE"));
+    k.number = Text_Of(row.Get("AFFOF"));
+    k.section = Text_Of(row.Get("CODSEC"));
+    k.start_day = row.Get("DATDEB").AsDate();
+    k.start_time = row.Get("HEUDEB").AsDate();
+    return k;
+}
+
+Close_Result Close_Operation(db::Database& main, db::Recordset& hours, const Operation_Key& operation,
                              const db::Date& now) {
     Close_Result result;
     bool inTransaction = false;
@@ -67,8 +77,17 @@ Close_Result Close_Operation(db::Database& main, db::Recordset& hours, std::int6
         // and then finds it gone.
         main.BeginTrans();
         inTransaction = true;
-        db::Recordset op = main.OpenRecordset("SELECT * FROM TPALUSK WHERE TPALUSK_Id = ?",
-                                              db::RecordsetType::Dynaset, {db::Value(static_cast<long long>(operationId))});
+        // The row read again as it is now; rows alike in every field are one and the same operation.
+        const bool noSection = operation.section.empty();
+        db::Recordset op = main.OpenRecordset(
+            std::string("SELECT * FROM TPALUSK WHERE CODOPE = ? AND AFFOF = ? AND DATDEB = ? AND HEUDEB = ? AND ") +
+                (noSection ? "(CODSEC IS NULL OR CODSEC = '')" : "CODSEC = ?"),
+            db::RecordsetType::Dynaset,
+            noSection ? std::vector<db::Value>{db::Value(operation.operator_code), db::Value(operation.number),
+                                               db::Value(operation.start_day), db::Value(operation.start_time)}
+                      : std::vector<db::Value>{db::Value(operation.operator_code), db::Value(operation.number),
+                                               db::Value(operation.start_day), db::Value(operation.start_time),
+                                               db::Value(operation.section)});
         if (op.EOF()) {
             op.Close();
             main.Rollback();
@@ -126,7 +145,7 @@ Close_Result Close_Operation(db::Database& main, db::Recordset& hours, std::int6
     return result;
 }
 
-Close_Result Close_Operation(db::Database& main, std::int64_t operationId, const db::Date& now) {
+Close_Result Close_Operation(db::Database& main, const Operation_Key& operation, const db::Date& now) {
     db::Recordset hours;
     try {
         hours = main.OpenRecordset("THEU", db::RecordsetType::Table);
@@ -136,7 +155,7 @@ Close_Result Close_Operation(db::Database& main, std::int64_t operationId, const
         r.message = e.Description();
         return r;
     }
-    return Close_Operation(main, hours, operationId, now);
+    return Close_Operation(main, hours, operation, now);
 }
 
 }  // namespace record

@@ -1,7 +1,7 @@
 // Closing an operation in progress (a TPALUSK row) into booked hours of THEU. The terminal and the
 // office program's operations monitor both close through Close_Operation.
 //
-//   record::Close_Result r = record::Close_Operation(mainDb, operationId, core::Now());
+//   record::Close_Result r = record::Close_Operation(mainDb, record::Key_Of_Row(listRecordset), core::Now());
 //   switch (r.status) { case Booked: ...; case Gone: ...; case Refused: show r.message; }
 #pragma once
 
@@ -38,6 +38,17 @@ bool Is_Terminal_Operation(const db::Value& endDate, std::string_view number);
 
 // ---- The close ------------------------------------------------------------------------------------
 
+// An operation row as it is stored (the table has no key of its own that its writers fill): its
+// operator, number, section, start day and start time, exactly as read.
+struct Operation_Key {
+    std::string operator_code, number, section;
+    db::Date start_day, start_time;
+};
+
+// The key of the current row of a recordset over TPALUSK (fields CODOPE, AFFOF, CODSEC, DATDEB,
+// HEUDEB).
+Operation_Key Key_Of_Row(const db::Recordset& row);
+
 struct Close_Result {
     enum class Status {
         Booked,   // THEU written and the operation row deleted
@@ -50,13 +61,13 @@ struct Close_Result {
     std::string message;     // the engine's description when refused
 };
 
-// Closes the TPALUSK row `operationId` as of the clock reading `now`, in one transaction: the row
+// Closes the TPALUSK row of `operation` as of the clock reading `now`, in one transaction: the row
 // is read again, the hours are added to the THEU row of (start day, operator, number, section) or
 // a row is added, and the operation row is deleted; both or neither. `hours` is THEU opened as a
 // table on PrimaryKey in the same database.
-Close_Result Close_Operation(db::Database& main, db::Recordset& hours, std::int64_t operationId,
+Close_Result Close_Operation(db::Database& main, db::Recordset& hours, const Operation_Key& operation,
                              const db::Date& now);
 // The same, opening THEU itself.
-Close_Result Close_Operation(db::Database& main, std::int64_t operationId, const db::Date& now);
+Close_Result Close_Operation(db::Database& main, const Operation_Key& operation, const db::Date& now);
 
 }  // namespace record
