@@ -252,12 +252,14 @@ void Connection::CheckSchemaCookie() {
     std::int64_t v = s.Step() ? s.ColumnInt(0) : 0;
     if (v != schemaCookie_) {
         tables_.clear();
+        plans_.clear();
         schemaCookie_ = v;
     }
 }
 
 void Connection::SchemaChanged() {
     tables_.clear();
+    plans_.clear();
     schemaCookie_ = -1;
 }
 

@@ -89,10 +89,28 @@ public:
     // A prepared statement kept for reuse, ready to bind (reset).
     std::shared_ptr<engine::Stmt> Cached(const std::string& sql);
 
+    // Statements of Execute, by their text as written, once translated and prepared.
+    struct ExecEntry {
+        const void* statement = nullptr;  // the dialect's translation (valid for the process)
+        std::shared_ptr<engine::Stmt> stmt;
+    };
+    ExecEntry* FindExec(std::string_view jetSql) {
+        auto it = exec_.find(jetSql);
+        return it == exec_.end() ? nullptr : &it->second;
+    }
+    void KeepExec(std::string_view jetSql, ExecEntry e) {
+        if (exec_.size() > 500) exec_.clear();
+        exec_.emplace(std::string(jetSql), std::move(e));
+    }
+
+    // What a query recordset learnt of its source, kept while the structure stays.
+    std::unordered_map<std::string, std::shared_ptr<const void>>& Plans() { return plans_; }
+
     // Table lookups (name without regard to case). Throws TableNotFound.
     std::shared_ptr<const TableInfo> Table(std::string_view name, std::string_view schema = "main");
     std::shared_ptr<const TableInfo> FindTable(std::string_view name, std::string_view schema = "main");
     void SchemaChanged();  // after a structure change
+    void CheckSchemaCookie();  // forgets what it knows when another program changed the structure
 
     // Makes sure the catalogue tables exist in a schema.
     void EnsureCatalog(std::string_view schema);
@@ -135,7 +153,6 @@ private:
     Connection() = default;
     void LoadInfo();
     std::shared_ptr<TableInfo> LoadTable(std::string_view name, std::string_view schema);
-    void CheckSchemaCookie();
 
     std::unique_ptr<engine::Conn> eng_;
     std::filesystem::path file_;
@@ -147,6 +164,12 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<engine::Stmt>> stmts_;
     std::unordered_map<std::string, std::shared_ptr<TableInfo>> tables_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, ExecEntry, TextHash, std::equal_to<>> exec_;
+    std::unordered_map<std::string, std::shared_ptr<const void>> plans_;
     std::int64_t schemaCookie_ = -1;
 
     struct Attached {

@@ -459,15 +459,32 @@ void Database::DropTable(std::string_view name) {
 
 long Database::Execute(std::string_view sql, const std::vector<Value>& params, const ExecuteOptions&) {
     auto& c = Need(c_);
+    using K = jet::Statement::Kind;
+    if (auto* e = c.FindExec(sql)) {
+        // A statement run before: no translation, no preparation.
+        const auto& st = *static_cast<const jet::Statement*>(e->statement);
+        CheckParamCount(st, params);
+        long n = 0;
+        {
+            StmtRun run(*e->stmt);
+            BindAll(*e->stmt, params);
+            while (e->stmt->Step()) {
+            }
+            if (st.kind != K::Other) n = static_cast<long>(c.Eng().Changes());
+        }
+        if (st.kind == K::Other) c.SchemaChanged();
+        c.Wrote();
+        return n;
+    }
     const jet::Statement& st = jet::Translate(sql);
     CheckParamCount(st, params);
-    using K = jet::Statement::Kind;
     if (st.kind == K::Select)
         throw Error(err::CannotExecuteSelect, "Cannot execute a select query.");
     if (st.kind == K::SelectInto) return SelectInto(c, st, params);
     std::string buffer;
     const std::string& text = AssembleFor(c, st, buffer);
     auto s = c.Cached(text);
+    if (st.files.empty()) c.KeepExec(sql, Connection::ExecEntry{&st, s});
     long n = 0;
     {
         StmtRun run(*s);

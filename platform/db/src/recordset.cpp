@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "jet/jet_sql.h"
@@ -102,6 +103,18 @@ FieldType TypeOfValue(const Value& v) {
     }
 }
 
+// What opening a query learnt, kept by the connection for the next open of the same text.
+struct QueryPlan {
+    std::string sql;
+    int paramCount = 0;
+    bool hasRid = false;
+    std::shared_ptr<const TableInfo> base;
+    std::vector<int> baseCol;
+    std::vector<FieldInfo> fields;
+    std::vector<FieldType> types;
+    std::string rowReadSql;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -149,6 +162,26 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
     } else {
         if (type == RecordsetType::Table)
             throw Error(err::NotSupported, "A table-type recordset needs a table name, not a query.");
+        std::string planKey = std::string(source) + (type == RecordsetType::Dynaset ? "\x1f" "D" : "\x1f" "S");
+        c->CheckSchemaCookie();
+        if (auto it = c->Plans().find(planKey); it != c->Plans().end()) {
+            const auto& plan = *static_cast<const QueryPlan*>(it->second.get());
+            if (static_cast<std::size_t>(plan.paramCount) != params.size())
+                throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
+                                                       std::to_string(plan.paramCount) + ", given " +
+                                                       std::to_string(params.size()) + ".");
+            r->sql_ = plan.sql;
+            r->hasRid_ = plan.hasRid;
+            r->updatable_ = plan.hasRid && canWrite;
+            r->base_ = plan.base;
+            r->baseCol_ = plan.baseCol;
+            r->fields_ = plan.fields;
+            r->types_ = plan.types;
+            r->rowReadSql_ = plan.rowReadSql;
+            r->params_ = params;
+            r->Load();
+            return r;
+        }
         const jet::Statement& st = jet::Translate(source);
         if (st.kind != jet::Statement::Kind::Select)
             throw Error(err::NotSupported, "A recordset needs a SELECT query or a table name.");
@@ -221,22 +254,49 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
         }
         r->sql_ = std::move(text);
         r->params_ = params;
-    }
-    if (r->hasRid_ && r->base_) {
-        std::string cols;
-        for (std::size_t i = 0; i < r->baseCol_.size(); ++i) {
-            int bc = r->baseCol_[i];
-            cols += (i ? ", " : "") +
-                    (bc >= 0 ? QuoteId(r->base_->cols[static_cast<std::size_t>(bc)].name) : std::string("NULL"));
+        r->MakeRowRead();
+        if (st.files.empty()) {
+            auto plan = std::make_shared<QueryPlan>();
+            plan->sql = r->sql_;
+            plan->paramCount = st.paramCount;
+            plan->hasRid = r->hasRid_;
+            plan->base = r->base_;
+            plan->baseCol = r->baseCol_;
+            plan->fields = r->fields_;
+            plan->types = r->types_;
+            plan->rowReadSql = r->rowReadSql_;
+            if (c->Plans().size() > 200) c->Plans().clear();
+            c->Plans()[planKey] = std::move(plan);
         }
-        r->rowReadSql_ = "SELECT " + cols + " FROM " + r->base_->qualified + " WHERE rowid = ?1";
+        r->Load();
+        return r;
     }
+    r->MakeRowRead();
     r->Load();
     return r;
 }
 
+Value* RecordsetImpl::AppendRow() {
+    const std::size_t n = std::max<std::size_t>(fields_.size(), 1);
+    if (stored_ % kChunkRows == 0) chunks_.emplace_back(new Value[kChunkRows * n]);
+    Value* row = chunks_.back().get() + static_cast<std::size_t>(stored_ % kChunkRows) * n;
+    ++stored_;
+    return row;
+}
+
+void RecordsetImpl::MakeRowRead() {
+    if (!hasRid_ || !base_) return;
+    std::string cols;
+    for (std::size_t i = 0; i < baseCol_.size(); ++i) {
+        int bc = baseCol_[i];
+        cols += (i ? ", " : "") + (bc >= 0 ? QuoteId(base_->cols[static_cast<std::size_t>(bc)].name) : std::string("NULL"));
+    }
+    rowReadSql_ = "SELECT " + cols + " FROM " + base_->qualified + " WHERE rowid = ?1";
+}
+
 void RecordsetImpl::Load() {
-    rows_.clear();
+    chunks_.clear();
+    stored_ = 0;
     rids_.clear();
     deleted_.clear();
     auto s = c_->Cached(sql_);
@@ -246,17 +306,18 @@ void RecordsetImpl::Load() {
     const int n = static_cast<int>(fields_.size());
     while (s->Step()) {
         if (hasRid_) rids_.push_back(s->ColumnInt(0));
-        for (int i = 0; i < n; ++i) rows_.push_back(ReadValue(*s, i + off, types_[static_cast<std::size_t>(i)]));
+        Value* row = AppendRow();
+        for (int i = 0; i < n; ++i) row[i] = ReadValue(*s, i + off, types_[static_cast<std::size_t>(i)]);
     }
     loadedSeq_ = c_->WriteSeq();
-    const long count = n ? static_cast<long>(rows_.size()) / n : 0;
+    const long count = stored_;
     deleted_.assign(static_cast<std::size_t>(count), 0);
     live_ = count;
     // Columns no declaration types take the type of their first value.
     for (int i = 0; i < n; ++i) {
         if (types_[static_cast<std::size_t>(i)] != kUnknownType) continue;
         for (long r = 0; r < count; ++r) {
-            const Value& v = rows_[static_cast<std::size_t>(r * n + i)];
+            const Value& v = RowAt(r)[i];
             if (!v.IsNull()) {
                 fields_[static_cast<std::size_t>(i)].type = TypeOfValue(v);
                 break;
@@ -782,8 +843,18 @@ void RecordsetImpl::Update() {
             throw Error(err::NullInKey, "Index or primary key cannot contain a Null value (field '" +
                                             base_->cols[static_cast<std::size_t>(bc)].name + "').");
     }
+    std::uint64_t wkey = 0;
+    if (fields_.size() < 63) {
+        for (int ci : cols) wkey |= 1ull << ci;
+        if (mode_ == EditMode::Adding) wkey |= 1ull << 63;
+    }
+    std::shared_ptr<engine::Stmt> s;
+    if (wkey) {
+        if (auto it = writes_.find(wkey); it != writes_.end()) s = it->second;
+    }
     std::string sql;
-    if (mode_ == EditMode::Adding) {
+    if (s) {
+    } else if (mode_ == EditMode::Adding) {
         if (cols.empty()) {
             sql = "INSERT INTO " + base_->qualified + " DEFAULT VALUES";
         } else {
@@ -805,8 +876,11 @@ void RecordsetImpl::Update() {
                     std::to_string(j + 1);
         sql = "UPDATE " + base_->qualified + " SET " + sets + " WHERE rowid = ?" + std::to_string(cols.size() + 1);
     }
-    auto s = c_->Cached(sql);
-    std::int64_t rid;
+    if (!s) {
+        s = c_->Cached(sql);
+        if (wkey) writes_.emplace(wkey, s);
+    }
+    std::int64_t rid = 0;
     {
         StmtRun run(*s);
         for (std::size_t j = 0; j < cols.size(); ++j)
@@ -834,7 +908,7 @@ void RecordsetImpl::Update() {
     const long pos = was == EditMode::Adding ? Rows() : pos_;
     if (was == EditMode::Adding) {
         rids_.push_back(rid);
-        for (std::size_t i = 0; i < fields_.size(); ++i) rows_.push_back(buf_[i]);
+        std::copy(buf_.begin(), buf_.end(), AppendRow());
         deleted_.push_back(0);
         ++live_;
         if (bof_ && eof_) pos_ = Rows();  // an empty set: still nowhere

@@ -66,11 +66,18 @@ private:
 
     // Query recordsets
     void Load();
+    void MakeRowRead();
     bool Visible(long pos);  // not deleted; refreshed when stale (false if gone meanwhile)
     bool Refresh(long pos);
     void Land(long pos);     // make pos current
     void Find(std::string_view criteria, const std::vector<Value>& params, long from);
-    Value* RowAt(long pos) { return rows_.data() + pos * static_cast<long>(fields_.size()); }
+    // Rows are kept in chunks: no large block moved or mapped as a set grows.
+    static constexpr long kChunkRows = 128;
+    Value* RowAt(long pos) {
+        return chunks_[static_cast<std::size_t>(pos / kChunkRows)].get() +
+               static_cast<std::size_t>(pos % kChunkRows) * std::max<std::size_t>(fields_.size(), 1);
+    }
+    Value* AppendRow();
     long Rows() const { return static_cast<long>(deleted_.size()); }
 
     // Table recordsets
@@ -103,7 +110,8 @@ private:
     // Query recordsets
     std::string sql_;
     std::vector<Value> params_;
-    std::vector<Value> rows_;
+    std::vector<std::unique_ptr<Value[]>> chunks_;
+    long stored_ = 0;
     std::vector<std::int64_t> rids_;
     std::vector<char> deleted_;
     long live_ = 0;   // rows not deleted
@@ -123,6 +131,7 @@ private:
     std::vector<Value> cur_;
     std::string selectList_, orderAsc_, orderDesc_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> tstmts_;
+    std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> writes_;  // by changed fields
 };
 
 }  // namespace db::detail

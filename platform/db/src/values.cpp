@@ -157,10 +157,30 @@ int Date::Weekday() const {
 
 std::string Date::Iso() const {
     auto c = CivilFromDays(days + kEpochShift);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", c.y, c.m, c.d, Hour(), Minute(),
-                  Second());
-    return buf;
+    if (c.y < 0 || c.y > 9999 || seconds < 0 || seconds >= 86400) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", c.y, c.m, c.d, Hour(), Minute(),
+                      Second());
+        return buf;
+    }
+    std::string out(19, ' ');
+    auto put = [&](std::size_t at, int v, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+    };
+    put(0, c.y, 4);
+    out[4] = '-';
+    put(5, static_cast<int>(c.m), 2);
+    out[7] = '-';
+    put(8, static_cast<int>(c.d), 2);
+    put(11, Hour(), 2);
+    out[13] = ':';
+    put(14, Minute(), 2);
+    out[16] = ':';
+    put(17, Second(), 2);
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
