@@ -618,6 +618,25 @@ TEST_F(DemoSite, ReadsLikeAWorkshop) {
     EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF WHERE TAFF_NatVeh IS NULL OR TAFF_NomClient IS NULL"), 0);
 }
 
+TEST_F(DemoSite, TemplatesAreEmpty) {
+    auto database = db::Database::Open(site_->productionDb);
+    for (const auto& t : schema::TemplateTables())
+        EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM " + t.name), 0) << t.name;
+}
+
+// The data must come out the same on every platform: the generator is splitmix64.
+TEST(Random, IsSplitMix64) {
+    make_site::Random r(0);
+    EXPECT_EQ(r.Next(), 0xE220A8397B1DCDAFull);
+    EXPECT_EQ(r.Next(), 0x6E789E6AA1B965F4ull);
+    for (int i = 0; i < 1000; ++i) {
+        const int v = r.Between(-3, 3);
+        EXPECT_TRUE(v >= -3 && v <= 3);
+        const double u = r.Unit();
+        EXPECT_TRUE(u >= 0 && u < 1);
+    }
+}
+
 TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
     auto database = db::Database::Open(site_->productionDb);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 2);
@@ -718,6 +737,23 @@ TEST_F(MakeSite, TodayComesFromTheEnvironmentWhenSet) {
     ::setenv("KORV_TODAY", "03/11/2025", 1);
     EXPECT_THROW(make_site::Today(), make_site::SiteError);
     ::unsetenv("KORV_TODAY");
+}
+
+TEST_F(MakeSite, EmptySizeHoldsOnlyTheRowsAFreshSiteNeeds) {
+    auto o = Demo(dir_);
+    o.size = make_site::Size::Empty;
+    const auto site = make_site::MakeSite(o);
+    auto prod = db::Database::Open(site.productionDb);
+    ExpectDatabaseHoldsExactly(prod, "production");
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TPAR"), 1);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TOPE"), 1);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM THEU"), 0);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TZPR2"), 0);
+    auto com = db::Database::Open(site.commercialDb);
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TPAR"), 1);
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF"), 0);
+    auto paths = db::Database::Open(site.pathsDb);
+    EXPECT_EQ(Count(paths, "SELECT COUNT(*) FROM TPATH"), 5);
 }
 
 TEST_F(MakeSite, DemoProductionDatabaseAlone) {

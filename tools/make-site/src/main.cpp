@@ -1,4 +1,4 @@
-// make-site DIR [--size demo|bench] [--language N] [--force] [--no-profiles]
+// make-site DIR [--size demo|bench|empty] [--language N] [--force] [--no-profiles]
 #include "make_site/make_site.h"
 
 #include <chrono>
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
             const std::string_view v = argv[i];
             if (v == "demo") options.size = make_site::Size::Demo;
             else if (v == "bench") options.size = make_site::Size::Bench;
-            else return Usage("--size takes demo or bench");
+            else if (v == "empty") options.size = make_site::Size::Empty;
+            else return Usage("--size takes demo, bench or empty");
         } else if (a == "--language") {
             if (++i >= argc) return Usage("--language needs a number from 1 to 9");
             const std::string v = argv[i];

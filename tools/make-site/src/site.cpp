@@ -109,35 +109,49 @@ Site MakeSite(const Options& options) {
             throw SiteError(s.dir.string() + " already holds a site (" + existing.front().filename().string() +
                             "); give --force to replace it");
         for (const auto& f : existing) {
-            if (f.extension() == ".ini")
-                fs::remove(f);
-            else
-                db::DeleteDatabaseFile(f);  // refused while a program has it open
+            try {
+                if (f.extension() == ".ini")
+                    fs::remove(f);
+                else
+                    db::DeleteDatabaseFile(f);  // refused while a program has it open
+            } catch (const db::Error& e) {
+                throw SiteError("cannot replace " + f.string() + " (" + e.Description() +
+                                "): close the programs that use the site first");
+            } catch (const fs::filesystem_error& e) {
+                throw SiteError("cannot replace " + f.string() + ": " + e.code().message());
+            }
         }
     }
     fs::create_directories(s.dataDir, ec);
     if (!ec) fs::create_directories(s.workDir, ec);
     if (ec) throw SiteError("cannot create the folders of " + s.dir.string() + ": " + ec.message());
 
-    const World world = BuildWorld(options.size, s.today);
+    const bool empty = options.size == Size::Empty;
+    const World world = empty ? World{} : BuildWorld(options.size, s.today);
     try {
         WriteSettings(s, options.language);
         WritePaths(s);
         {
             auto database = schema::CreateProductionDatabase(s.productionDb);
-            s.hoursRows = WriteProductionData(database, world, options.profiles);
+            if (!empty) s.hoursRows = WriteProductionData(database, world, options.profiles);
         }
         {
             auto database = fixtures::CreateDatabase(s.commercialDb, fixtures::CommercialTables());
-            WriteCommercialData(database, world);
+            if (empty)
+                database.Execute("INSERT INTO TPAR (TPAR_AFFUSER1_LIB) VALUES (NULL)");
+            else
+                WriteCommercialData(database, world);
         }
         {
             auto database = fixtures::CreateDatabase(s.stockDb, fixtures::StockTables());
-            WriteStockData(database, world);
+            if (empty)
+                database.Execute("INSERT INTO TPARA (TPARA_NBRDEC) VALUES (3)");
+            else
+                WriteStockData(database, world);
         }
         {
             auto database = fixtures::CreateDatabase(s.purchasingDb, fixtures::PurchasingTables());
-            WritePurchasingData(database, world);
+            if (!empty) WritePurchasingData(database, world);
         }
         {
             auto database = fixtures::CreateDatabase(s.translationDb, fixtures::TranslationTables());
@@ -145,7 +159,7 @@ Site MakeSite(const Options& options) {
         }
         {
             auto database = fixtures::CreateDatabase(s.releaseNotesDb, fixtures::ReleaseNotesTables());
-            WriteReleaseNotesData(database, world);
+            if (!empty) WriteReleaseNotesData(database, world);
         }
     } catch (const db::Error& e) {
         throw SiteError("writing the site in " + s.dir.string() + " failed: " + std::to_string(e.Number()) + " " +

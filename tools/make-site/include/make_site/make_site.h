@@ -23,7 +23,10 @@
 
 namespace make_site {
 
-enum class Size { Demo, Bench };
+// Demo: a workshop of 14 people over the last months and the next ones. Bench: 200 people over
+// five years, about a million hours rows. Empty: every database with its tables and only the rows
+// a fresh site needs (the parameters rows, "****", "*", the paths).
+enum class Size { Demo, Bench, Empty };
 
 struct Options {
     std::filesystem::path dir;
