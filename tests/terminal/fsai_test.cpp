@@ -1,1 +1,326 @@
-// Placeholder until the window tests land.
+// The terminal window driven as an operator would, on a copy of the demo site: start and end of an
+// operation, accumulation, refusals of the number box, the terminal without a commercial database,
+// the close-all in its two modes, and the start-up's refusals.
+#include "terminal/fsai.h"
+#include "terminal/terminal_state.h"
+
+#include "korvsys/clock.h"
+#include "korvsys/locale.h"
+#include "make_site/make_site.h"
+#include "services/declare.h"
+#include "services/host.h"
+#include "services/translate_form.h"
+#include "ui/testing/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using terminal::FSAI;
+
+namespace {
+
+const db::Date kToday = db::Date::FromYmd(2024, 3, 12);
+
+fs::path Template() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("korv_fsai_site_" + std::to_string(::getpid()));
+        fs::remove_all(d);
+        make_site::Options o;
+        o.dir = d;
+        o.today = kToday;
+        o.profiles = false;
+        make_site::MakeSite(o);
+        // Jobs, an order, an operator and a section of the tests' own.
+        auto com = db::Database::Open(d / "DATA" / make_site::kCommercialFile);
+        const char* add = "INSERT INTO TAFF (TAFF_NumAff, TAFF_Etat, TAFF_NomClient, TAFF_QTE, TAFF_SITE) VALUES (?, ?, ?, ?, ?)";
+        com.Execute(add, {"T0001", "E", "Garage Essai", 1, "Nord"});
+        com.Execute(add, {"T0002", "B", "Client Bloqué", 1, "Sud"});
+        com.Execute(add, {"T0003", "E", "Flotte Essai", 3, "Est"});
+        com.Close();
+        auto prod = db::Database::Open(d / "DATA" / make_site::kProductionFile);
+        prod.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES ('ZZ01', 'Essai', 'Zoé', True)");
+        prod.Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec) VALUES ('TST', 'Section essai')");
+        prod.Execute("INSERT INTO TOFA (TOFA_NumOF, TOFA_IMPUT) VALUES ('900001', 'STD01')");
+        prod.Close();
+        return d;
+    }();
+    return dir;
+}
+
+// The template site goes when the tests are over.
+struct Remove_Template : ::testing::Environment {
+    void TearDown() override { fs::remove_all(fs::temp_directory_path() / ("korv_fsai_site_" + std::to_string(::getpid()))); }
+};
+[[maybe_unused]] auto* const kRemoveTemplate = ::testing::AddGlobalTestEnvironment(new Remove_Template);
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("LC_ALL", "C", 1);
+        root = fs::temp_directory_path() / ("korv_fsai_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::copy(Template(), root, fs::copy_options::recursive);
+        auto paths = db::Database::Open(root / "DBPATH.MDB");
+        paths.Execute("UPDATE TPATH SET TPATH_path = ?", {(root / "DATA").string() + "/"});
+        paths.Close();
+        saved = fs::current_path();
+        fs::current_path(root / "work");
+        sys::SetCurrentClock(&clock);
+        clock.Set({2024, 3, 12, 8, 0, 0});
+        core::Reset_Declare();
+        terminal::Reset_Terminal();
+    }
+    void TearDown() override {
+        driver.reset();
+        app.reset();
+        terminal::Reset_Terminal();
+        core::Reset_Declare();
+        core::Host() = core::Host_Services{};
+        sys::SetCurrentClock(nullptr);
+        fs::current_path(saved);
+        fs::remove_all(root);
+    }
+
+    // Starts the terminal; false when its start-up ended the program.
+    bool Start() {
+        app = std::make_unique<ui::App>("PALUSK");
+        driver = std::make_unique<ui::testing::Driver>(*app);
+        core::Connect_Host_To_App();
+        app->Dispatch([&] { app->Get<FSAI>().Show(); });
+        return !app->Ended();
+    }
+    ui::testing::Driver& d() { return *driver; }
+    db::Database Prod() { return db::Database::Open(root / "DATA" / make_site::kProductionFile); }
+    long Count(const std::string& sql) { return Prod().OpenRecordset(sql).RecordCount(); }
+
+    fs::path root, saved;
+    sys::FixedClock clock;
+    std::unique_ptr<ui::App> app;
+    std::unique_ptr<ui::testing::Driver> driver;
+};
+
+TEST_F(Terminal, StartAndEndBookTheHours) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(d().FocusName(), "CTX_CODOPE");
+    EXPECT_NE(app->Get<FSAI>().Caption().find("Pointage des heures   V9.5."), std::string::npos);
+
+    d().Type("CTX_CODOPE", "zz01").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_OPE"), "Essai Zoé");
+    EXPECT_TRUE(d().Visible("CTX_TotHeu"));
+    EXPECT_EQ(d().Text("CTX_TotHeu"), std::string("0") + sys::DecimalSeparator() + "00");  // the user's separator
+    EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
+    d().Type("CTX_AFFOF", " t0001").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_CLIENT"), "Garage Essai");
+    EXPECT_EQ(d().FocusName(), "CTX_CODSEC");
+    d().Type("CTX_CODSEC", "tst");
+    d().ExpectMsgBox("Confirmez le début d'opération", ui::vbOK).Press(ui::key::Return);
+    EXPECT_EQ(d().FocusName(), "CTX_CODOPE");
+    EXPECT_EQ(d().Text("CTX_CODOPE"), "");
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01' AND AFFOF = 'T0001' AND CODSEC = 'TST'"), 1);
+
+    clock.Set({2024, 3, 12, 10, 29, 40});
+    d().Type("CTX_CODOPE", "ZZ01");
+    d().ExpectMsgBox("Confirmez la fin de l'opération", ui::vbOK).Press(ui::key::Return);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01'"), 0);
+    auto h = Prod().OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'ZZ01'");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_EQ(h.Get("THEU_NumAff").AsText(), "T0001");
+    EXPECT_EQ(h.Get("THEU_CodSec").AsText(), "TST");
+    EXPECT_EQ(h.Get("THEU_Date").AsDate(), kToday);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 2.49);
+    EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:00-10:29");
+    EXPECT_EQ(d().Text("CTX_CODOPE"), "");
+
+    // A second operation on the same key adds to the row; the day total shows the hours so far.
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_TotHeu"), std::string("2") + sys::DecimalSeparator() + "49");
+    d().Type("CTX_AFFOF", "T0001").Press(ui::key::Return);
+    d().Type("CTX_CODSEC", "TST");
+    d().ExpectMsgBox("Confirmez le début", ui::vbOK).Press(ui::key::Return);
+    clock.Set({2024, 3, 12, 12, 0, 0});
+    d().Type("CTX_CODOPE", "ZZ01");
+    d().ExpectMsgBox("Confirmez la fin", ui::vbOK).Press(ui::key::Return);
+    h = Prod().OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'ZZ01'");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 3.99);
+    EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:00-10:29  10:29-12:00");
+    d().Verify();
+}
+
+TEST_F(Terminal, EventStartsWithoutSectionAndCancelWritesNothing) {
+    ASSERT_TRUE(Start());
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "cp");
+    d().ExpectMsgBox("Confirmez le début", ui::vbCancel).Press(ui::key::Return);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01'"), 0);
+    EXPECT_EQ(d().Text("CTX_AFFOF"), "");
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "cp");
+    d().ExpectMsgBox("Confirmez le début", ui::vbOK).Press(ui::key::Return);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01' AND AFFOF = '*CP' AND CODSEC = '*'"), 1);
+    d().Verify();
+}
+
+TEST_F(Terminal, NumberBoxRefusals) {
+    ASSERT_TRUE(Start());
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    struct Case {
+        const char* typed;
+        const char* message;
+        const char* left;  // what the box holds afterwards
+    } cases[] = {
+        {"T0002", "Pointage des temps non autorisé sur cette affaire", "T0002"},
+        {"ZZZZ", "Evènement inconnu", ""},
+        {"12345", "Saisir un n° d'affaire", ""},
+        {"A9999", "Affaire inconnue", ""},
+        {"999999", "OF inconnu", ""},
+        {"T0001-01", "Cette affaire n'est pas multi-véhicules", ""},
+        {"T00011", "OF inconnu", ""},
+        {"T000112", "Saisie incorrecte", "T000112"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d().Focus("CTX_AFFOF");
+        app->Get<FSAI>().Ctl<ui::TextBox>("CTX_AFFOF").SetText("");
+        d().Type(c.typed);
+        d().ExpectMsgBox(c.message).Press(ui::key::Return);
+        EXPECT_EQ(d().Text("CTX_AFFOF"), c.left);
+        EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
+        // The number is not accepted: the focus cannot leave the box.
+        d().Focus("CTX_CODSEC");
+        EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
+    }
+    app->Get<FSAI>().Ctl<ui::TextBox>("CTX_AFFOF").SetText("");
+    d().Type("t0003-02").Press(ui::key::Return);  // a multi-vehicle job takes a vehicle suffix
+    EXPECT_EQ(d().Text("CTX_CLIENT"), "Flotte Essai");
+    EXPECT_EQ(d().FocusName(), "CTX_CODSEC");
+    d().Type("CTX_CODSEC", "TST");
+    d().ExpectMsgBox("Confirmez le début", ui::vbOK).Press(ui::key::Return);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01' AND AFFOF = 'T0003-02'"), 1);
+    d().Verify();
+}
+
+TEST_F(Terminal, WithoutCommercialDatabaseJobsAreRefusedAndTheRestWorks) {
+    {
+        auto paths = db::Database::Open(root / "DBPATH.MDB");
+        paths.Execute("DELETE FROM TPATH WHERE TPATH_CODE = 2");
+    }
+    ASSERT_TRUE(Start());
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "T0001");
+    d().ExpectMsgBox("Aucune affaire enregistrée").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_AFFOF"), "");
+    d().Type("900001").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_CLIENT"), "STD01");
+    d().Type("CTX_CODSEC", "TST");
+    d().ExpectMsgBox("Confirmez le début", ui::vbOK).Press(ui::key::Return);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01' AND AFFOF = '900001'"), 1);
+    d().Verify();
+}
+
+TEST_F(Terminal, CloseAllEveryOperatorLeavesTheOtherSourceAlone) {
+    ASSERT_TRUE(Start());
+    const long before = Count("SELECT * FROM TPALUSK");
+    const long foreign = Count("SELECT * FROM TPALUSK WHERE DATFIN IS NOT NULL OR (AFFOF = '/E/' OR AFFOF = '/S/')");
+    ASSERT_GT(before, foreign);
+    clock.Set({2024, 3, 12, 17, 0, 0});
+    d().ExpectMsgBox("Toutes les opérations en cours vont être clôturées", ui::vbOK)
+        .ExpectMsgBox("Cloturer tous les opérateurs", ui::vbYes)
+        .Click("Cmd_Cloturer");
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK"), foreign);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE DATFIN IS NOT NULL OR (AFFOF = '/E/' OR AFFOF = '/S/')"), foreign);
+    EXPECT_EQ(Count("SELECT * FROM THEU WHERE THEU_NumAff = '/E/'"), 0);
+    d().Verify();
+}
+
+TEST_F(Terminal, CloseAllOperatorByOperatorAsksForEach) {
+    ASSERT_TRUE(Start());
+    auto open = Prod().OpenRecordset(
+        "SELECT CODOPE FROM TPALUSK WHERE DATFIN IS NULL AND AFFOF <> '/E/' AND AFFOF <> '/S/' ORDER BY DATDEB, HEUDEB");
+    std::vector<std::string> codes;
+    for (; !open.EOF(); open.MoveNext()) codes.push_back(open.Get("CODOPE").AsText());
+    ASSERT_GE(codes.size(), 2u);
+    clock.Set({2024, 3, 12, 17, 0, 0});
+    d().ExpectMsgBox("Toutes les opérations", ui::vbOK).ExpectMsgBox("Cloturer tous les opérateurs", ui::vbNo);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        d().ExpectMsgBox("Cloturer l'opérateur " + codes[i], i == 0 ? ui::vbNo : ui::vbYes);
+    d().Click("Cmd_Cloturer");
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE DATFIN IS NULL AND AFFOF <> '/E/' AND AFFOF <> '/S/'"), 1);
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE DATFIN IS NULL AND CODOPE = '" + codes[0] + "'"), 1);
+    d().Verify();
+}
+
+TEST_F(Terminal, SecondCopyInTheSameFolderIsRefused) {
+    // The second copy is another process, started from the same folder while the first runs.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[1]);
+        char c;
+        if (::read(ready[0], &c, 1) != 1) ::_exit(9);
+        int code = 1;
+        try {
+            ui::App second("PALUSK");
+            ui::testing::Driver d2(second);
+            d2.SetFailureHandler([](const std::string&) { ::_exit(2); });
+            core::Connect_Host_To_App();
+            d2.ExpectMsgBox("Cette application est déjà ouverte !");
+            second.Dispatch([&] { second.Get<FSAI>().Show(); });
+            code = second.Ended() ? 0 : 1;
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    ::close(ready[0]);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(::write(ready[1], "g", 1), 1);
+    ::close(ready[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The first copy goes on working.
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
+}
+
+TEST_F(Terminal, StartUpRefusals) {
+    {
+        auto prod = Prod();
+        prod.Execute("UPDATE TPAR SET TPAR_Ver = '9.4'");
+    }
+    app = std::make_unique<ui::App>("PALUSK");
+    driver = std::make_unique<ui::testing::Driver>(*app);
+    core::Connect_Host_To_App();
+    d().ExpectMsgBox("Ce programme est en version 9.5 et la base de données en version 9.4");
+    app->Dispatch([&] { app->Get<FSAI>().Show(); });
+    EXPECT_TRUE(app->Ended());
+    d().Verify();
+}
+
+TEST_F(Terminal, MissingProductionRowIsNamed) {
+    {
+        auto paths = db::Database::Open(root / "DBPATH.MDB");
+        paths.Execute("DELETE FROM TPATH WHERE TPATH_CODE = 3");
+    }
+    app = std::make_unique<ui::App>("PALUSK");
+    driver = std::make_unique<ui::testing::Driver>(*app);
+    core::Connect_Host_To_App();
+    d().ExpectMsgBox("La base de production n'est pas définie dans");
+    app->Dispatch([&] { app->Get<FSAI>().Show(); });
+    EXPECT_TRUE(app->Ended());
+    d().Verify();
+}
+
+}  // namespace
