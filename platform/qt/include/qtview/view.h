@@ -1,0 +1,94 @@
+// The Qt view of the window model. It draws every window the model loads as real widgets
+// (15 twips to a pixel), keeps them in step with the model, and hands the user's keys, clicks and
+// mouse moves back to the model as the platform would. It is the model's dialog service (message
+// and input boxes, pop-up menus), its modal loop, its printer and the printer of its grids, and it
+// runs the model's timers.
+//
+// This header carries no Qt type: the programs' main() use it.
+//
+//   int main(int argc, char** argv) {
+//       ui::App app("KORVATEL");
+//       qtview::Application qt(argc, argv, app);
+//       app.Get<MENUTMPS>().Show();
+//       return qt.Run();
+//   }
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/form.h"
+
+namespace ui {
+class App;
+struct Screen;
+}  // namespace ui
+
+namespace qtview {
+
+// The screen in twips: KORV_SCREEN_TWIPS=<width>x<height> (e.g. 12000x9000) when set and valid,
+// else the primary screen of the running Qt application at 15 twips to a pixel.
+ui::Screen ScreenInTwips();
+
+// False, after telling how to run the program under Xvfb, when there is no display to open a
+// window on (no DISPLAY nor WAYLAND_DISPLAY, and no QT_QPA_PLATFORM chosen).
+bool DisplayAvailable(const char* program);
+
+// A plain window with the program's name: the first window of a program whose own first window
+// is not there yet.
+ui::FormDesign PlaceholderDesign(const std::string& name, const std::string& caption);
+
+class View {
+public:
+    // Attaches to the model. A Qt application (QApplication) must exist already.
+    explicit View(ui::App& app);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    ui::App& app() const;
+
+    // Runs the event loop until the program ends (App::End) or its last window is unloaded.
+    // Returns the process exit code (0).
+    int Run();
+    // Lets the pending Qt events run once (tests and tools).
+    void ProcessEvents();
+
+    // Draws a loaded window, shown or not, into a PNG file (offscreen works). With the frame the
+    // picture is the window's outer size (Width x Height / 15) with a drawn border and title bar;
+    // without it, the client area. False when the file cannot be written.
+    bool Snapshot(ui::Form& form, const std::string& pngFile, bool withFrame = true);
+
+    // Opens the platform's printer set-up dialog; the printer chosen there is used by the next
+    // prints of the program. False when cancelled or when there is no printer.
+    bool PrinterSetupDialog();
+    // The PDF file that replaces the printer when KORV_PRINT_TO_PDF names one (tests, machines
+    // without a printer); empty otherwise.
+    std::string PrintToPdfFile() const;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The program's Qt application with its view: what a main() needs. KORV_EXIT_AFTER_MS=<n> ends
+// the program after n milliseconds (smoke tests of the programs).
+class Application {
+public:
+    Application(int& argc, char** argv, ui::App& app);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    View& view() { return *view_; }
+    int Run() { return view_->Run(); }
+
+private:
+    struct QtApp;
+    std::unique_ptr<QtApp> qt_;
+    std::unique_ptr<View> view_;
+};
+
+}  // namespace qtview

@@ -1,0 +1,110 @@
+// Message boxes, input boxes and pop-up menus of the model, with French buttons.
+#include <QApplication>
+#include <QCursor>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "internal.h"
+
+namespace qtview {
+
+namespace {
+
+QWidget* OwnerWindow(View::Impl& v) {
+    if (ui::Form* f = v.app.ActiveForm())
+        if (FormWindow* w = v.WindowOf(*f))
+            if (w->isVisible()) return w;
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+    QMessageBox box(OwnerWindow(*this));
+    box.setWindowTitle(QStr(title));
+    box.setText(QStr(prompt));
+    box.setTextFormat(Qt::PlainText);
+    switch (buttons & 0x70) {
+    case ui::vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case ui::vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case ui::vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case ui::vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B {
+        const char* text;
+        int result;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<B> set;
+    switch (buttons & 0x7) {
+    case ui::vbOKCancel: set = {{"OK", ui::vbOK, QMessageBox::AcceptRole}, {"Annuler", ui::vbCancel, QMessageBox::RejectRole}}; break;
+    case ui::vbAbortRetryIgnore:
+        set = {{"&Abandonner", ui::vbAbort, QMessageBox::RejectRole},
+               {"&Réessayer", ui::vbRetry, QMessageBox::AcceptRole},
+               {"&Ignorer", ui::vbIgnore, QMessageBox::AcceptRole}};
+        break;
+    case ui::vbYesNoCancel:
+        set = {{"&Oui", ui::vbYes, QMessageBox::YesRole}, {"&Non", ui::vbNo, QMessageBox::NoRole},
+               {"Annuler", ui::vbCancel, QMessageBox::RejectRole}};
+        break;
+    case ui::vbYesNo: set = {{"&Oui", ui::vbYes, QMessageBox::YesRole}, {"&Non", ui::vbNo, QMessageBox::NoRole}}; break;
+    case ui::vbRetryCancel:
+        set = {{"&Réessayer", ui::vbRetry, QMessageBox::AcceptRole}, {"Annuler", ui::vbCancel, QMessageBox::RejectRole}};
+        break;
+    default: set = {{"OK", ui::vbOK, QMessageBox::AcceptRole}}; break;
+    }
+    std::vector<QPushButton*> made;
+    for (const B& b : set) {
+        QPushButton* p = box.addButton(QString::fromUtf8(b.text), b.role);
+        p->setMinimumWidth(75);
+        made.push_back(p);
+    }
+    size_t def = (buttons & 0x300) == ui::vbDefaultButton3 ? 2 : (buttons & 0x300) == ui::vbDefaultButton2 ? 1 : 0;
+    if (def >= made.size()) def = 0;
+    box.setDefaultButton(made[def]);
+    // Esc answers Cancel where there is one, OK on a box with OK alone; Yes/No boxes need a choice.
+    QPushButton* escape = nullptr;
+    for (size_t i = 0; i < set.size(); ++i)
+        if (set[i].result == ui::vbCancel) escape = made[i];
+    if (!escape && set.size() == 1) escape = made[0];
+    box.setEscapeButton(escape);
+    int savedCursors = overrideCursors;
+    for (int i = 0; i < savedCursors; ++i) QApplication::restoreOverrideCursor();
+    box.exec();
+    for (int i = 0; i < savedCursors; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
+    QAbstractButton* clicked = box.clickedButton();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (clicked == made[i]) return set[i].result;
+    return escape ? set[static_cast<size_t>(std::find(made.begin(), made.end(), escape) - made.begin())].result
+                  : set[0].result;
+}
+
+std::optional<std::string> View::Impl::InputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText) {
+    QInputDialog dlg(OwnerWindow(*this));
+    dlg.setWindowTitle(QStr(title));
+    dlg.setLabelText(QStr(prompt));
+    dlg.setTextValue(QStr(defaultText));
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setOkButtonText("OK");
+    dlg.setCancelButtonText("Annuler");
+    dlg.setMinimumWidth(360);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return Str(dlg.textValue());
+}
+
+ui::Menu* View::Impl::PopupMenu(ui::Form& form, ui::Menu& menu, double x, double y) {
+    FormWindow* w = EnsureWindow(form);
+    std::unique_ptr<QMenu> m(w->MenuFor(menu));
+    QPoint at = (x < 0 || y < 0) ? QCursor::pos() : w->Client()->mapToGlobal(QPoint(Px(x), Px(y)));
+    QAction* chosen = m->exec(at);
+    if (!chosen) return nullptr;
+    QVariant v = chosen->data();
+    if (!v.isValid()) return nullptr;
+    return reinterpret_cast<ui::Menu*>(v.value<quintptr>());
+}
+
+}  // namespace qtview

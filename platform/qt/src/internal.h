@@ -1,0 +1,235 @@
+// Inside the Qt view: the view's state, the window widget, the control widgets and the grid.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qtview/qt.h"
+#include "qtview/view.h"
+#include "ui/app.h"
+
+class QMenu;
+class QAction;
+
+namespace qtview {
+
+class FormWindow;
+class ControlView;
+
+inline int Px(double twips) { return static_cast<int>(twips / ui::kTwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
+inline double Twips(double px) { return px * ui::kTwipsPerPixel; }
+QString QStr(const std::string& s);
+std::string Str(const QString& s);
+// Index in UTF-16 units of a position in characters (code points), and back.
+int Utf16Index(const QString& s, int chars);
+int CharIndex(const QString& s, int utf16);
+// A caption with the platform's "&" mnemonics, without them ("&&" gives "&").
+QString StripMnemonic(const QString& s);
+// The shift mask (1 Shift, 2 Ctrl, 4 Alt) of Qt modifiers.
+int ShiftMask(Qt::KeyboardModifiers m);
+int ButtonMask(Qt::MouseButtons b);
+int ButtonOf(Qt::MouseButton b);
+// A keystroke of a Qt key event as the model receives it; keyCode 0 when the key means nothing.
+ui::KeyStroke KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+// The non-client sizes the model assumes (twips): border on each side, title bar.
+double BorderTwips(const ui::FormDesign& d);
+double TitleTwips(const ui::FormDesign& d);
+// Height of a menu bar, pixels.
+inline constexpr int kMenuBarPx = 20;
+
+// ---------------------------------------------------------------------------------------------
+
+struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
+    Impl(View& v, ui::App& a);
+    ~Impl() override;
+
+    View& view;
+    ui::App& app;
+    std::map<ui::Form*, FormWindow*> windows;  // top-level widgets, deleted by deleteLater
+    std::vector<QEventLoop*> loops;            // main loop then nested modal loops
+    QTimer timer;                              // the model's next timer
+    bool inEnter = false;
+    int overrideCursors = 0;
+    std::string printerName;                   // chosen in the set-up dialog
+    int printerOrientation = 0;
+    std::unique_ptr<ui::Printer> printer;
+    std::unique_ptr<ui::GridOutput> gridOutput;
+    ui::GridOutput* nextGridOutput = nullptr;  // the export side (workbook layer)
+
+    // Runs fn as one event of the model; the model's errors become a message box.
+    void Enter(const std::function<void()>& fn);
+    FormWindow* WindowOf(ui::Form& f) const;
+    FormWindow* EnsureWindow(ui::Form& f);
+    void ScheduleTimer();
+    void QuitLoops();
+    void CheckEnd();
+
+    // AppObserver
+    void FormLoaded(ui::Form&) override;
+    void FormUnloaded(ui::Form&) override;
+    void FormShown(ui::Form&, bool modal) override;
+    void FormHidden(ui::Form&) override;
+    void ActiveFormChanged(ui::Form*) override;
+    void FocusChanged(ui::Control*) override;
+    void MousePointerChanged(int) override;
+    void Beeped() override;
+    void ProgramEnded() override;
+    void TimersChanged() override;
+    // DialogService
+    int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText) override;
+    ui::Menu* PopupMenu(ui::Form& form, ui::Menu& menu, double x, double y) override;
+    // ModalLoop
+    void Run(ui::Form& form) override;
+
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+// One control drawn as a widget. Subclasses per kind keep the widget in step with the model and
+// wire the widget's signals back to the model through the view.
+class ControlView {
+public:
+    ControlView(FormWindow& fw, ui::Control& c) : window(fw), control(c) {}
+    virtual ~ControlView() = default;
+    FormWindow& window;
+    ui::Control& control;
+    QPointer<QWidget> widget;  // owned by its Qt parent
+
+    // Brings the widget in step with one property of the model (Prop::Other: everything).
+    virtual void Sync(ui::Prop p);
+    // Where the controls this one contains are put.
+    virtual QWidget* ChildHost() { return widget; }
+    // Offset of the child area inside the widget (the tab set's strip).
+    virtual QPoint ChildOffset() const { return {}; }
+    virtual void CellsChanged(int, int, int, int) {}
+    // Does the view pass the mouse to the model for this widget (the grid does its own)?
+    virtual bool OwnMouse() const { return false; }
+
+protected:
+    void SyncGeometry();
+    void SyncFont();
+    void SyncColors(bool back, bool fore);
+    void Enter(const std::function<void()>& fn);
+    bool syncing_ = false;
+};
+
+std::unique_ptr<ControlView> MakeControlView(FormWindow& fw, ui::Control& c, QWidget* parent);
+
+// ---------------------------------------------------------------------------------------------
+
+// A window of the model: a top-level widget with the menu bar and the client area.
+class FormWindow : public QWidget, public ui::FormObserver {
+public:
+    FormWindow(View::Impl& v, ui::Form& f);
+    ~FormWindow() override;
+
+    View::Impl& view;
+    ui::Form& form;
+    bool dead = false;  // the form was unloaded: touch nothing of the model any more
+
+    QWidget* Client() const { return client_; }
+    ControlView* ViewOf(ui::Control* c) const;
+    ui::Control* ControlAt(QWidget* w) const;  // the control a widget (or its child) draws
+    void SyncWindow();                          // caption, geometry, state, colours
+    void SyncZOrder(QWidget* parent);
+    void FocusModel();                          // Qt focus to the model's focused control
+    void BuildMenus();
+    QMenu* MenuFor(ui::Menu& m);                // a pop-up of the item's sub-items
+    void Detach();
+    // Renders the window into an image: the client, with a drawn frame when asked.
+    QImage Render(bool withFrame);
+    int MenuBarHeight() const;
+
+    // FormObserver
+    void ControlChanged(ui::Control& c, ui::Prop p) override;
+    void FormChanged(ui::Form& f, ui::Prop p) override;
+    void CellsChanged(ui::Grid& g, int col, int row, int col2, int row2) override;
+
+    bool syncing = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void AddControl(ui::Control& c);
+    void FillMenu(QMenu* menu, ui::Menu& item);
+    void SyncMenu(ui::Menu& m);
+    void LayoutClient();
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    std::map<ui::Control*, std::unique_ptr<ControlView>> views_;
+    std::map<ui::Menu*, QAction*> menuActions_;
+    bool menusDirty_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+// The grid: paints only the visible cells of the model grid; keys go to the model.
+class GridView : public QAbstractScrollArea {
+public:
+    GridView(ControlView& cv, ui::Grid& g, QWidget* parent);
+    void Refresh();           // layout changed: scroll bars, then repaint
+    void CellsChanged(int col, int row, int col2, int row2);
+    void EnsureActiveVisible();
+    // Cell under a point of the viewport; false outside the cells (headers give col or row 0).
+    bool CellAt(QPoint p, int& col, int& row) const;
+    QRect CellRect(int col, int row) const;  // viewport coordinates; empty when not visible
+    void PaintTo(QPainter& p, const QRect& area);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void Enter(const std::function<void()>& fn);
+    int HeaderHeight() const;
+    int HeaderWidth() const;
+    int ColPx(int col) const;
+    int RowPx(int row) const;
+    int Frozen(bool cols) const;
+    int VisibleRowsFrom(int top) const;
+    int VisibleColsFrom(int left) const;
+    void UpdateScrollBars();
+    const QFont& FontFor(const ui::Font& f);
+    ControlView& cv_;
+    ui::Grid& grid_;
+    std::map<std::tuple<std::string, double, int>, QFont> fonts_;
+    bool updatingBars_ = false;
+    bool selecting_ = false;
+    bool designedColumns_ = false;
+    int pressCol_ = -1, pressRow_ = -1;
+};
+
+// A ui::Printer on the Qt printer (the routing listing and the screen print).
+std::unique_ptr<ui::Printer> MakeQtPrinter(View::Impl& v);
+// A ui::GridOutput that prints grids with Qt and hands exports to the next output.
+std::unique_ptr<ui::GridOutput> MakeQtGridOutput(View::Impl& v);
+std::unique_ptr<QPrinter> MakePrinterImpl(View::Impl& v);
+// The message of a missing printer, as the platform words it.
+extern const char* const kNoPrinterMessage;
+
+}  // namespace qtview

@@ -1,0 +1,487 @@
+// The view: follows the model's windows, runs its events, its modal loops and its timers, and
+// turns the user's keys, clicks and focus changes into the model's events.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+#include "internal.h"
+
+namespace qtview {
+
+ui::Screen ScreenInTwips() {
+    ui::Screen s;
+    if (const char* env = std::getenv("KORV_SCREEN_TWIPS")) {
+        std::cmatch m;
+        if (std::regex_match(env, m, std::regex(R"(\s*(\d{3,6})\s*[xX]\s*(\d{3,6})\s*)"))) {
+            s.Width = std::stod(m[1].str());
+            s.Height = std::stod(m[2].str());
+            return s;
+        }
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* sc = app->primaryScreen()) {
+            QRect g = sc->geometry();
+            s.Width = Twips(g.width());
+            s.Height = Twips(g.height());
+        }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// One look for every window of the program, whatever the desktop: a flat light style with the
+// system colours of the model and its default font.
+void ApplyLook() {
+    if (qApp->property("korvLook").toBool()) return;
+    qApp->setProperty("korvLook", true);
+    if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::Window, ToQColor(ui::kButtonFace));
+    pal.setColor(QPalette::Button, ToQColor(ui::kButtonFace));
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Highlight, ToQColor(0x80000000 | 13));
+    pal.setColor(QPalette::ToolTipBase, ToQColor(0x80000000 | 24));
+    pal.setColor(QPalette::ToolTipText, Qt::black);
+    QApplication::setPalette(pal);
+    QApplication::setFont(ToQFont(ui::Font{}));
+}
+
+}  // namespace
+
+View::Impl::Impl(View& v, ui::App& a) : view(v), app(a) {
+    ApplyLook();
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] {
+        Enter([this] { app.RunDueTimers(); });
+        ScheduleTimer();
+    });
+    printer = MakeQtPrinter(*this);
+    nextGridOutput = app.GetGridOutput();
+    gridOutput = MakeQtGridOutput(*this);
+    app.SetObserver(this);
+    app.SetDialogs(this);
+    app.SetModalLoop(this);
+    app.SetPrinter(printer.get());
+    app.SetGridOutput(gridOutput.get());
+    app.GetScreen() = ScreenInTwips();
+    qApp->installEventFilter(this);
+    for (ui::Form* f : app.Forms()) {
+        EnsureWindow(*f);
+        if (f->Visible()) FormShown(*f, f->IsModal());
+    }
+    ScheduleTimer();
+}
+
+View::Impl::~Impl() {
+    qApp->removeEventFilter(this);
+    if (app.Observer() == this) app.SetObserver(nullptr);
+    if (app.Dialogs() == this) app.SetDialogs(nullptr);
+    app.SetModalLoop(nullptr);
+    app.SetPrinter(nullptr);
+    if (app.GetGridOutput() == gridOutput.get()) app.SetGridOutput(nextGridOutput);
+    for (auto& [f, w] : windows) {
+        w->Detach();
+        delete w;
+    }
+    windows.clear();
+    while (overrideCursors-- > 0) QApplication::restoreOverrideCursor();
+}
+
+void View::Impl::Enter(const std::function<void()>& fn) {
+    if (app.Ended()) return;
+    try {
+        app.Dispatch(fn);
+    } catch (const ui::EndProgram&) {
+        // The program ended inside a modal window: the loops unwind, the model's own handler
+        // stack is unwound by the modal loop that returns.
+    } catch (const std::exception& e) {
+        // An error no handler trapped: the platform shows it and ends the program.
+        int number = 0;
+        if (auto* ue = dynamic_cast<const ui::Error*>(&e)) number = ue->Number();
+        std::string msg = "Erreur d'exécution '" + std::to_string(number) + "' :\n\n" + e.what();
+        MsgBox(msg, ui::vbCritical, app.Title());
+        try {
+            app.Dispatch([this] { app.End(); });
+        } catch (...) {
+        }
+        QuitLoops();
+    }
+    if (app.Ended()) QuitLoops();
+    CheckEnd();
+}
+
+void View::Impl::CheckEnd() {
+    if (app.Ended() || (app.Forms().empty() && !loops.empty())) {
+        if (!app.InEvent()) QuitLoops();
+    }
+}
+
+void View::Impl::QuitLoops() {
+    for (QEventLoop* l : loops) l->quit();
+}
+
+FormWindow* View::Impl::WindowOf(ui::Form& f) const {
+    auto it = windows.find(&f);
+    return it == windows.end() ? nullptr : it->second;
+}
+
+FormWindow* View::Impl::EnsureWindow(ui::Form& f) {
+    if (FormWindow* w = WindowOf(f)) return w;
+    auto* w = new FormWindow(*this, f);
+    windows[&f] = w;
+    return w;
+}
+
+void View::Impl::ScheduleTimer() {
+    auto due = app.NextTimerDue();
+    if (!due) {
+        timer.stop();
+        return;
+    }
+    long long wait = std::max(0LL, *due - app.NowMs());
+    timer.start(static_cast<int>(std::min(wait, 24LL * 3600 * 1000)));
+}
+
+// --- the model's windows ---
+
+void View::Impl::FormLoaded(ui::Form& f) {
+    // Start-up position: centred on the screen or on the active window, before the load handler
+    // runs (it may place the window itself).
+    using SP = ui::StartUpPosition;
+    SP sp = f.Design().startUpPosition;
+    if (sp == SP::CenterScreen || sp == SP::CenterOwner) {
+        double w = app.GetScreen().Width, h = app.GetScreen().Height, x = 0, y = 0;
+        ui::Form* owner = app.ActiveForm();
+        if (sp == SP::CenterOwner && owner && owner != &f) {
+            x = owner->Left();
+            y = owner->Top();
+            w = owner->Width();
+            h = owner->Height();
+        }
+        f.Move(std::max(0.0, x + (w - f.Width()) / 2), std::max(0.0, y + (h - f.Height()) / 2), f.Width(), f.Height());
+    }
+    EnsureWindow(f);
+}
+
+void View::Impl::FormUnloaded(ui::Form& f) {
+    auto it = windows.find(&f);
+    if (it == windows.end()) return;
+    FormWindow* w = it->second;
+    windows.erase(it);
+    w->Detach();
+    w->hide();
+    w->deleteLater();
+    if (!app.InEvent()) CheckEnd();
+}
+
+void View::Impl::FormShown(ui::Form& f, bool modal) {
+    FormWindow* w = EnsureWindow(f);
+    w->SyncWindow();
+    w->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    switch (f.WindowState()) {
+    case ui::vbMaximized: w->showMaximized(); break;
+    case ui::vbMinimized: w->showMinimized(); break;
+    default: w->show(); break;
+    }
+    w->raise();
+    w->activateWindow();
+    w->FocusModel();
+}
+
+void View::Impl::FormHidden(ui::Form& f) {
+    if (FormWindow* w = WindowOf(f)) w->hide();
+    for (QEventLoop* l : loops) (void)l;
+}
+
+void View::Impl::ActiveFormChanged(ui::Form* f) {
+    if (!f) return;
+    if (FormWindow* w = WindowOf(*f))
+        if (w->isVisible() && !w->isActiveWindow()) {
+            w->raise();
+            w->activateWindow();
+        }
+}
+
+void View::Impl::FocusChanged(ui::Control* c) {
+    if (!c) return;
+    if (FormWindow* w = WindowOf(c->Parent())) w->FocusModel();
+}
+
+void View::Impl::MousePointerChanged(int v) {
+    bool busy = v == ui::vbHourglass;
+    if (busy && overrideCursors == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++overrideCursors;
+    } else if (!busy && overrideCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --overrideCursors;
+    }
+}
+
+void View::Impl::Beeped() { QApplication::beep(); }
+
+void View::Impl::ProgramEnded() {
+    for (auto& [f, w] : windows) w->hide();
+    QuitLoops();
+}
+
+void View::Impl::TimersChanged() { ScheduleTimer(); }
+
+// --- modal windows: a nested event loop until the window is hidden or unloaded ---
+
+void View::Impl::Run(ui::Form& form) {
+    if (FormWindow* w = WindowOf(form); w && !w->isModal()) {
+        // Shown before it was known to be modal: the modality takes effect on a new show.
+        bool visible = w->isVisible();
+        if (visible) w->hide();
+        w->setWindowModality(Qt::ApplicationModal);
+        if (visible) {
+            w->show();
+            w->activateWindow();
+            w->FocusModel();
+        }
+    }
+    QEventLoop loop;
+    loops.push_back(&loop);
+    struct Pop {
+        std::vector<QEventLoop*>& l;
+        ~Pop() { l.pop_back(); }
+    } pop{loops};
+    auto done = [&] {
+        return app.Ended() || form.IsUnloaded() || !form.Visible() || !form.IsLoaded();
+    };
+    // The window is watched through a short timer as well as through the notifications, so that
+    // hiding it from anywhere ends the loop.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    watch.start(50);
+    while (!done()) loop.exec();
+    if (FormWindow* w = WindowOf(form)) w->setWindowModality(Qt::NonModal);
+    if (app.Ended()) throw ui::EndProgram{};
+}
+
+// --- the user's events ---
+
+bool View::Impl::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) return false;
+    const QEvent::Type t = e->type();
+    if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride && t != QEvent::FocusIn &&
+        t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove &&
+        t != QEvent::MouseButtonDblClick && t != QEvent::WindowActivate)
+        return false;
+    auto* fw = dynamic_cast<FormWindow*>(w->window());
+    if (!fw || fw->dead) return false;
+    ui::Form& form = fw->form;
+
+    switch (t) {
+    case QEvent::WindowActivate:
+        if (o == fw && app.ActiveForm() != &form && form.Visible()) {
+            ui::Form* f = &form;
+            Enter([this, f] { app.Activate(*f); });
+            if (!fw->dead) fw->FocusModel();
+        }
+        return false;
+    case QEvent::ShortcutOverride: {
+        // Keys without Alt belong to the model, not to the widgets' shortcuts.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (!(ke->modifiers() & Qt::AltModifier)) {
+            e->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        ui::KeyStroke k = KeyStrokeOf(ke->key(), ke->modifiers(), ke->text());
+        if (k.keyCode == 0 && k.ch == 0) return true;
+        Enter([this, k] { app.DeliverKey(k); });
+        return true;
+    }
+    case QEvent::KeyRelease:
+        return true;  // the key's KeyUp ran with its press
+    case QEvent::FocusIn: {
+        auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ShortcutFocusReason) return false;
+        ui::Control* c = fw->ControlAt(w);
+        if (!c || c->HasFocus()) return false;
+        ui::Form* f = &form;
+        Enter([this, f, c] {
+            if (app.ActiveForm() != f) app.Activate(*f);
+            if (c->CanTakeFocusNow()) app.MoveFocus(*f, c);
+        });
+        if (!fw->dead) QTimer::singleShot(0, fw, [fw] { fw->FocusModel(); });
+        return false;
+    }
+    default: break;
+    }
+
+    // Mouse: the control's own mouse events, positions in twips inside the control.
+    ui::Control* c = fw->ControlAt(w);
+    if (!c) return false;
+    ControlView* cv = fw->ViewOf(c);
+    if (!cv || !cv->widget || cv->OwnMouse()) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    QPoint p = cv->widget->mapFromGlobal(me->globalPosition().toPoint());
+    double x = Twips(p.x()), y = Twips(p.y());
+    int shift = ShiftMask(me->modifiers());
+    bool viaSignal = false;
+    switch (c->GetKind()) {
+    case ui::Kind::CommandButton:
+    case ui::Kind::PressButton:
+    case ui::Kind::CheckBox:
+    case ui::Kind::OptionButton:
+    case ui::Kind::ComboBox:
+    case ui::Kind::ListBox:
+    case ui::Kind::ListCombo:
+    case ui::Kind::DataCombo:
+    case ui::Kind::TabSet:
+    case ui::Kind::Calendar:
+    case ui::Kind::MonthView:
+    case ui::Kind::UpDown:
+    case ui::Kind::DriveList:
+    case ui::Kind::DirList:
+    case ui::Kind::DataSource: viaSignal = true; break;
+    default: break;
+    }
+    if (t == QEvent::MouseMove) {
+        if (c->MouseMove) {
+            int buttons = ButtonMask(me->buttons());
+            Enter([c, buttons, shift, x, y] { c->MouseMove(buttons, shift, x, y); });
+        }
+        return false;
+    }
+    int button = ButtonOf(me->button());
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+        if (c->MouseDown) Enter([c, button, shift, x, y] { c->MouseDown(button, shift, x, y); });
+        if (t == QEvent::MouseButtonDblClick && !viaSignal && button == ui::kLeftButton && !fw->dead)
+            Enter([c] { c->UserDblClick(); });
+        return false;
+    }
+    if (t == QEvent::MouseButtonRelease) {
+        if (c->MouseUp) Enter([c, button, shift, x, y] { c->MouseUp(button, shift, x, y); });
+        if (!viaSignal && button == ui::kLeftButton && !fw->dead && cv->widget && cv->widget->rect().contains(p))
+            Enter([c] { c->UserClick(); });
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+View::View(ui::App& app) : impl_(std::make_unique<Impl>(*this, app)) {}
+View::~View() = default;
+ui::App& View::app() const { return impl_->app; }
+
+int View::Run() {
+    if (impl_->app.Ended()) return 0;
+    if (impl_->app.Forms().empty()) return 0;
+    QEventLoop loop;
+    impl_->loops.insert(impl_->loops.begin(), &loop);
+    while (!impl_->app.Ended() && !impl_->app.Forms().empty()) loop.exec();
+    impl_->loops.erase(std::find(impl_->loops.begin(), impl_->loops.end(), &loop));
+    return 0;
+}
+
+void View::ProcessEvents() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+bool View::Snapshot(ui::Form& form, const std::string& pngFile, bool withFrame) {
+    FormWindow* w = impl_->EnsureWindow(form);
+    QImage img = w->Render(withFrame);
+    return img.save(QStr(pngFile), "PNG");
+}
+
+QWidget* WindowWidget(View& view, ui::Form& form) { return view.impl().WindowOf(form); }
+
+QWidget* ControlWidget(View& view, ui::Control& control) {
+    FormWindow* w = view.impl().WindowOf(control.Parent());
+    if (!w) return nullptr;
+    ControlView* v = w->ViewOf(&control);
+    return v ? v->widget.data() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Application::QtApp {
+    QtApp(int& argc, char** argv) : app(argc, argv) {}
+    QApplication app;
+};
+
+Application::Application(int& argc, char** argv, ui::App& app)
+    : qt_(std::make_unique<QtApp>(argc, argv)), view_(std::make_unique<View>(app)) {
+    QApplication::setApplicationName(QStr(app.Title()));
+    if (const char* ms = std::getenv("KORV_EXIT_AFTER_MS"); ms && *ms) {
+        View::Impl* impl = &view_->impl();
+        QTimer::singleShot(std::atoi(ms), &qt_->app, [impl] { impl->Enter([impl] { impl->app.End(); }); });
+    }
+}
+
+bool DisplayAvailable(const char* program) {
+#if defined(__linux__)
+    auto set = [](const char* n) {
+        const char* v = std::getenv(n);
+        return v && *v;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return true;
+    std::fprintf(stderr,
+                 "%s: no display to open its windows on (DISPLAY is not set).\n"
+                 "Run it under a virtual display, for example:\n"
+                 "    xvfb-run -a -s \"-screen 0 1024x768x24\" %s\n"
+                 "or draw offscreen with QT_QPA_PLATFORM=offscreen.\n",
+                 program, program);
+    return false;
+#else
+    (void)program;
+    return true;
+#endif
+}
+
+ui::FormDesign PlaceholderDesign(const std::string& name, const std::string& caption) {
+    ui::FormDesign d;
+    d.name = name;
+    d.caption = caption;
+    d.width = 6000;
+    d.height = 2400;
+    d.borderStyle = ui::BorderStyle::FixedSingle;
+    d.maxButton = false;
+    d.startUpPosition = ui::StartUpPosition::CenterScreen;
+    ui::ControlDesign title;
+    title.kind = ui::Kind::Label;
+    title.name = "LBL_TITRE";
+    title.caption = caption;
+    title.left = 240;
+    title.top = 360;
+    title.width = 5400;
+    title.height = 600;
+    title.font = ui::Font{"Arial", 18, true};
+    title.props = {{"Alignment", 2}, {"BackStyle", 0}};
+    ui::ControlDesign version = title;
+    version.name = "LBL_VERSION";
+    version.caption = "Version " + std::to_string(KORV_VERSION_MAJOR) + "." + std::to_string(KORV_VERSION_MINOR) +
+                      "." + std::to_string(KORV_VERSION_REVISION);
+    version.top = 1080;
+    version.height = 300;
+    version.font = ui::Font{"MS Sans Serif", 8.25};
+    d.controls = {title, version};
+    return d;
+}
+
+Application::~Application() {
+    view_.reset();
+    qt_.reset();
+}
+
+}  // namespace qtview

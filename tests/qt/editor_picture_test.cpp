@@ -1,0 +1,134 @@
+// A table editor in the manner of the system's own (a filter box, a bound grid, a button bar)
+// drawn offscreen into a PNG: the picture has the window's size and the controls are where the
+// design puts them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+
+#include "db/db.h"
+#include "qtview/qt.h"
+#include "qtview/view.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+
+ui::FormDesign EditorDesign() {
+    ui::FormDesign f;
+    f.name = "FOPE";
+    f.caption = "Table des opérateurs";
+    f.width = 9000;
+    f.height = 5400;
+    f.borderStyle = ui::BorderStyle::FixedSingle;
+    f.maxButton = false;
+    f.controls = {
+        {.kind = Kind::DataSource, .name = "DBD_TOPE",
+         .props = {{"RecordSource", "select * from TOPE order by TOPE_CodOpe"}, {"Visible", false}}},
+        {.kind = Kind::Label, .name = "LBL_FILTRE", .left = 120, .top = 165, .width = 700, .height = 255, .caption = "&Filtre :"},
+        {.kind = Kind::TextBox, .name = "CTX_FILTRE", .left = 840, .top = 120, .width = 1500, .height = 300, .tabIndex = 0},
+        {.kind = Kind::CheckBox, .name = "CHK_ACTIFS", .left = 2640, .top = 135, .width = 2000, .height = 270,
+         .caption = "Actifs seulement", .tabIndex = 1},
+        {.kind = Kind::Grid, .name = "DBG_TOPE", .left = 120, .top = 540, .width = 8640, .height = 3300, .tabIndex = 2,
+         .props = {{"DataSource", "DBD_TOPE"}},
+         .columns = {{.header = "Code", .dataField = "TOPE_CodOpe", .width = 6, .maxEditLen = 4, .editCharCase = 2},
+                     {.header = "Nom", .dataField = "TOPE_NomOpe", .width = 24},
+                     {.header = "Section", .dataField = "TOPE_CodSec", .width = 8},
+                     {.header = "Taux", .dataField = "TOPE_Taux", .width = 8, .cellType = ui::cell::Float},
+                     {.header = "Actif", .dataField = "TOPE_Actif", .width = 5, .cellType = ui::cell::CheckBox},
+                     {.header = "", .width = 4, .cellType = ui::cell::Button, .buttonText = "Doc"}}},
+        {.kind = Kind::Frame, .name = "Frm_Boutons_Barre", .left = 120, .top = 3960, .width = 8640, .height = 735},
+        {.kind = Kind::CommandButton, .name = "Cmd_Imprimer", .container = "Frm_Boutons_Barre", .left = 120, .top = 240,
+         .width = 1215, .height = 375, .caption = "&Impr", .tabIndex = 3},
+        {.kind = Kind::Label, .name = "LBL_NB", .container = "Frm_Boutons_Barre", .left = 1500, .top = 300, .width = 3000,
+         .height = 255, .caption = "4 opérateurs"},
+        {.kind = Kind::CommandButton, .name = "Cmd_Quitter", .container = "Frm_Boutons_Barre", .left = 7305, .top = 240,
+         .width = 1215, .height = 375, .caption = "&Quitter", .tabIndex = 4},
+    };
+    return f;
+}
+
+struct EditorPicture : ::testing::Test {
+    std::filesystem::path file;
+    db::Database db;
+    void SetUp() override {
+        file = std::filesystem::temp_directory_path() / ("qt_editor_" + std::to_string(::getpid()) + ".mdb");
+        std::filesystem::remove(file);
+        db = db::Database::Create(file);
+        db::TableDef t;
+        t.name = "TOPE";
+        t.fields = {{.name = "TOPE_CodOpe", .type = db::FieldType::Text, .size = 4},
+                    {.name = "TOPE_NomOpe", .type = db::FieldType::Text, .size = 50, .allowZeroLength = true},
+                    {.name = "TOPE_CodSec", .type = db::FieldType::Text, .size = 6, .allowZeroLength = true},
+                    {.name = "TOPE_Taux", .type = db::FieldType::Double},
+                    {.name = "TOPE_Actif", .type = db::FieldType::Boolean}};
+        t.indexes = {{.name = "PrimaryKey", .fields = {"TOPE_CodOpe"}, .primary = true, .unique = true}};
+        db.CreateTable(t);
+        db.Execute("insert into TOPE values ('****', 'Non affecté', '', 0, True)");
+        db.Execute("insert into TOPE values ('OP01', 'Martin Jean', 'MEC', 38.5, True)");
+        db.Execute("insert into TOPE values ('OP02', 'Durand Sophie', 'SOU', 41.25, False)");
+        db.Execute("insert into TOPE values ('OP03', 'Lefèvre Paul', 'TOL', 36, True)");
+    }
+    void TearDown() override {
+        db.Close();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+};
+
+TEST_F(EditorPicture, DrawnToPngAtItsSizeWithTheControlsInPlace) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(EditorDesign());
+    f.Ctl<ui::DataSource>("DBD_TOPE").SetDatabaseName(file.string());
+    f.Load();
+    auto& g = f.Ctl<ui::Grid>("DBG_TOPE");
+    ASSERT_EQ(g.MaxRows(), 4);
+    // The first row is locked and coloured as the editors show their reserved row.
+    g.SetRow(1);
+    g.SetCol(-1);
+    g.SetCellBackColor(ui::RGB(255, 255, 192));
+    g.SetLock(true);
+    f.Show();
+    view.ProcessEvents();
+
+    std::string png = std::string(KORV_TEST_OUTPUT) + "/editor.png";
+    ASSERT_TRUE(view.Snapshot(f, png));
+    QImage img(QString::fromStdString(png));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 600);   // 9000 twips
+    EXPECT_EQ(img.height(), 360);  // 5400 twips
+
+    // Client area: 4 pixels of border, a title bar of 27 pixels.
+    const QPoint client(4, 4 + 27);
+    auto at = [&](ui::Control& c) {
+        QWidget* w = qtview::ControlWidget(view, c);
+        return w ? w->mapTo(w->window(), QPoint(0, 0)) : QPoint(-1, -1);
+    };
+    EXPECT_EQ(at(f.Ctl<ui::TextBox>("CTX_FILTRE")), QPoint(56, 8));
+    EXPECT_EQ(at(g), QPoint(8, 36));
+    EXPECT_EQ(qtview::ControlWidget(view, g)->size(), QSize(576, 220));
+    EXPECT_EQ(at(f.Ctl<ui::CommandButton>("Cmd_Quitter")), QPoint(8 + 487, 264 + 16));
+    EXPECT_EQ(qtview::ControlWidget(view, f.Ctl<ui::CommandButton>("Cmd_Quitter"))->size(), QSize(81, 25));
+
+    // The picture agrees: the title bar, the grid's header, the coloured first row.
+    EXPECT_LT(img.pixelColor(10, 10).blue() - img.pixelColor(10, 10).red(), 256);
+    EXPECT_GT(img.pixelColor(10, 10).blue(), img.pixelColor(10, 10).red()) << "a blue title bar";
+    ui::CellRect head = g.CellPosition(2, 0), first = g.CellPosition(2, 1);
+    QPoint grid = client + QPoint(8, 36);
+    QColor h = img.pixelColor(grid + QPoint(static_cast<int>(head.x / 15) + 5, static_cast<int>(head.y / 15) + 5));
+    EXPECT_EQ(h, QColor(0xF0, 0xF0, 0xF0));
+    QColor c = img.pixelColor(grid + QPoint(static_cast<int>((first.x + first.width) / 15) - 3, static_cast<int>(first.y / 15) + 2));
+    EXPECT_EQ(c, QColor(255, 255, 192));
+    // Without the frame: the client area alone.
+    std::string bare = std::string(KORV_TEST_OUTPUT) + "/editor_client.png";
+    ASSERT_TRUE(view.Snapshot(f, bare, false));
+    QImage client_img(QString::fromStdString(bare));
+    EXPECT_EQ(client_img.size(), QSize(600 - 8, 360 - 8 - 27));
+    f.Unload();
+    view.ProcessEvents();
+}
+
+}  // namespace

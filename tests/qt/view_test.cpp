@@ -1,0 +1,322 @@
+// The view through real widgets: keys typed into a text box, a grid cell edited into its bound
+// row, a message box shown and answered, a modal window's nested loop.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "db/db.h"
+#include "qtview/qt.h"
+#include "qtview/view.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+
+void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, m, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, m, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Type(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        int key = ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - 'A') : ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : 0;
+        Key(w, key, QString(ch), ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+void Click(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+    QPointF global = w->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// --- a small entry window: two boxes, Enter moves on, a key log ---
+
+ui::FormDesign EntryDesign() {
+    ui::FormDesign f;
+    f.name = "FENTREE";
+    f.caption = "Saisie";
+    f.width = 6000;
+    f.height = 3000;
+    f.borderStyle = ui::BorderStyle::FixedSingle;
+    f.controls = {
+        {.kind = Kind::Label, .name = "LBL_CODE", .left = 120, .top = 180, .width = 1200, .height = 255, .caption = "&Code"},
+        {.kind = Kind::TextBox, .name = "CTX_CODE", .left = 1400, .top = 120, .width = 1500, .height = 315, .tabIndex = 0},
+        {.kind = Kind::TextBox, .name = "CTX_NOM", .left = 1400, .top = 600, .width = 3000, .height = 315, .tabIndex = 1},
+        {.kind = Kind::CommandButton, .name = "Cmd_OK", .left = 4500, .top = 1800, .width = 1215, .height = 375,
+         .caption = "&Valider", .tabIndex = 2},
+    };
+    return f;
+}
+
+class FENTREE : public ui::Form {
+public:
+    explicit FENTREE(ui::App& app) : Form(app, EntryDesign()) {
+        CTX_CODE.KeyPress = [this](int& KeyAscii) {
+            if (KeyAscii == 13) {
+                KeyAscii = 0;
+                this->app().SendKeys("{TAB}");
+            }
+        };
+        CTX_NOM.KeyDown = [this](int& KeyCode, int Shift) { keys.emplace_back(KeyCode, Shift); };
+        CTX_NOM.KeyPress = [](int& KeyAscii) {
+            if (KeyAscii == '*') KeyAscii = 0;  // swallowed: never reaches the box
+        };
+        Cmd_OK.Click = [this] {
+            answer = this->app().MsgBox("Confirmez-vous l'enregistrement ?", ui::vbYesNo | ui::vbQuestion);
+        };
+    }
+    ui::TextBox& CTX_CODE = Ctl<ui::TextBox>("CTX_CODE");
+    ui::TextBox& CTX_NOM = Ctl<ui::TextBox>("CTX_NOM");
+    ui::CommandButton& Cmd_OK = Ctl<ui::CommandButton>("Cmd_OK");
+    std::vector<std::pair<int, int>> keys;
+    int answer = 0;
+};
+
+TEST(QtView, TypingAndEnterReachTheModelAndMoveTheFocus) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& w = app.Get<FENTREE>();
+    w.Show();
+    view.ProcessEvents();
+    ASSERT_EQ(app.ActiveControl(), &w.CTX_CODE);
+    auto* code = qobject_cast<QLineEdit*>(qtview::ControlWidget(view, w.CTX_CODE));
+    auto* nom = qobject_cast<QLineEdit*>(qtview::ControlWidget(view, w.CTX_NOM));
+    ASSERT_TRUE(code && nom);
+
+    Type(code, "Op1");
+    EXPECT_EQ(w.CTX_CODE.Text(), "Op1");
+    EXPECT_EQ(code->text(), "Op1");
+    EXPECT_EQ(code->cursorPosition(), 3);
+    Key(code, Qt::Key_Backspace);
+    Type(code, "7");
+    EXPECT_EQ(w.CTX_CODE.Text(), "Op7");
+
+    Key(code, Qt::Key_Return, "\r");
+    view.ProcessEvents();
+    EXPECT_EQ(app.ActiveControl(), &w.CTX_NOM);
+    EXPECT_EQ(code->window()->focusWidget(), nom);
+    EXPECT_EQ(w.CTX_CODE.Text(), "Op7") << "Enter is swallowed by the handler";
+
+    // The platform's key codes reach KeyDown; a KeyPress handler swallows its character.
+    Key(nom, Qt::Key_F4);
+    Key(nom, Qt::Key_Escape, "\x1b");
+    Key(nom, Qt::Key_F12);
+    Key(nom, Qt::Key_Return, "\r");
+    Key(nom, Qt::Key_Delete);
+    Key(nom, Qt::Key_Down);
+    Key(nom, Qt::Key_F2, {}, Qt::ShiftModifier);
+    Key(nom, Qt::Key_Asterisk, "*");
+    Type(nom, "B");
+    // '*' (8th) keeps whatever code its keyboard layout gives; the others are fixed.
+    std::vector<std::pair<int, int>> want = {{115, 0}, {27, 0}, {123, 0}, {13, 0}, {46, 0}, {40, 0}, {113, 1}};
+    ASSERT_EQ(w.keys.size(), want.size() + 2);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(w.keys[i], want[i]) << "key " << i;
+    EXPECT_EQ(w.keys.back(), std::make_pair(66, 1));
+    EXPECT_EQ(w.CTX_NOM.Text(), "B") << "'*' was swallowed by the handler";
+    EXPECT_EQ(nom->text(), "B");
+
+    // Text set by code shows at once; the mouse's selection reaches the model.
+    w.CTX_NOM.SetText("Durand");
+    EXPECT_EQ(nom->text(), "Durand");
+    nom->setSelection(1, 3);
+    EXPECT_EQ(w.CTX_NOM.SelStart(), 1);
+    EXPECT_EQ(w.CTX_NOM.SelLength(), 3);
+
+    // Properties in step: visible, enabled, locked, colours, tool tip.
+    w.CTX_NOM.SetEnabled(false);
+    w.CTX_CODE.SetLocked(true);
+    w.CTX_CODE.SetBackColor(ui::RGB(255, 255, 0));
+    w.CTX_CODE.SetToolTipText("Code opérateur");
+    w.Cmd_OK.SetVisible(false);
+    EXPECT_FALSE(nom->isEnabled());
+    EXPECT_TRUE(code->isReadOnly());
+    EXPECT_EQ(code->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(code->toolTip(), QString::fromUtf8("Code opérateur"));
+    EXPECT_TRUE(qtview::ControlWidget(view, w.Cmd_OK)->isHidden());
+    w.Unload();
+    view.ProcessEvents();
+}
+
+TEST(QtView, MessageBoxShownAndAnsweredWithFrenchButtons) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& w = app.Get<FENTREE>();
+    w.Show();
+    view.ProcessEvents();
+    QString title, text;
+    QStringList buttons;
+    // Answer the box from inside its own loop, as a person would: press "Non".
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answer.stop();
+        title = box->windowTitle();
+        text = box->text();
+        QPushButton* no = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+            if (b->text() == "&Non") no = qobject_cast<QPushButton*>(b);
+        }
+        ASSERT_TRUE(no);
+        no->click();
+    });
+    answer.start(10);
+    auto* ok = qobject_cast<QPushButton*>(qtview::ControlWidget(view, w.Cmd_OK));
+    ASSERT_TRUE(ok);
+    ok->click();
+    EXPECT_EQ(w.answer, ui::vbNo);
+    EXPECT_EQ(title, "KORVATEL") << "the program's name is the default title";
+    EXPECT_EQ(text, QString::fromUtf8("Confirmez-vous l'enregistrement ?"));
+    EXPECT_EQ(buttons, (QStringList{"&Oui", "&Non"}));
+    EXPECT_EQ(app.ActiveControl(), &w.Cmd_OK) << "the click moved the focus to the button";
+    w.Unload();
+    view.ProcessEvents();
+}
+
+// --- a modal dialog: the caller waits in a nested loop until the dialog hides ---
+
+ui::FormDesign ChoiceDesign() {
+    ui::FormDesign f;
+    f.name = "FCHOIX";
+    f.caption = "Choix";
+    f.width = 4000;
+    f.height = 2000;
+    f.borderStyle = ui::BorderStyle::FixedDialog;
+    f.controlBox = false;
+    f.showInTaskbar = false;
+    f.startUpPosition = ui::StartUpPosition::CenterScreen;
+    f.controls = {
+        {.kind = Kind::TextBox, .name = "CTX_VALEUR", .left = 120, .top = 120, .width = 2000, .height = 315},
+        {.kind = Kind::CommandButton, .name = "Cmd_OK", .left = 2500, .top = 900, .width = 1000, .height = 375, .caption = "OK"},
+    };
+    return f;
+}
+
+class FCHOIX : public ui::Form {
+public:
+    explicit FCHOIX(ui::App& app) : Form(app, ChoiceDesign()) {
+        Ctl<ui::CommandButton>("Cmd_OK").Click = [this] { Hide(); };
+    }
+};
+
+TEST(QtView, ModalWindowRunsANestedLoopUntilHidden) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& w = app.Get<FENTREE>();
+    w.Show();
+    view.ProcessEvents();
+    std::string chosen;
+    bool flagsChecked = false;
+    w.Cmd_OK.Click = [&] {
+        auto& c = app.Get<FCHOIX>();
+        c.Show(ui::vbModal);
+        chosen = c.Ctl<ui::TextBox>("CTX_VALEUR").Text();
+        c.Unload();
+    };
+    QTimer script;
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        ui::Form* c = app.FormByName("FCHOIX", false);
+        if (!c || !c->Visible()) return;
+        script.stop();
+        QWidget* top = qtview::WindowWidget(view, *c);
+        ASSERT_TRUE(top);
+        flagsChecked = top->isModal() && (top->windowFlags() & Qt::Tool) == Qt::Tool &&
+                       !(top->windowFlags() & Qt::WindowCloseButtonHint);
+        // Centred on the 12000 x 9000 screen.
+        EXPECT_EQ(c->Left(), 4000);
+        EXPECT_EQ(c->Top(), 3500);
+        QWidget* box = qtview::ControlWidget(view, c->Ctl<ui::TextBox>("CTX_VALEUR"));
+        Type(box, "X9");
+        qobject_cast<QPushButton*>(qtview::ControlWidget(view, c->Ctl<ui::CommandButton>("Cmd_OK")))->click();
+    });
+    script.start(10);
+    qobject_cast<QPushButton*>(qtview::ControlWidget(view, w.Cmd_OK))->click();
+    EXPECT_EQ(chosen, "X9");
+    EXPECT_TRUE(flagsChecked);
+    EXPECT_EQ(app.FormByName("FCHOIX", false), nullptr);
+    w.Unload();
+    view.ProcessEvents();
+}
+
+// --- a bound grid: an edited cell goes to its row when the cursor leaves the row ---
+
+struct BoundGridTest : ::testing::Test {
+    std::filesystem::path file;
+    db::Database db;
+    void SetUp() override {
+        file = std::filesystem::temp_directory_path() /
+               ("qt_grid_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mdb");
+        std::filesystem::remove(file);
+        db = db::Database::Create(file);
+        db::TableDef t;
+        t.name = "TSEC";
+        t.fields = {{.name = "TSEC_CodSec", .type = db::FieldType::Text, .size = 6},
+                    {.name = "TSEC_LibSec", .type = db::FieldType::Text, .size = 40, .allowZeroLength = true}};
+        t.indexes = {{.name = "PrimaryKey", .fields = {"TSEC_CodSec"}, .primary = true, .unique = true}};
+        db.CreateTable(t);
+        db.Execute("insert into TSEC values ('MEC', 'Mécanique')");
+        db.Execute("insert into TSEC values ('SOU', 'Soudure')");
+        db.Execute("insert into TSEC values ('TOL', 'Tôlerie')");
+    }
+    void TearDown() override {
+        db.Close();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+};
+
+TEST_F(BoundGridTest, CellEditReachesTheBoundRow) {
+    ui::FormDesign d;
+    d.name = "FSEC";
+    d.caption = "Sections";
+    d.width = 7000;
+    d.height = 4000;
+    d.controls = {
+        {.kind = Kind::DataSource, .name = "DBD_TSEC", .props = {{"RecordSource", "select * from TSEC order by TSEC_CodSec"}, {"Visible", false}}},
+        {.kind = Kind::Grid, .name = "DBG_TSEC", .left = 60, .top = 60, .width = 6600, .height = 3000, .tabIndex = 0,
+         .props = {{"DataSource", "DBD_TSEC"}},
+         .columns = {{.header = "Code", .dataField = "TSEC_CodSec", .width = 8}, {.header = "Libellé", .dataField = "TSEC_LibSec", .width = 30}}},
+    };
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(d);
+    f.Ctl<ui::DataSource>("DBD_TSEC").SetDatabaseName(file.string());
+    f.Show();
+    view.ProcessEvents();
+    auto& g = f.Ctl<ui::Grid>("DBG_TSEC");
+    ASSERT_EQ(g.MaxRows(), 3);
+    auto* area = qobject_cast<QAbstractScrollArea*>(qtview::ControlWidget(view, g));
+    ASSERT_TRUE(area);
+    // Click the label of the second row: the cell's place in twips, as the model computes it.
+    ui::CellRect rc = g.CellPosition(2, 2);
+    ASSERT_TRUE(rc.visible);
+    Click(area->viewport(), QPoint(static_cast<int>((rc.x + rc.width / 2) / 15), static_cast<int>((rc.y + rc.height / 2) / 15)));
+    EXPECT_EQ(g.ActiveCol(), 2);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_EQ(app.ActiveControl(), &g);
+    Type(area, "Assemblage");
+    Key(area, Qt::Key_Down);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    auto rs = db.OpenRecordset("select TSEC_LibSec from TSEC where TSEC_CodSec = 'SOU'");
+    ASSERT_FALSE(rs.EOF());
+    EXPECT_EQ(rs.Get(0).AsText(), "Assemblage");
+    f.Unload();
+    view.ProcessEvents();
+}
+
+}  // namespace
