@@ -6,6 +6,7 @@
 #include <app/password.h>
 #include <schema/schema.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -147,8 +148,11 @@ void HoursWriter::DoneDay(db::Date d, const Operator& op, std::size_t opIndex, c
                           std::vector<Row> extra) {
     const bool closed = d.days < w_.hoursStart.days + 14;
     std::set<std::pair<std::string, std::string>> used;
+    double extraHours = 0;
     for (auto& row : extra) {
-        if (used.insert({row.number, row.section}).second) Emit(d, op.code, row, closed);
+        if (!used.insert({row.number, row.section}).second) continue;
+        Emit(d, op.code, row, closed);
+        extraHours += row.done.IsNull() ? 0.0 : row.done.AsDouble();
     }
     if (!event.empty()) {
         Emit(d, op.code, {"*" + event, "*", db::Value(7.5), db::Value(0.0), db::Value(event), {}}, closed);
@@ -158,6 +162,7 @@ void HoursWriter::DoneDay(db::Date d, const Operator& op, std::size_t opIndex, c
     if (d.Weekday() == 7 && (opIndex % 3) != 0) return;  // a third of the workshop comes on Saturdays
     double total = 7.5 * rate;
     if (d.Weekday() != 7 && r_.Chance(0.1)) total += 1;  // overtime
+    total = std::max(0.0, total - Quarter(extraHours));
     const int k = r_.Between(w_.volumes.minRowsPerDay, w_.volumes.maxRowsPerDay);
     double left = total;
     for (int i = 0; i < k && left > 0; ++i) {
@@ -239,8 +244,9 @@ long HoursWriter::Write() {
         for (const auto& c : w_.calendar) {
             const db::Date d = c.date;
             if (d < w_.hoursStart || d >= w_.today || d >= leaving || c.rate <= 0) continue;
-            const auto e = events.find(d.days);
             auto x = extra.find({i, d.days});
+            if (x != extra.end()) events.erase(d.days);  // the special rows are worked hours
+            const auto e = events.find(d.days);
             DoneDay(d, op, i, e == events.end() ? std::string() : e->second,
                     x == extra.end() ? std::vector<Row>{} : x->second);
         }
