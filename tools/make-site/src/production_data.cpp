@@ -80,7 +80,7 @@ private:
     }
     // A job or an order being worked on that day, with the section it is booked in.
     std::pair<std::string, std::string> Booking(db::Date d, const Operator& op, bool futureOnly);
-    std::map<int, std::string> Events(const Operator& op);
+    std::map<int, std::string> Events();  // one operator's payroll events, by day
     void DoneDay(db::Date d, const Operator& op, std::size_t opIndex, const std::string& event,
                  std::vector<Row> extra);
     void PlannedDay(db::Date d);
@@ -119,7 +119,7 @@ std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Opera
     return {number, section};
 }
 
-std::map<int, std::string> HoursWriter::Events(const Operator& op) {
+std::map<int, std::string> HoursWriter::Events() {
     std::map<int, std::string> out;
     for (const auto& c : w_.calendar) {
         if (c.date < w_.hoursStart || c.date >= w_.today || c.rate <= 0 || c.date.Weekday() == 7) continue;
@@ -140,7 +140,6 @@ std::map<int, std::string> HoursWriter::Events(const Operator& op) {
             --length;
         }
     }
-    (void)op;
     return out;
 }
 
@@ -227,7 +226,7 @@ long HoursWriter::Write() {
 
     for (std::size_t i = 0; i < w_.operators.size(); ++i) {
         const auto& op = w_.operators[i];
-        auto events = Events(op);
+        auto events = Events();
         if (w_.size == Size::Demo && i < 3) {
             // Congés payés, maladie and formation are always there to be seen.
             static constexpr std::array<std::pair<const char*, int>, 3> forced{{{"CP", 5}, {"MAL", 2}, {"FOR", 1}}};
