@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/menu.h"
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
@@ -79,7 +80,10 @@ public:
     db::Database Open_Production() { return db::Database::Open(Production()); }
 
     // Loads and shows the main menu as the program does; true when the program is still running.
-    bool Start();
+    bool Start() {
+        app->Dispatch([&] { app->Get<core::MENUTMPS>().Show(); });
+        return !app->Ended();
+    }
 
     fs::path root, saved;
     std::unique_ptr<ui::App> app;

@@ -9,11 +9,6 @@
 
 namespace app_test {
 
-bool Small_Site::Start() {
-    app->Dispatch([&] { app->Get<core::MENUTMPS>().Show(); });
-    return !app->Ended();
-}
-
 namespace {
 
 using Site_Maker = std::function<void(Small_Site&)>;

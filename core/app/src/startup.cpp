@@ -149,7 +149,7 @@ const ui::FormDesign& FAcceuil::Design() {
         f.controlBox = f.minButton = f.maxButton = false;
         f.showInTaskbar = false;
         f.titleBar = false;
-        f.backColor = 0x00FDAD7D;
+        f.backColor = 0x00301C0C;  // the dark blue at the foot of the picture
         ui::ControlDesign img;
         img.kind = ui::Kind::Image;
         img.name = "Img_acceuil";
