@@ -154,3 +154,36 @@ TEST_F(InFolder, FilesInStatementsArePathsNotSqlText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InFolder, CountersNumberNewRowsWhetherAddedOrInserted) {
+    db::TableDef t{"TRUN", {}, {}};
+    db::FieldDef id;
+    id.name = "RUN_Id";
+    id.type = db::FieldType::Long;
+    id.autoIncrement = true;
+    db::FieldDef code;
+    code.name = "RUN_Code";
+    code.size = 4;
+    t.fields = {id, code};
+    t.indexes = {db::IndexDef{"PrimaryKey", {"RUN_Id"}, true, true}};
+    d.CreateTable(t);
+
+    auto rs = d.OpenRecordset("TRUN", RecordsetType::Table);
+    for (const char* c : {"A", "B"}) {
+        rs.AddNew();
+        rs.Set("RUN_Code", c);
+        rs.Update();
+    }
+    d.Execute("INSERT INTO TRUN (RUN_Code) VALUES (?)", {"C"});
+    rs.SetBookmark(rs.LastModified());
+    EXPECT_EQ(rs["RUN_Id"].AsInt(), 2);
+
+    auto all = d.OpenRecordset("SELECT RUN_Id, RUN_Code FROM TRUN ORDER BY RUN_Id", RecordsetType::Snapshot);
+    std::string seen;
+    for (; !all.EOF(); all.MoveNext()) seen += std::to_string(all.Get(0).AsInt()) + all.Get(1).AsText() + " ";
+    EXPECT_EQ(seen, "1A 2B 3C ");
+}
+
+}  // namespace

@@ -304,6 +304,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
             ColumnInfo c;
             c.name = std::string(cols.ColumnText(0));
             c.type = TypeFromDeclared(cols.ColumnText(1), &c.size);
+            c.autoIncrement = EqualNoCase(cols.ColumnText(1), "COUNTER_INT");
             if (cols.ColumnStorage(2) == engine::Storage::Text) {
                 // The DEFAULT clause as written: a quoted text or a number.
                 std::string_view d = cols.ColumnText(2);

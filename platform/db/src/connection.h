@@ -29,6 +29,7 @@ struct ColumnInfo {
     int size = 0;
     std::optional<Value> defaultValue;  // as AddNew shows it
     bool inPrimaryKey = false;
+    bool autoIncrement = false;  // a counter: the layer gives each new row the next number
 };
 
 struct IndexInfo {

@@ -392,6 +392,14 @@ void Database::CreateTable(const TableDef& def) {
     }
     c.Atomic([&] {
         c.Exec("CREATE TABLE " + QuoteId(def.name) + " (" + cols + ")");
+        // Counters: a row inserted without its number gets the next one.
+        for (const auto& f : def.fields) {
+            if (!f.autoIncrement) continue;
+            const std::string t = QuoteId(def.name), q = QuoteId(f.name);
+            c.Exec("CREATE TRIGGER " + QuoteId("korvai_" + def.name + "_" + f.name) + " AFTER INSERT ON " + t +
+                   " WHEN NEW." + q + " IS NULL BEGIN UPDATE " + t + " SET " + q + " = (SELECT coalesce(max(" +
+                   q + "), 0) + 1 FROM " + t + ") WHERE rowid = NEW.rowid; END");
+        }
         c.EnsureCatalog("main");
         int pos = 0;
         for (const auto& f : def.fields) WriteFieldCatalog(c, "main", def.name, pos++, f);

@@ -412,6 +412,20 @@ void RecordsetImpl::MovePrevious() {
     if (live_ == 0) eof_ = true;
 }
 
+void RecordsetImpl::AssignCounters() {
+    if (!base_) return;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        int bc = baseCol_[i];
+        if (bc < 0) continue;
+        const auto& col = base_->cols[static_cast<std::size_t>(bc)];
+        if (!col.autoIncrement || !buf_[i].IsNull()) continue;
+        auto s = c_->Cached("SELECT coalesce(max(" + QuoteId(col.name) + "), 0) + 1 FROM " + base_->qualified);
+        StmtRun run(*s);
+        buf_[i] = Value(s->Step() ? s->ColumnInt(0) : 1);
+        dirty_[i] = 1;
+    }
+}
+
 long RecordsetImpl::RecordCount() {
     if (!IsTable()) return live_;
     auto s = c_->Cached("SELECT count(*) FROM " + base_->qualified);
@@ -830,6 +844,7 @@ void RecordsetImpl::Edit() {
 void RecordsetImpl::Update() {
     if (mode_ == EditMode::None)
         throw Error(err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+    if (mode_ == EditMode::Adding) AssignCounters();
     std::vector<int> cols;  // result columns to write
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (dirty_[i]) cols.push_back(static_cast<int>(i));

@@ -50,6 +50,7 @@ public:
     void AddNew();
     void Edit();
     void Update();
+    void AssignCounters();  // counters left Null on a new row get the next number
     void CancelUpdate() { mode_ = EditMode::None; }
     void Delete();
     EditMode GetEditMode() const { return mode_; }
