@@ -75,6 +75,7 @@ int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string
     for (int i = 0; i < savedCursors; ++i) QApplication::restoreOverrideCursor();
     box.exec();
     for (int i = 0; i < savedCursors; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
+    EndIfEnded();
     QAbstractButton* clicked = box.clickedButton();
     for (size_t i = 0; i < made.size(); ++i)
         if (clicked == made[i]) return set[i].result;
@@ -92,7 +93,9 @@ std::optional<std::string> View::Impl::InputBox(const std::string& prompt, const
     dlg.setOkButtonText("OK");
     dlg.setCancelButtonText("Annuler");
     dlg.setMinimumWidth(360);
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    int result = dlg.exec();
+    EndIfEnded();
+    if (result != QDialog::Accepted) return std::nullopt;
     return Str(dlg.textValue());
 }
 
@@ -101,6 +104,7 @@ ui::Menu* View::Impl::PopupMenu(ui::Form& form, ui::Menu& menu, double x, double
     std::unique_ptr<QMenu> m(w->MenuFor(menu));
     QPoint at = (x < 0 || y < 0) ? QCursor::pos() : w->Client()->mapToGlobal(QPoint(Px(x), Px(y)));
     QAction* chosen = m->exec(at);
+    EndIfEnded();
     if (!chosen) return nullptr;
     QVariant v = chosen->data();
     if (!v.isValid()) return nullptr;

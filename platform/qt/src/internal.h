@@ -74,6 +74,9 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     void ScheduleTimer();
     void QuitLoops();
     void CheckEnd();
+    // Throws EndProgram when the program ended while a box, a menu or a modal window was open,
+    // so that the handler that opened it stops there.
+    void EndIfEnded();
 
     // AppObserver
     void FormLoaded(ui::Form&) override;

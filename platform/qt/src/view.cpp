@@ -1,6 +1,8 @@
 // The view: follows the model's windows, runs its events, its modal loops and its timers, and
 // turns the user's keys, clicks and focus changes into the model's events.
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -231,7 +233,17 @@ void View::Impl::Beeped() { QApplication::beep(); }
 
 void View::Impl::ProgramEnded() {
     for (auto& [f, w] : windows) w->hide();
+    // Boxes and menus open at the end are closed; the code that opened them is unwound when they
+    // return (see EndIfEnded).
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible()) d->reject();
+        else if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) m->close();
+    }
     QuitLoops();
+}
+
+void View::Impl::EndIfEnded() {
+    if (app.Ended()) throw ui::EndProgram{};
 }
 
 void View::Impl::TimersChanged() { ScheduleTimer(); }
