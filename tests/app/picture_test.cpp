@@ -26,9 +26,9 @@ TEST_F(Small_Site, MainMenuAndWelcomeWindowDrawn) {
     qt.view().ProcessEvents();
     const std::string out = std::string(KORV_TEST_OUTPUT) + "/";
     auto& menu = app->Get<core::MENUTMPS>();
-    EXPECT_TRUE(qt.view().Snapshot(menu, out + "korvatel_menu.png"));
-    EXPECT_TRUE(qt.view().Snapshot(app->Get<core::FAcceuil>(), out + "korvatel_accueil.png"));
-    EXPECT_TRUE(std::filesystem::exists(out + "korvatel_menu.png"));
+    EXPECT_TRUE(qt.view().Snapshot(menu, out + "snapshot_menutmps.png"));
+    EXPECT_TRUE(qt.view().Snapshot(app->Get<core::FAcceuil>(), out + "snapshot_facceuil.png"));
+    EXPECT_TRUE(std::filesystem::exists(out + "snapshot_menutmps.png"));
     app->Dispatch([&] { core::Quit_Program(); });
     EXPECT_TRUE(app->Ended());
 }
