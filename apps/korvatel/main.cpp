@@ -1,11 +1,16 @@
-// KORVATEL, the office program: the view, the first window, the event loop.
+// KORVATEL, the office program: the view, the first window (the main menu, whose load handler runs
+// the start-up), the event loop.
+#include "app/menu.h"
 #include "qtview/view.h"
+#include "services/translate_form.h"
 #include "ui/ui.h"
 
 int main(int argc, char** argv) {
     if (!qtview::DisplayAvailable("korvatel")) return 1;
     ui::App app("KORVATEL");
     qtview::Application qt(argc, argv, app);
-    app.FormFromDesign(qtview::PlaceholderDesign("MENUTMPS", "KORVATEL")).Show();
+    core::Connect_Host_To_App();
+    app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
+    if (app.Ended()) return 0;  // the start-up ended the program after its message
     return qt.Run();
 }
