@@ -183,6 +183,7 @@ void Form::Load() {
     if (unloaded_) throw Error(364, "Object was unloaded: " + name_);
     loaded_ = true;
     ResolveBindings();
+    PlaceAtStartUp();
     app_.FormLoaded(*this);
     Form_Load();
     if (unloaded_) return;  // the load handler unloaded the window
@@ -193,6 +194,28 @@ void Form::Load() {
         if (auto* t = dynamic_cast<Timer*>(c)) app_.TimerChanged(*t);
 }
 
+void Form::PlaceAtStartUp() {
+    const Screen& scr = app_.GetScreen();
+    double areaLeft = 0, areaTop = 0, areaWidth = scr.Width, areaHeight = scr.Height;
+    switch (design_.startUpPosition) {
+    case StartUpPosition::CenterOwner:
+        if (Form* owner = app_.ActiveForm(); owner && owner != this) {
+            areaLeft = owner->Left();
+            areaTop = owner->Top();
+            areaWidth = owner->Width();
+            areaHeight = owner->Height();
+        }
+        [[fallthrough]];
+    case StartUpPosition::CenterScreen:
+        left_ = areaLeft + (areaWidth - width_) / 2;
+        top_ = areaTop + (areaHeight - height_) / 2;
+        NotifyForm(Prop::Geometry);
+        break;
+    default:
+        break;
+    }
+}
+
 void Form::Show(int mode) {
     if (unloaded_) throw Error(364, "Object was unloaded: " + name_);
     Load();
@@ -200,6 +223,7 @@ void Form::Show(int mode) {
     if (mode == vbModal && visible_) throw Error(400, "Form already displayed; can't show modally");
     bool first = !visible_;
     visible_ = true;
+    if (mode == vbModal) modal_ = true;  // the view opens it modal from the start
     if (first) {
         NotifyForm(Prop::Visible);
         app_.FormShown(*this);
@@ -221,7 +245,7 @@ void Form::Hide() {
     app_.FormHidden(*this);
 }
 
-void Form::Unload() {
+void Form::Unload(int unloadMode) {
     if (unloaded_) return;
     if (!loaded_) {
         unloaded_ = true;
@@ -229,7 +253,7 @@ void Form::Unload() {
         return;
     }
     int cancel = 0;
-    Form_QueryUnload(cancel, vbFormCode);
+    Form_QueryUnload(cancel, unloadMode);
     if (cancel) return;
     Form_Unload(cancel);
     if (cancel || unloaded_) return;
@@ -298,7 +322,14 @@ double Form::ScaleHeight() const {
                                                design_.borderStyle == BorderStyle::SizableToolWindow
                                            ? 285 : 405)
                                     : 0;
-    return std::max(0.0, height_ - 120 - title);
+    // A visible menu bar takes its height from the client area.
+    double menuBar = 0;
+    for (Control* c : order_)
+        if (c->GetKind() == Kind::Menu && !c->Container() && c->Visible()) {
+            menuBar = kMenuBarHeight;
+            break;
+        }
+    return std::max(0.0, height_ - 120 - title - menuBar);
 }
 void Form::SetWindowState(int v) {
     if (windowState_ == v) return;

@@ -469,17 +469,31 @@ void Grid::SetColHidden(bool v) {
         if (c >= 0) impl_->cols[c].hidden = v;
     Notify(Prop::Layout);
 }
+void Grid::UserSelectBlock(int col, int row, int col2, int row2) {
+    selCol_ = col;
+    selRow_ = row;
+    selCol2_ = col2;
+    selRow2_ = row2;
+    blockSelected_ = true;
+    Notify(Prop::Selection);
+}
+
+bool Grid::HeadersShown(std::string_view prop) const {
+    PropValue v = Control::GetProp(prop);
+    return v.IsEmpty() || v.AsBool();
+}
+
 CellRect Grid::CellPosition(int col, int row) const {
     CellRect rc;
     if (col < 0 || row < 0 || col > maxCols_ || row > maxRows_) return rc;
-    double x = impl_->cols[0].hidden ? 0 : impl_->cols[0].width * kTwipsPerColumnUnit;
+    double x = impl_->cols[0].hidden || !HeadersShown("DisplayRowHeaders") ? 0 : impl_->cols[0].width * kTwipsPerColumnUnit;
     if (col == 0) x = 0;
     else {
         for (int c = leftCol_; c < col; ++c)
             if (!impl_->cols[c].hidden) x += impl_->cols[c].width * kTwipsPerColumnUnit;
         if (col < leftCol_) x = -1;
     }
-    double y = impl_->rows[0].hidden ? 0 : RowHeight(0) * 20;
+    double y = impl_->rows[0].hidden || !HeadersShown("DisplayColHeaders") ? 0 : RowHeight(0) * 20;
     if (row == 0) y = 0;
     else {
         for (int r = topRow_; r < row; ++r)

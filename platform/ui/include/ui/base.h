@@ -24,6 +24,8 @@ inline constexpr double kTwipsPerPixel = 15.0;
 // The screen the windows were designed for.
 inline constexpr double kDesignScreenWidth = 12000.0;
 inline constexpr double kDesignScreenHeight = 9000.0;
+// The height a menu bar takes from a window's client area.
+inline constexpr double kMenuBarHeight = 300.0;
 
 // A colour as the system stores it: 0x00BBGGRR, or a system colour 0x800000nn. Read back unchanged.
 using Color = std::uint32_t;

@@ -105,7 +105,8 @@ public:
     void Load();                              // runs Form_Load once; no-op when loaded
     void Show(int mode = vbModeless);         // loads; modal returns when hidden or unloaded
     void Hide();
-    void Unload();                            // QueryUnload/Unload; the instance is then dropped
+    // QueryUnload/Unload; the instance is then dropped. vbFormControlMenu when the user closes it.
+    void Unload(int unloadMode = vbFormCode);
     bool IsLoaded() const { return loaded_; }
     bool IsUnloaded() const { return unloaded_; }  // unloaded: a new instance is made on next use
     bool IsModal() const { return modal_; }
@@ -200,6 +201,7 @@ private:
     [[noreturn]] void ThrowNoControl(std::string_view name, int index) const;
     void ResolveBindings();
     void FireResize();
+    void PlaceAtStartUp();  // StartUpPosition: centred on the screen or on the owner
 
     App& app_;
     FormDesign design_;

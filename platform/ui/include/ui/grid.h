@@ -179,6 +179,9 @@ public:
     bool IsRowHidden(int row) const;
     bool IsColHidden(int col) const;
     CellRect CellPosition(int col, int row) const;  // twips, inside the grid
+    // The user selects a block with the mouse: Col/Row/Col2/Row2 are left as they were.
+    void UserSelectBlock(int col, int row, int col2, int row2);
+    bool HeadersShown(std::string_view displayProp) const;  // DisplayRowHeaders / DisplayColHeaders
     int TopRow() const { return topRow_; }    // first visible data row
     void SetTopRow(int v);
     int LeftCol() const { return leftCol_; }  // first visible data column
