@@ -2,6 +2,7 @@
 // 1024 × 768 screen, after a start on a small site.
 #include "site.h"
 
+#include "app/login.h"
 #include "app/menu.h"
 #include "qtview/view.h"
 
@@ -29,6 +30,15 @@ TEST_F(Small_Site, MainMenuAndWelcomeWindowDrawn) {
     EXPECT_TRUE(qt.view().Snapshot(menu, out + "snapshot_menutmps.png"));
     EXPECT_TRUE(qt.view().Snapshot(app->Get<core::FAcceuil>(), out + "snapshot_facceuil.png"));
     EXPECT_TRUE(std::filesystem::exists(out + "snapshot_menutmps.png"));
+    // The login window, as a site with profiles shows it.
+    app->Dispatch([&] {
+        auto& login = app->Get<core::F_MDP>();
+        login.Load();
+        login.Find("CTX_MDP_PROFIL")->SetText("ATELIER");
+        login.Find("Label3")->SetCaption(" 2ème essai");
+        EXPECT_TRUE(qt.view().Snapshot(login, out + "snapshot_f_mdp.png"));
+        login.Unload();
+    });
     app->Dispatch([&] { core::Quit_Program(); });
     EXPECT_TRUE(app->Ended());
 }
