@@ -103,7 +103,9 @@ ui::Menu* View::Impl::PopupMenu(ui::Form& form, ui::Menu& menu, double x, double
     FormWindow* w = EnsureWindow(form);
     std::unique_ptr<QMenu> m(w->MenuFor(menu));
     QPoint at = (x < 0 || y < 0) ? QCursor::pos() : w->Client()->mapToGlobal(QPoint(Px(x), Px(y)));
-    QAction* chosen = m->exec(at);
+    QAction* chosen = nullptr;
+    QObject::connect(m.get(), &QMenu::triggered, m.get(), [&chosen](QAction* a) { chosen = a; });
+    if (QAction* a = m->exec(at)) chosen = a;
     EndIfEnded();
     if (!chosen) return nullptr;
     QVariant v = chosen->data();

@@ -1,0 +1,282 @@
+// The view's other duties through real widgets: menus and pop-up menus, the grid's mouse in
+// twips with a floating marker, block selection and grids scrolled together, timers, window state,
+// the hourglass, printing.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QTimer>
+#include <filesystem>
+
+#include "qtview/qt.h"
+#include "qtview/view.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+
+void Mouse(QWidget* w, QEvent::Type t, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Waits for a condition while the event loop runs (never a fixed time).
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+ui::FormDesign MenuDesign() {
+    ui::FormDesign f;
+    f.name = "FMENU";
+    f.caption = "Menus";
+    f.width = 6000;
+    f.height = 3000;
+    f.controls = {
+        {.kind = Kind::Menu, .name = "M_FICHIER", .caption = "&Fichier"},
+        {.kind = Kind::Menu, .name = "M_OUVRIR", .container = "M_FICHIER", .caption = "&Ouvrir"},
+        {.kind = Kind::Menu, .name = "M_SEP", .container = "M_FICHIER", .caption = "-"},
+        {.kind = Kind::Menu, .name = "M_EXPORT", .container = "M_FICHIER", .caption = "&Exporter"},
+        {.kind = Kind::Menu, .name = "M_EXCEL", .container = "M_EXPORT", .caption = "E&xcel"},
+        {.kind = Kind::Menu, .name = "M_QUITTER", .container = "M_FICHIER", .caption = "&Quitter"},
+        {.kind = Kind::Menu, .name = "M_POPUP", .caption = "Pop", .props = {{"Visible", false}}},
+        {.kind = Kind::Menu, .name = "M_SUPPRIMER", .container = "M_POPUP", .caption = "&Supprimer"},
+        {.kind = Kind::Menu, .name = "M_DECALER", .container = "M_POPUP", .caption = "&Décaler"},
+        {.kind = Kind::TextBox, .name = "CTX_A", .left = 120, .top = 120, .width = 1200, .height = 300},
+    };
+    return f;
+}
+
+TEST(QtControls, MenuBarSubmenusSeparatorsAndPopupMenus) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(MenuDesign());
+    int quit = 0, excel = 0, removed = 0;
+    f.Ctl<ui::Menu>("M_QUITTER").Click = [&] { ++quit; };
+    f.Ctl<ui::Menu>("M_EXCEL").Click = [&] { ++excel; };
+    f.Ctl<ui::Menu>("M_SUPPRIMER").Click = [&] { ++removed; };
+    f.Show();
+    view.ProcessEvents();
+    QWidget* top = qtview::WindowWidget(view, f);
+    auto* bar = top->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QStringList shown;
+    for (QAction* a : bar->actions())
+        if (a->isVisible()) shown << a->text();
+    EXPECT_EQ(shown, QStringList{"&Fichier"}) << "the pop-up menu's title stays out of the bar";
+    QMenu* file = bar->actions().front()->menu();
+    ASSERT_TRUE(file);
+    QStringList items;
+    for (QAction* a : file->actions()) items << (a->isSeparator() ? QString("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"&Ouvrir", "-", "&Exporter", "&Quitter"}));
+    ASSERT_TRUE(file->actions()[2]->menu());
+    file->actions()[2]->menu()->actions().front()->trigger();
+    file->actions()[3]->trigger();
+    EXPECT_EQ(excel, 1);
+    EXPECT_EQ(quit, 1);
+    // Properties of items follow the model.
+    f.Ctl<ui::Menu>("M_OUVRIR").SetEnabled(false);
+    f.Ctl<ui::Menu>("M_QUITTER").SetChecked(true);
+    f.Ctl<ui::Menu>("M_QUITTER").SetCaption("&Fin");
+    EXPECT_FALSE(file->actions()[0]->isEnabled());
+    EXPECT_TRUE(file->actions()[3]->isChecked());
+    EXPECT_EQ(file->actions()[3]->text(), "&Fin");
+    // The menu bar takes its height from the client area; controls sit below it.
+    EXPECT_EQ(qtview::ControlWidget(view, f.Ctl<ui::TextBox>("CTX_A"))->mapTo(top, QPoint(0, 0)), QPoint(8, 8 + 20));
+
+    // A pop-up menu: the person chooses "Décaler"... then "Supprimer".
+    QStringList popupItems;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) return;
+        pick.stop();
+        for (QAction* a : m->actions()) popupItems << a->text();
+        for (QAction* a : m->actions())
+            if (a->text() == "&Supprimer") {
+                a->trigger();
+                m->close();
+            }
+    });
+    pick.start(10);
+    f.PopupMenu(f.Ctl<ui::Menu>("M_POPUP"), 600, 600);
+    EXPECT_EQ(popupItems, (QStringList{"&Supprimer", QString::fromUtf8("&Décaler")}));
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(view.Snapshot(f, std::string(KORV_TEST_OUTPUT) + "/menus.png"));
+    f.Unload();
+    view.ProcessEvents();
+}
+
+// --- the grid: mouse in twips, the floating marker, block selection, scrolling together ---
+
+ui::FormDesign BoardDesign() {
+    ui::FormDesign f;
+    f.name = "FBOARD";
+    f.caption = "Planning";
+    f.width = 9000;
+    f.height = 6000;
+    f.controls = {
+        {.kind = Kind::Grid, .name = "DBG_ENTETE", .left = 0, .top = 0, .width = 8000, .height = 600},
+        {.kind = Kind::Grid, .name = "DBG_PLANGRAPH", .left = 0, .top = 600, .width = 8000, .height = 4000},
+        {.kind = Kind::PictureBox, .name = "Pic_pointer", .left = 0, .top = 600, .width = 15, .height = 240,
+         .props = {{"Visible", false}, {"BackColor", 0xFF0000}, {"BorderStyle", 0}}},
+    };
+    return f;
+}
+
+TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(BoardDesign());
+    f.Load();
+    auto& head = f.Ctl<ui::Grid>("DBG_ENTETE");
+    auto& board = f.Ctl<ui::Grid>("DBG_PLANGRAPH");
+    auto& marker = f.Ctl<ui::PictureBox>("Pic_pointer");
+    for (ui::Grid* g : {&head, &board}) {
+        g->SetMaxCols(200);
+        g->SetColWidth(-1, 3);
+    }
+    head.SetMaxRows(1);
+    board.SetMaxRows(100);
+    std::vector<std::tuple<int, int, double, double>> downs, moves;
+    board.MouseDown = [&](int b, int s, double x, double y) { downs.emplace_back(b, s, x, y); };
+    board.MouseMove = [&](int b, int, double x, double y) {
+        moves.emplace_back(b, 0, x, y);
+        if (b == ui::kLeftButton) {
+            marker.Move(board.Left() + x, board.Top() + 240, 3 * ui::kTwipsPerColumnUnit, 240);
+            marker.SetVisible(true);
+            marker.ZOrder(0);
+        }
+    };
+    f.Show();
+    view.ProcessEvents();
+    auto* area = qobject_cast<QAbstractScrollArea*>(qtview::ControlWidget(view, board));
+    ASSERT_TRUE(area);
+    QWidget* vp = area->viewport();
+
+    // Press on a cell, drag over two more columns and rows, release.
+    ui::CellRect a = board.CellPosition(2, 2), b = board.CellPosition(4, 4);
+    QPoint pa(static_cast<int>(a.x / 15) + 3, static_cast<int>(a.y / 15) + 3);
+    QPoint pb(static_cast<int>(b.x / 15) + 3, static_cast<int>(b.y / 15) + 3);
+    Mouse(vp, QEvent::MouseButtonPress, pa, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], std::make_tuple(ui::kLeftButton, 0, pa.x() * 15.0, pa.y() * 15.0)) << "positions in twips";
+    EXPECT_EQ(board.ActiveCol(), 2);
+    EXPECT_EQ(board.ActiveRow(), 2);
+    Mouse(vp, QEvent::MouseMove, pb, Qt::NoButton, Qt::LeftButton);
+    Mouse(vp, QEvent::MouseButtonRelease, pb, Qt::LeftButton, Qt::NoButton);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(std::get<0>(moves.back()), ui::kLeftButton);
+    EXPECT_TRUE(board.IsBlockSelected());
+    EXPECT_EQ(std::make_tuple(board.SelBlockCol(), board.SelBlockRow(), board.SelBlockCol2(), board.SelBlockRow2()),
+              std::make_tuple(2, 2, 4, 4));
+
+    // The marker floats over the board, in front of it, and lets the mouse through to the grid.
+    QWidget* pic = qtview::ControlWidget(view, marker);
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(pic->isVisible());
+    EXPECT_TRUE(pic->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QWidgetList siblings;
+    for (QObject* o : pic->parentWidget()->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) siblings << w;
+    EXPECT_GT(siblings.indexOf(pic), siblings.indexOf(area)) << "in front of the grid";
+    EXPECT_EQ(pic->geometry(), QRect(pb.x(), 40 + 16, 24, 16));
+
+    // Both grids scrolled by code to the same left column; a person's scroll reaches the model.
+    head.SetLeftCol(31);
+    board.SetLeftCol(head.LeftCol());
+    auto* headArea = qobject_cast<QAbstractScrollArea*>(qtview::ControlWidget(view, head));
+    EXPECT_EQ(headArea->horizontalScrollBar()->value(), 31);
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 31);
+    area->verticalScrollBar()->setValue(20);
+    EXPECT_EQ(board.TopRow(), 20);
+    // A cell set by code shows in the picture at once.
+    board.SetText(31, 20, "8");
+    board.SetBackColorRange(31, 20, 31, 20, ui::RGB(0, 0, 0));
+    QImage img = vp->grab().toImage();
+    ui::CellRect c = board.CellPosition(31, 20);
+    ASSERT_TRUE(c.visible);
+    EXPECT_EQ(img.pixelColor(static_cast<int>(c.x / 15) + 2, static_cast<int>(c.y / 15) + 2), QColor(0, 0, 0));
+    EXPECT_TRUE(view.Snapshot(f, std::string(KORV_TEST_OUTPUT) + "/board.png"));
+    f.Unload();
+    view.ProcessEvents();
+}
+
+// --- timers, window state, the hourglass ---
+
+TEST(QtControls, TimersTickThroughTheEventLoopAndStateAndPointerFollow) {
+    ui::FormDesign d;
+    d.name = "FHORLOGE";
+    d.caption = "Horloge";
+    d.width = 4000;
+    d.height = 2000;
+    d.controls = {{.kind = Kind::Timer, .name = "TMR", .props = {{"Interval", 20}}}};
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(d);
+    int ticks = 0;
+    f.Ctl<ui::Timer>("TMR").Tick = [&] { ++ticks; };
+    f.Show();
+    EXPECT_TRUE(WaitFor([&] { return ticks >= 2; }));
+    f.Ctl<ui::Timer>("TMR").SetEnabled(false);
+
+    QWidget* top = qtview::WindowWidget(view, f);
+    f.SetWindowState(ui::vbMaximized);
+    EXPECT_TRUE(top->windowState() & Qt::WindowMaximized);
+    f.SetWindowState(ui::vbNormal);
+    EXPECT_FALSE(top->windowState() & Qt::WindowMaximized);
+
+    app.SetMousePointer(ui::vbHourglass);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    app.SetMousePointer(ui::vbDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    f.Unload();
+    view.ProcessEvents();
+}
+
+// --- the printer: lines of text to a PDF in place of the printer; no printer at all ---
+
+TEST(QtControls, PrinterPrintsLinesAndReportsAMissingPrinter) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    std::string pdf = (std::filesystem::temp_directory_path() / ("qt_print_" + std::to_string(::getpid()) + ".pdf")).string();
+    ::setenv("KORV_PRINT_TO_PDF", pdf.c_str(), 1);
+    ui::Printer& p = app.GetPrinter();
+    p.SetFont(ui::Font{"Courier New", 10});
+    p.SetOrientation(2);
+    p.Print("LISTE DES ELEMENTS DE GAMME");
+    for (int i = 0; i < 80; ++i) p.Print("0010  MEC  Usinage  " + std::to_string(i));  // runs onto a second page
+    p.EndDoc();
+    ::unsetenv("KORV_PRINT_TO_PDF");
+    QFile out(QString::fromStdString(pdf));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    QByteArray data = out.readAll();
+    EXPECT_TRUE(data.startsWith("%PDF"));
+    EXPECT_GE(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2);
+    out.close();
+    std::filesystem::remove(pdf);
+
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    try {
+        p.Print("x");
+        FAIL() << "printing without a printer must fail";
+    } catch (const ui::Error& e) {
+        EXPECT_EQ(e.Number(), 482);
+        EXPECT_STREQ(e.what(), "Aucune imprimante n'est installée.");
+    }
+}
+
+}  // namespace
