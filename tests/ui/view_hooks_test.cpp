@@ -1,0 +1,83 @@
+// What the view relies on: the close mode, the menu bar's height, the modal flag when shown,
+// the start-up position, block selection by the mouse, cell positions without headers.
+#include <gtest/gtest.h>
+
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+
+class FCLOSE : public ui::Form {
+public:
+    explicit FCLOSE(ui::App& app) : Form(app, Design()) {}
+    static ui::FormDesign Design() {
+        ui::FormDesign d;
+        d.name = "FCLOSE";
+        d.width = 4000;
+        d.height = 3000;
+        d.borderStyle = ui::BorderStyle::FixedSingle;
+        d.startUpPosition = ui::StartUpPosition::CenterScreen;
+        d.controls = {
+            {.kind = Kind::Menu, .name = "M_FICHIER", .caption = "&Fichier"},
+            {.kind = Kind::Menu, .name = "M_QUITTER", .container = "M_FICHIER", .caption = "&Quitter"},
+            {.kind = Kind::Grid, .name = "DBG", .left = 0, .top = 0, .width = 4000, .height = 2000,
+             .props = {{"MaxCols", 3}, {"MaxRows", 5}}},
+        };
+        return d;
+    }
+    void Form_QueryUnload(int&, int UnloadMode) override { mode = UnloadMode; }
+    int mode = -1;
+};
+
+struct Seen : ui::AppObserver {
+    void FormShown(ui::Form&, bool modal) override { shownModal = modal; }
+    bool shownModal = false;
+};
+
+struct CloseAtOnce : ui::ModalLoop {
+    void Run(ui::Form& f) override { f.Unload(ui::vbFormControlMenu); }
+};
+
+TEST(ViewHooks, CloseModeMenuBarModalFlagAndPlacement) {
+    ui::App app;
+    Seen seen;
+    CloseAtOnce loop;
+    app.SetObserver(&seen);
+    app.SetModalLoop(&loop);
+
+    auto& f = app.Get<FCLOSE>();
+    f.Load();
+    EXPECT_DOUBLE_EQ(f.Left(), (app.GetScreen().Width - 4000) / 2);
+    EXPECT_DOUBLE_EQ(f.Top(), (app.GetScreen().Height - 3000) / 2);
+    const double withMenu = f.ScaleHeight();
+    f.Ctl<ui::Menu>("M_FICHIER").SetVisible(false);
+    EXPECT_DOUBLE_EQ(f.ScaleHeight() - withMenu, ui::kMenuBarHeight);
+
+    f.Show(ui::vbModal);
+    EXPECT_TRUE(seen.shownModal);
+    EXPECT_EQ(f.mode, ui::vbFormControlMenu);
+    EXPECT_TRUE(f.IsUnloaded());
+}
+
+TEST(ViewHooks, MouseBlockKeepsAddressingAndHiddenHeadersTakeNoRoom) {
+    ui::App app;
+    auto& f = app.Get<FCLOSE>();
+    f.Load();
+    auto& g = f.Ctl<ui::Grid>("DBG");
+    g.SetCol(2);
+    g.SetRow(3);
+    g.UserSelectBlock(1, 1, 3, 2);
+    EXPECT_TRUE(g.IsBlockSelected());
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 3);
+
+    const double withHeaders = g.CellPosition(1, 1).x;
+    EXPECT_GT(withHeaders, 0);
+    g.SetProp("DisplayRowHeaders", false);
+    g.SetProp("DisplayColHeaders", false);
+    EXPECT_DOUBLE_EQ(g.CellPosition(1, 1).x, 0);
+    EXPECT_DOUBLE_EQ(g.CellPosition(1, 1).y, 0);
+}
+
+}  // namespace
