@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -135,6 +136,13 @@ TEST(QtView, TypingAndEnterReachTheModelAndMoveTheFocus) {
     nom->setSelection(1, 3);
     EXPECT_EQ(w.CTX_NOM.SelStart(), 1);
     EXPECT_EQ(w.CTX_NOM.SelLength(), 3);
+    // Copy and paste as in any text box.
+    Key(nom, Qt::Key_C, "\x03", Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "ura");
+    w.CTX_NOM.SetSelStart(6);
+    Key(nom, Qt::Key_V, "\x16", Qt::ControlModifier);
+    EXPECT_EQ(w.CTX_NOM.Text(), "Durandura");
+    EXPECT_EQ(nom->text(), "Durandura");
 
     // Properties in step: visible, enabled, locked, colours, tool tip.
     w.CTX_NOM.SetEnabled(false);
@@ -310,6 +318,7 @@ TEST_F(BoundGridTest, CellEditReachesTheBoundRow) {
     EXPECT_EQ(g.ActiveRow(), 2);
     EXPECT_EQ(app.ActiveControl(), &g);
     Type(area, "Assemblage");
+    EXPECT_TRUE(view.Snapshot(f, std::string(KORV_TEST_OUTPUT) + "/grid_editing.png"));
     Key(area, Qt::Key_Down);
     EXPECT_EQ(g.ActiveRow(), 3);
     auto rs = db.OpenRecordset("select TSEC_LibSec from TSEC where TSEC_CodSec = 'SOU'");

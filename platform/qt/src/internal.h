@@ -77,6 +77,7 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     // Throws EndProgram when the program ended while a box, a menu or a modal window was open,
     // so that the handler that opened it stops there.
     void EndIfEnded();
+    void Clipboard(const ui::KeyStroke& k);
 
     // AppObserver
     void FormLoaded(ui::Form&) override;

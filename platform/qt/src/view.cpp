@@ -1,6 +1,8 @@
 // The view: follows the model's windows, runs its events, its modal loops and its timers, and
 // turns the user's keys, clicks and focus changes into the model's events.
 #include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
 #include <QDialog>
 #include <QMenu>
 #include <QFocusEvent>
@@ -302,8 +304,8 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
         if (o == fw && app.ActiveForm() != &form && form.Visible()) {
             ui::Form* f = &form;
             Enter([this, f] { app.Activate(*f); });
-            if (!fw->dead) fw->FocusModel();
         }
+        if (o == fw && !fw->dead) QTimer::singleShot(0, fw, [fw] { fw->FocusModel(); });
         return false;
     case QEvent::ShortcutOverride: {
         // Keys without Alt belong to the model, not to the widgets' shortcuts.
@@ -319,6 +321,7 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
         ui::KeyStroke k = KeyStrokeOf(ke->key(), ke->modifiers(), ke->text());
         if (k.keyCode == 0 && k.ch == 0) return true;
         Enter([this, k] { app.DeliverKey(k); });
+        Clipboard(k);
         return true;
     }
     case QEvent::KeyRelease:
@@ -387,6 +390,42 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
             Enter([c] { c->UserClick(); });
     }
     return false;
+}
+
+// Cut, copy and paste in text boxes, as the platform's edit control does them: Ctrl+X/C/V and
+// Shift+Delete, Ctrl+Insert, Shift+Insert. The keys went to the model first, like any other.
+void View::Impl::Clipboard(const ui::KeyStroke& k) {
+    enum { None, Cut, Copy, Paste } op = None;
+    bool ctrl = k.shift == ui::kCtrlMask, shift = k.shift == ui::kShiftMask;
+    if ((ctrl && k.keyCode == 'X') || (shift && k.keyCode == ui::key::Delete)) op = Cut;
+    else if ((ctrl && k.keyCode == 'C') || (ctrl && k.keyCode == ui::key::Insert)) op = Copy;
+    else if ((ctrl && k.keyCode == 'V') || (shift && k.keyCode == ui::key::Insert)) op = Paste;
+    if (op == None || app.Ended()) return;
+    auto* box = dynamic_cast<ui::TextBox*>(app.ActiveControl());
+    if (!box) return;
+    QClipboard* cb = QApplication::clipboard();
+    if (op == Copy || op == Cut) {
+        if (box->SelLength() == 0 || !box->PasswordChar().empty()) return;
+        cb->setText(QStr(box->SelText()));
+        if (op == Copy || box->Locked()) return;
+        Enter([box] { box->SetSelText(""); });
+        return;
+    }
+    if (box->Locked()) return;
+    QString text = cb->text();
+    if (!box->MultiLine()) text = text.section(QRegularExpression("[\r\n]"), 0, 0);
+    else text.replace(QRegularExpression("\r?\n"), "\r\n");
+    if (box->MaxLength() > 0) {
+        int room = box->MaxLength() - (static_cast<int>(QStr(box->Text()).toUcs4().size()) - box->SelLength());
+        QList<uint> u = text.toUcs4();
+        if (room < static_cast<int>(u.size())) {
+            app.Beep();
+            text = room > 0 ? QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), room) : QString();
+        }
+    }
+    if (text.isEmpty()) return;
+    std::string t = Str(text);
+    Enter([box, t] { box->SetSelText(t); });
 }
 
 // ---------------------------------------------------------------------------------------------
