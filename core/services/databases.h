@@ -18,8 +18,34 @@ struct Engine_Component {
     std::string expected_build;
 };
 
-// The components under test on this platform: the engine libraries the database layer loads.
-std::vector<Engine_Component> Engine_Components();
+// Where the engine's components are looked for: the system folder (ending with "\") and the
+// folder of the data-access library read from the registry. Both empty when the system has none,
+// as here; a component is then looked for by its bare file name.
+struct Engine_Folders {
+    std::string system;
+    std::string dao;
+};
+Engine_Folders Find_Engine_Folders();
+
+// The folders from the system's answers: the system folder as the system gives it (trimmed, cut
+// at its first NUL, "\" added; empty when the system gives none) and the registry's "Path"
+// value of the data-access library's key (the part before "DAO350"; empty when absent or when
+// "DAO350" does not occur).
+Engine_Folders Engine_Folders_From(const std::string& systemAnswer, const std::optional<std::string>& daoPath);
+
+// The components under test on this platform: the engine libraries the database layer loads, each
+// named by the file the loader took it from, or else by its folder (the system folder) followed by
+// its file name.
+std::vector<Engine_Component> Engine_Components(const Engine_Folders& folders);
+
+// What the check makes of one component.
+enum class Component_Check {
+    Skipped,        // no version information: no log line, no message
+    Same,           // expected version and build
+    Other_Build,    // same version, other build: a log line
+    Wrong_Version,  // other version: the message, then the program ends
+};
+Component_Check Check_Component(const Engine_Component& c);
 
 // The component log's line of a build difference.
 std::string Component_Log_Line(const Engine_Component& c);

@@ -7,6 +7,8 @@
 #include "korvsys/files.h"
 #include "korvsys/system.h"
 
+#include <db/engine_info.h>
+
 #include <stdexcept>
 
 namespace core {
@@ -23,10 +25,44 @@ void Write_Log(const std::string& file, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<Engine_Component> Engine_Components() {
-    // The database layer names the engine libraries it loads with their versions; until it does,
-    // there is no version to read and the check, by its own rule, skips them.
-    return {};
+Engine_Folders Engine_Folders_From(const std::string& systemAnswer, const std::optional<std::string>& daoPath) {
+    Engine_Folders f;
+    if (!systemAnswer.empty()) {
+        const std::size_t first = systemAnswer.find_first_not_of(' ');
+        std::string folder = first == std::string::npos
+                                 ? std::string()
+                                 : systemAnswer.substr(first, systemAnswer.find_last_not_of(' ') - first + 1);
+        folder = folder.substr(0, folder.find('\0'));
+        if (folder.empty() || folder.back() != '\\') folder += '\\';
+        f.system = folder;
+    }
+    if (daoPath) {
+        const std::size_t at = daoPath->find("DAO350");  // case-sensitive
+        if (at != std::string::npos) f.dao = daoPath->substr(0, at);
+    }
+    return f;
+}
+
+Engine_Folders Find_Engine_Folders() {
+    return Engine_Folders_From(sys::SystemFolder(),
+                               sys::RegistryValue("SOFTWARE\\Microsoft\\Shared Tools\\DAO350", "Path"));
+}
+
+std::vector<Engine_Component> Engine_Components(const Engine_Folders& folders) {
+    // The engine libraries stand where the engine's own files stood: in the system folder. None
+    // of them is the data-access library, so the registry's folder names none of ours.
+    std::vector<Engine_Component> components;
+    for (const db::EngineLibrary& lib : db::EngineLibraries())
+        components.push_back({lib.path.empty() ? folders.system + lib.file : lib.path, lib.version, lib.build,
+                              lib.expectedVersion, lib.expectedBuild});
+    return components;
+}
+
+Component_Check Check_Component(const Engine_Component& c) {
+    if (c.found_version.empty()) return Component_Check::Skipped;
+    if (c.found_version != c.expected_version) return Component_Check::Wrong_Version;
+    if (c.found_build != c.expected_build) return Component_Check::Other_Build;
+    return Component_Check::Same;
 }
 
 std::string Component_Log_Line(const Engine_Component& c) {
@@ -39,15 +75,15 @@ bool Check_Components(const std::vector<Engine_Component>& components, const std
     std::vector<std::string> lines{kLine1, kLine2, " "};
     Write_Log(file, lines);
     for (const Engine_Component& c : components) {
-        if (c.found_version.empty()) continue;  // no version information: skipped
-        if (c.found_version != c.expected_version) {
+        const Component_Check check = Check_Component(c);
+        if (check == Component_Check::Wrong_Version) {
             Msg_Box(TRAD("Le module d'accès aux données ") + c.path + TRAD(" n'a pas la bonne version") + "\r" +
                     TRAD(" Version attendue ") + c.expected_version + TRAD("     Version rencontrée ") +
                     c.found_version + "\r" +
                     TRAD(" Le programme ne peut continuer sous peine d'endommager gravement vos données"));
             return false;
         }
-        if (c.found_build != c.expected_build) {
+        if (check == Component_Check::Other_Build) {
             lines.push_back(Component_Log_Line(c));
             Write_Log(file, lines);
         }
@@ -95,11 +131,9 @@ bool Ouverture_Bases() {
     std::string folder, file;  // of the product being opened, for the messages
     std::string formatVersion;
     try {
-        // The system folder and the engine's registry key: none on this machine.
-        std::string systemFolder = sys::SystemFolder();
-        (void)systemFolder;
-        (void)sys::RegistryValue("SOFTWARE\\Microsoft\\Shared Tools\\DAO350", "Path");
-        if (!Check_Components(Engine_Components(), sys::WorkingFolder())) End_Program();
+        // The system folder and the engine's registry key (none on this machine).
+        const Engine_Folders folders = Find_Engine_Folders();
+        if (!Check_Components(Engine_Components(folders), sys::WorkingFolder())) End_Program();
         for (std::size_t i = 0; i + 1 < s.Needed_Codes.size(); ++i) {
             Product_Location p = Product(s, s.Needed_Codes[i]);
             if (!p.folder || p.folder->empty()) continue;
