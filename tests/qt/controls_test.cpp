@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 
 #include "qtview/qt.h"
@@ -209,6 +210,17 @@ TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
     ui::CellRect c = board.CellPosition(31, 20);
     ASSERT_TRUE(c.visible);
     EXPECT_EQ(img.pixelColor(static_cast<int>(c.x / 15) + 2, static_cast<int>(c.y / 15) + 2), QColor(0, 0, 0));
+    // Far from the left column the drawn edges still fall where the model puts them in twips.
+    board.SetBackColorRange(50, 25, 50, 25, ui::RGB(255, 0, 0));
+    img = vp->grab().toImage();
+    ui::CellRect far = board.CellPosition(50, 25);
+    ASSERT_TRUE(far.visible);
+    int fx = static_cast<int>(std::lround(far.x / 15)), fy = static_cast<int>(std::lround(far.y / 15));
+    int fr = static_cast<int>(std::lround((far.x + far.width) / 15));
+    EXPECT_EQ(img.pixelColor(fx + 1, fy + 2), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(fr - 2, fy + 2), QColor(255, 0, 0));
+    EXPECT_NE(img.pixelColor(fx - 2, fy + 2), QColor(255, 0, 0));
+    EXPECT_NE(img.pixelColor(fr + 1, fy + 2), QColor(255, 0, 0));
     EXPECT_TRUE(view.Snapshot(f, std::string(KORV_TEST_OUTPUT) + "/board.png"));
     f.Unload();
     view.ProcessEvents();

@@ -326,7 +326,7 @@ void FormWindow::closeEvent(QCloseEvent* e) {
     }
     e->ignore();
     ui::Form* f = &form;
-    view.Enter([f] { f->Unload(); });
+    view.Enter([f] { f->Unload(ui::vbFormControlMenu); });
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {

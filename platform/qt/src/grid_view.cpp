@@ -57,29 +57,27 @@ GridView::GridView(ControlView& cv, ui::Grid& g, QWidget* parent) : QAbstractScr
 
 void GridView::Enter(const std::function<void()>& fn) { cv_.window.view.Enter(fn); }
 
-int GridView::ColPx(int col) const {
+// Sizes in twips; edges become pixels only once added up, as the model adds them up.
+double GridView::ColTw(int col) const {
     if (grid_.IsColHidden(col)) return 0;
-    return Px(grid_.ColWidth(col) * ui::kTwipsPerColumnUnit);
+    return grid_.ColWidth(col) * ui::kTwipsPerColumnUnit;
 }
-int GridView::RowPx(int row) const {
+double GridView::RowTw(int row) const {
     if (grid_.IsRowHidden(row)) return 0;
-    return Px(grid_.RowHeight(row) * 20);
+    return grid_.RowHeight(row) * 20;
 }
-int GridView::HeaderHeight() const {
-    if (PropInt(grid_, "DisplayColHeaders", 1) == 0) return 0;
-    return RowPx(0);
-}
-int GridView::HeaderWidth() const {
-    if (PropInt(grid_, "DisplayRowHeaders", 1) == 0) return 0;
-    return ColPx(0);
-}
+double GridView::HeaderHeightTw() const { return grid_.HeadersShown("DisplayColHeaders") ? RowTw(0) : 0; }
+double GridView::HeaderWidthTw() const { return grid_.HeadersShown("DisplayRowHeaders") ? ColTw(0) : 0; }
+int GridView::HeaderHeight() const { return Px(HeaderHeightTw()); }
+int GridView::HeaderWidth() const { return Px(HeaderWidthTw()); }
 int GridView::Frozen(bool cols) const { return PropInt(grid_, cols ? "ColsFrozen" : "RowsFrozen", 0); }
 
 // How many rows, from `top` on, are fully in sight.
 int GridView::VisibleRowsFrom(int top) const {
-    int h = viewport()->height() - HeaderHeight(), n = 0;
+    double h = Twips(viewport()->height()) - HeaderHeightTw();
+    int n = 0;
     for (int r = top; r <= grid_.MaxRows() && h > 0; ++r) {
-        int rh = RowPx(r);
+        double rh = RowTw(r);
         if (rh > h) break;
         h -= rh;
         ++n;
@@ -87,9 +85,10 @@ int GridView::VisibleRowsFrom(int top) const {
     return std::max(1, n);
 }
 int GridView::VisibleColsFrom(int left) const {
-    int w = viewport()->width() - HeaderWidth(), n = 0;
+    double w = Twips(viewport()->width()) - HeaderWidthTw();
+    int n = 0;
     for (int c = left; c <= grid_.MaxCols() && w > 0; ++c) {
-        int cw = ColPx(c);
+        double cw = ColTw(c);
         if (cw > w) break;
         w -= cw;
         ++n;
@@ -103,18 +102,18 @@ void GridView::UpdateScrollBars() {
     // The last top row that still shows the last row at the bottom; the same for columns.
     int lastTop = grid_.MaxRows();
     {
-        int h = viewport()->height() - HeaderHeight();
+        double h = Twips(viewport()->height()) - HeaderHeightTw();
         for (int r = grid_.MaxRows(); r >= 1; --r) {
-            h -= RowPx(r);
+            h -= RowTw(r);
             if (h < 0) break;
             lastTop = r;
         }
     }
     int lastLeft = grid_.MaxCols();
     {
-        int w = viewport()->width() - HeaderWidth();
+        double w = Twips(viewport()->width()) - HeaderWidthTw();
         for (int c = grid_.MaxCols(); c >= 1; --c) {
-            w -= ColPx(c);
+            w -= ColTw(c);
             if (w < 0) break;
             lastLeft = c;
         }
@@ -166,9 +165,10 @@ void GridView::EnsureActiveVisible() {
     if (row >= 1 && row <= grid_.MaxRows()) {
         if (row < grid_.TopRow()) grid_.SetTopRow(row);
         else if (viewport()->height() > HeaderHeight() && row >= grid_.TopRow() + VisibleRowsFrom(grid_.TopRow())) {
-            int h = viewport()->height() - HeaderHeight(), top = row;
+            double h = Twips(viewport()->height()) - HeaderHeightTw();
+            int top = row;
             for (int r = row; r >= 1; --r) {
-                h -= RowPx(r);
+                h -= RowTw(r);
                 if (h < 0) break;
                 top = r;
             }
@@ -178,9 +178,10 @@ void GridView::EnsureActiveVisible() {
     if (col >= 1 && col <= grid_.MaxCols()) {
         if (col < grid_.LeftCol()) grid_.SetLeftCol(col);
         else if (viewport()->width() > HeaderWidth() && col >= grid_.LeftCol() + VisibleColsFrom(grid_.LeftCol())) {
-            int w = viewport()->width() - HeaderWidth(), left = col;
+            double w = Twips(viewport()->width()) - HeaderWidthTw();
+            int left = col;
             for (int c = col; c >= 1; --c) {
-                w -= ColPx(c);
+                w -= ColTw(c);
                 if (w < 0) break;
                 left = c;
             }
@@ -191,52 +192,54 @@ void GridView::EnsureActiveVisible() {
 
 QRect GridView::CellRect(int col, int row) const {
     if (col < 0 || row < 0 || col > grid_.MaxCols() || row > grid_.MaxRows()) return {};
-    int x = 0, y = 0;
+    double x = 0, y = 0;
+    const double W = Twips(viewport()->width()), H = Twips(viewport()->height());
     if (col > 0) {
         if (col < grid_.LeftCol() || grid_.IsColHidden(col)) return {};
-        x = HeaderWidth();
-        for (int c = grid_.LeftCol(); c < col && x < viewport()->width(); ++c) x += ColPx(c);
+        x = HeaderWidthTw();
+        for (int c = grid_.LeftCol(); c < col && x < W; ++c) x += ColTw(c);
     } else if (HeaderWidth() == 0) {
         return {};
     }
     if (row > 0) {
         if (row < grid_.TopRow() || grid_.IsRowHidden(row)) return {};
-        y = HeaderHeight();
-        for (int r = grid_.TopRow(); r < row && y < viewport()->height(); ++r) y += RowPx(r);
+        y = HeaderHeightTw();
+        for (int r = grid_.TopRow(); r < row && y < H; ++r) y += RowTw(r);
     } else if (HeaderHeight() == 0) {
         return {};
     }
-    QRect rc(x, y, col == 0 ? HeaderWidth() : ColPx(col), row == 0 ? HeaderHeight() : RowPx(row));
+    double w = col == 0 ? HeaderWidthTw() : ColTw(col), h = row == 0 ? HeaderHeightTw() : RowTw(row);
+    QRect rc(Px(x), Px(y), Px(x + w) - Px(x), Px(y + h) - Px(y));
     return rc.intersects(viewport()->rect()) ? rc : QRect();
 }
 
 bool GridView::CellAt(QPoint p, int& col, int& row) const {
     col = row = -1;
-    int hw = HeaderWidth(), hh = HeaderHeight();
-    if (p.x() < hw) col = 0;
+    double hw = HeaderWidthTw(), hh = HeaderHeightTw();
+    if (p.x() < Px(hw)) col = 0;
     else {
-        int x = hw;
+        double x = hw;
         for (int c = grid_.LeftCol(); c <= grid_.MaxCols(); ++c) {
-            int w = ColPx(c);
-            if (p.x() < x + w) {
+            double w = ColTw(c);
+            if (p.x() < Px(x + w)) {
                 col = c;
                 break;
             }
             x += w;
-            if (x > viewport()->width()) break;
+            if (Px(x) > viewport()->width()) break;
         }
     }
-    if (p.y() < hh) row = 0;
+    if (p.y() < Px(hh)) row = 0;
     else {
-        int y = hh;
+        double y = hh;
         for (int r = grid_.TopRow(); r <= grid_.MaxRows(); ++r) {
-            int h = RowPx(r);
-            if (p.y() < y + h) {
+            double h = RowTw(r);
+            if (p.y() < Px(y + h)) {
                 row = r;
                 break;
             }
             y += h;
-            if (y > viewport()->height()) break;
+            if (Px(y) > viewport()->height()) break;
         }
     }
     return col >= 0 && row >= 0;
@@ -278,18 +281,20 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
     };
     std::vector<Span> cols, rows;
     if (hw > 0) cols.push_back({0, 0, hw});
-    for (int c = grid_.LeftCol(), x = hw; c <= maxCols && x < W; ++c) {
-        int w = ColPx(c);
+    double xt = HeaderWidthTw();
+    for (int c = grid_.LeftCol(); c <= maxCols && Px(xt) < W; ++c) {
+        double w = ColTw(c);
         if (w <= 0) continue;
-        cols.push_back({c, x, w});
-        x += w;
+        cols.push_back({c, Px(xt), Px(xt + w) - Px(xt)});
+        xt += w;
     }
     if (hh > 0) rows.push_back({0, 0, hh});
-    for (int r = grid_.TopRow(), y = hh; r <= maxRows && y < H; ++r) {
-        int h = RowPx(r);
+    double yt = HeaderHeightTw();
+    for (int r = grid_.TopRow(); r <= maxRows && Px(yt) < H; ++r) {
+        double h = RowTw(r);
         if (h <= 0) continue;
-        rows.push_back({r, y, h});
-        y += h;
+        rows.push_back({r, Px(yt), Px(yt + h) - Px(yt)});
+        yt += h;
     }
 
     const bool protect = grid_.Protect();
@@ -445,19 +450,7 @@ void GridView::mouseMoveEvent(QMouseEvent* e) {
         return;
     int c1 = pressCol_, r1 = pressRow_;
     Enter([&] {
-        // The block is chosen through the grid's own addressing, which is put back afterwards.
-        int sc = grid_.Col(), sr = grid_.Row(), sc2 = grid_.Col2(), sr2 = grid_.Row2();
-        bool bm = grid_.BlockMode();
-        grid_.SetCol(c1);
-        grid_.SetRow(r1);
-        grid_.SetCol2(col);
-        grid_.SetRow2(row);
-        grid_.SetAction(ui::action::SelectBlock);
-        grid_.SetCol(sc);
-        grid_.SetRow(sr);
-        grid_.SetCol2(sc2);
-        grid_.SetRow2(sr2);
-        grid_.SetBlockMode(bm);
+        grid_.UserSelectBlock(c1, r1, col, row);
     });
     viewport()->update();
 }

@@ -212,8 +212,10 @@ private:
     void Enter(const std::function<void()>& fn);
     int HeaderHeight() const;
     int HeaderWidth() const;
-    int ColPx(int col) const;
-    int RowPx(int row) const;
+    double ColTw(int col) const;
+    double RowTw(int row) const;
+    double HeaderHeightTw() const;
+    double HeaderWidthTw() const;
     int Frozen(bool cols) const;
     int VisibleRowsFrom(int top) const;
     int VisibleColsFrom(int left) const;

@@ -158,21 +158,6 @@ void View::Impl::ScheduleTimer() {
 // --- the model's windows ---
 
 void View::Impl::FormLoaded(ui::Form& f) {
-    // Start-up position: centred on the screen or on the active window, before the load handler
-    // runs (it may place the window itself).
-    using SP = ui::StartUpPosition;
-    SP sp = f.Design().startUpPosition;
-    if (sp == SP::CenterScreen || sp == SP::CenterOwner) {
-        double w = app.GetScreen().Width, h = app.GetScreen().Height, x = 0, y = 0;
-        ui::Form* owner = app.ActiveForm();
-        if (sp == SP::CenterOwner && owner && owner != &f) {
-            x = owner->Left();
-            y = owner->Top();
-            w = owner->Width();
-            h = owner->Height();
-        }
-        f.Move(std::max(0.0, x + (w - f.Width()) / 2), std::max(0.0, y + (h - f.Height()) / 2), f.Width(), f.Height());
-    }
     EnsureWindow(f);
 }
 
