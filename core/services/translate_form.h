@@ -1,6 +1,8 @@
 // Translation of a loaded window's texts, and the font of translated windows.
 #pragma once
 
+#include <string>
+
 namespace ui {
 class Form;
 }
@@ -10,6 +12,10 @@ namespace core {
 // Translates the caption and the controls' texts of a loaded window in place and gives its
 // controls the translation font and character set. Nothing happens while translation is off.
 void Translate_Form(ui::Form& form);
+
+// Points every data-source control of the window, in the order of its controls, at the database
+// file given (whatever its design named), then translates the window's texts.
+void Set_Data_Controls(ui::Form& form, const std::string& databasePath);
 
 }  // namespace core
 

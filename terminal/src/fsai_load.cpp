@@ -176,16 +176,10 @@ bool FSAI::Start_Up() {
     DBD_SEC.SetRecordsetType(ui::vbRSTypeTable);
     DBD_SEC.SetReadOnly(true);
     core::Translate_Form(*this);
-    Set_Data_Controls(mainPath);
+    core::Set_Data_Controls(*this, mainPath);
 
     SetCaption(Caption() + "   V" + Program_Version() + "." + Revision_Two_Digits() + std::string(12, ' ') + mainPath);
     return true;
-}
-
-void FSAI::Set_Data_Controls(const std::string& databasePath) {
-    for (ui::Control* c : Controls())
-        if (auto* ds = dynamic_cast<ui::DataSource*>(c)) ds->SetDatabaseName(databasePath);
-    core::Translate_Form(*this);
 }
 
 void FSAI::Create_Local_Database() {

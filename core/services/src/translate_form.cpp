@@ -113,4 +113,10 @@ void Translate_Form(ui::Form& form) {
     }
 }
 
+void Set_Data_Controls(ui::Form& form, const std::string& databasePath) {
+    for (ui::Control* c : form.Controls())
+        if (auto* ds = dynamic_cast<ui::DataSource*>(c)) ds->SetDatabaseName(databasePath);
+    Translate_Form(form);
+}
+
 }  // namespace core

@@ -58,7 +58,6 @@ private:
     void Accept_Number(const std::string& text, const std::string& client);
     bool Operator_Known(const std::string& code, std::string* name = nullptr);
     bool Start_Up();
-    void Set_Data_Controls(const std::string& databasePath);
 
     ui::Grid& DBG_SAI;
     ui::DataSource& DBD_SAI;
