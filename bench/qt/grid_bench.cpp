@@ -79,6 +79,21 @@ void BM_GridScrollOneScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_GridScrollOneScreen)->Unit(benchmark::kMillisecond);
 
+// Colouring every cell one by one with the window shown, as the planning board is built: the
+// view's share is the damage it records for each cell.
+void BM_GridColourEveryCell(benchmark::State& state) {
+    Board& b = TheBoard();
+    int shade = 0;
+    for (auto _ : state) {
+        ++shade;
+        for (int r = 1; r <= 300; ++r)
+            for (int c = 1; c <= 500; ++c) b.grid->SetBackColorRange(c, r, c, r, ui::RGB(shade & 255, r & 255, c & 255));
+        b.view->ProcessEvents();
+    }
+    state.counters["cells"] = 150000;
+}
+BENCHMARK(BM_GridColourEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_GridRenderToImage(benchmark::State& state) {
     Board& b = TheBoard();
     QWidget* vp = b.area->viewport();

@@ -246,13 +246,17 @@ bool GridView::CellAt(QPoint p, int& col, int& row) const {
 }
 
 void GridView::CellsChanged(int col, int row, int col2, int row2) {
-    if (col < 0 || row < 0 || col2 < 0 || row2 < 0 || (col2 - col) * (row2 - row) > 64) {
-        viewport()->update();
-        return;
+    if (!grid_.Redraw()) return;  // painting is held until Redraw is set back (a full repaint then)
+    if (col >= 0 && row >= 0 && col2 >= 0 && row2 >= 0 && lastRow_ > 0) {
+        // Cells out of sight at the last paint need no paint (headers and frozen parts are row 0
+        // and column 0, always in sight).
+        bool rowsOut = std::max(row, row2) < grid_.TopRow() && std::min(row, row2) > 0;
+        bool rowsBelow = std::min(row, row2) > lastRow_;
+        bool colsOut = std::max(col, col2) < grid_.LeftCol() && std::min(col, col2) > 0;
+        bool colsRight = std::min(col, col2) > lastCol_;
+        if (rowsOut || rowsBelow || colsOut || colsRight) return;
     }
-    QRect r1 = CellRect(col, row), r2 = CellRect(col2, row2);
-    if (r1.isEmpty() || r2.isEmpty()) viewport()->update();
-    else viewport()->update(r1.united(r2));
+    viewport()->update();
 }
 
 const QFont& GridView::FontFor(const ui::Font& f) {
@@ -288,6 +292,7 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
         cols.push_back({c, Px(xt), Px(xt + w) - Px(xt)});
         xt += w;
     }
+    lastCol_ = cols.empty() ? 0 : std::max(1, cols.back().index);
     if (hh > 0) rows.push_back({0, 0, hh});
     double yt = HeaderHeightTw();
     for (int r = grid_.TopRow(); r <= maxRows && Px(yt) < H; ++r) {
@@ -297,6 +302,7 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
         yt += h;
     }
 
+    lastRow_ = rows.empty() ? 0 : std::max(1, rows.back().index);
     const bool protect = grid_.Protect();
     const ui::Color lockBack = grid_.LockBackColor();
     const bool block = grid_.IsBlockSelected();

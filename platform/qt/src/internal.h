@@ -227,6 +227,7 @@ private:
     bool updatingBars_ = false;
     bool selecting_ = false;
     bool designedColumns_ = false;
+    int lastRow_ = 0, lastCol_ = 0;  // the last row and column drawn by the last paint
     int pressCol_ = -1, pressRow_ = -1;
 };
 
