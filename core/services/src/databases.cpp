@@ -110,20 +110,30 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
         if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
     if (!templates.empty()) {
         // The templates are copied by the application's database into the scratch file, which
-        // the statements reach through the layer's attach call (the path is never SQL text).
-        s.Local_Db.Close();
+        // the statements reach through the layer's attach call (the path is never SQL text), in
+        // one transaction: the scratch database gets every template or none.
         const std::string alias = app.Attach(scratch);
         try {
-            for (const std::string& name : templates)
-                app.Execute("SELECT DISTINCTROW * INTO [" + name + "] IN '" + alias + "' FROM [" + name + "];");
+            app.BeginTrans();
+            try {
+                for (const std::string& name : templates)
+                    app.Execute("SELECT DISTINCTROW * INTO [" + name + "] IN '" + alias + "' FROM [" + name + "];");
+                app.CommitTrans();
+            } catch (...) {
+                try {
+                    app.Rollback();
+                } catch (...) {
+                }
+                throw;
+            }
         } catch (...) {
             app.Detach(alias);
             throw;
         }
         app.Detach(alias);
     }
-    s.Local_Db.Close();
-    s.Local_Db = db::Database::Open(scratch);
+    // Local_Db stays open: the layer reads a database's table list afresh once its structure has
+    // changed, so the copied tables are seen without opening the file again.
 }
 
 bool Ouverture_Bases() {
