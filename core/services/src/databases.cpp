@@ -9,6 +9,7 @@
 
 #include <db/engine_info.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace core {
@@ -19,7 +20,12 @@ const std::string kLine1 = "Contrôle des Version de modules pour l'accès aux b
 const std::string kLine2(66, '-');
 const std::string kLine5(81, '-');
 
+// Writes the log whole, replacing the one of the last start. The old file is removed first rather
+// than cut to nothing: the file system would otherwise push the new one to disk at once.
 void Write_Log(const std::string& file, const std::vector<std::string>& lines) {
+    std::error_code ec;
+    const std::filesystem::path old = sys::ResolveNoCase(file).value_or(file);
+    if (std::filesystem::is_regular_file(old, ec)) std::filesystem::remove(old, ec);
     if (!sys::WriteLinesCp1252(file, lines)) throw std::runtime_error("Impossible d'écrire " + file);
 }
 
@@ -72,21 +78,20 @@ std::string Component_Log_Line(const Engine_Component& c) {
 
 bool Check_Components(const std::vector<Engine_Component>& components, const std::string& folder) {
     const std::string file = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "DAOCHECK.LOG";
+    // The log is written once, before the message when a version is wrong (it then holds the lines
+    // gathered so far) or after the last component.
     std::vector<std::string> lines{kLine1, kLine2, " "};
-    Write_Log(file, lines);
     for (const Engine_Component& c : components) {
         const Component_Check check = Check_Component(c);
         if (check == Component_Check::Wrong_Version) {
+            Write_Log(file, lines);
             Msg_Box(TRAD("Le module d'accès aux données ") + c.path + TRAD(" n'a pas la bonne version") + "\r" +
                     TRAD(" Version attendue ") + c.expected_version + TRAD("     Version rencontrée ") +
                     c.found_version + "\r" +
                     TRAD(" Le programme ne peut continuer sous peine d'endommager gravement vos données"));
             return false;
         }
-        if (check == Component_Check::Other_Build) {
-            lines.push_back(Component_Log_Line(c));
-            Write_Log(file, lines);
-        }
+        if (check == Component_Check::Other_Build) lines.push_back(Component_Log_Line(c));
     }
     lines.push_back(kLine5);
     Write_Log(file, lines);
