@@ -81,3 +81,23 @@ TEST(ViewHooks, MouseBlockKeepsAddressingAndHiddenHeadersTakeNoRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewHooks, HeadersTakeTheDesignsHeaderFont) {
+    ui::App app;
+    ui::FormDesign d = FCLOSE::Design();
+    d.name = "FHEAD";
+    d.controls[2].props.push_back({"HeaderFontName", "MS Sans Serif"});
+    d.controls[2].props.push_back({"HeaderFontSize", 9.75});
+    d.controls[2].props.push_back({"HeaderFontBold", true});
+    auto& f = app.FormFromDesign(d);
+    f.Load();
+    auto& g = f.Ctl<ui::Grid>("DBG");
+    EXPECT_TRUE(g.FontAt(2, 0).Bold);
+    EXPECT_EQ(g.FontAt(2, 0).Name, "MS Sans Serif");
+    EXPECT_DOUBLE_EQ(g.FontAt(0, 3).Size, 9.75);
+    EXPECT_FALSE(g.FontAt(2, 3).Bold);  // cells keep the grid's own font
+}
+
+}  // namespace

@@ -366,10 +366,17 @@ bool Grid::CellEditable(int col, int row) const {
 Font Grid::FontAt(int col, int row) const {
     const GridCell* c = impl_->CellPtr(col, row);
     if (c && c->font) return impl_->fonts[c->font];
-    if (row == 0 || col == 0) return GetFont();
+    if (row == 0 || col == 0) return HeaderFont();
     if (col <= maxCols_ && impl_->cols[col].font) return impl_->fonts[impl_->cols[col].font];
     if (impl_->sheetFont) return impl_->fonts[impl_->sheetFont];
     return GetFont();
+}
+Font Grid::HeaderFont() const {
+    Font f = GetFont();
+    if (PropValue v = Control::GetProp("HeaderFontName"); v.IsText() && !v.AsText().empty()) f.Name = v.AsText();
+    if (PropValue v = Control::GetProp("HeaderFontSize"); v.IsNumber() && v.AsDouble() > 0) f.Size = v.AsDouble();
+    if (PropValue v = Control::GetProp("HeaderFontBold"); !v.IsEmpty()) f.Bold = v.AsBool();
+    return f;
 }
 Font Grid::CellFont() const { return FontAt(std::max(col_, 0), std::max(row_, 0)); }
 

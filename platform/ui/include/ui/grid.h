@@ -158,6 +158,8 @@ public:
     void SetForeColorRange(int col, int row, int col2, int row2, Color c);
     Font CellFont() const;
     Font FontAt(int col, int row) const;
+    // Headers' font: the grid's, changed by the design's HeaderFontName/Size/Bold when given.
+    Font HeaderFont() const;
     void SetCellFont(const Font& f);
     void SetCellFontName(const std::string& v);
     void SetCellFontSize(double v);
