@@ -60,7 +60,7 @@ void Read_General_Parameters(ui::App& app) {
 
 }  // namespace
 
-std::string Welcome_Design_Picture() { return Design_Picture("KORVATEL_ACCUEIL.png"); }
+std::string Welcome_Design_Picture() { return Design_Picture("KORVATEL_ACCUEIL.jpg"); }
 std::string Strip_Design_Picture() { return Design_Picture("KORVATEL_BANDEAU.png"); }
 
 bool Is_Readable_Picture(const std::string& path) {

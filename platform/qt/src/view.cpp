@@ -1,5 +1,8 @@
 // The view: follows the model's windows, runs its events, its modal loops and its timers, and
 // turns the user's keys, clicks and focus changes into the model's events.
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
 #include <QApplication>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -456,8 +459,18 @@ struct Application::QtApp {
     QApplication app;
 };
 
+// Reading the system's font configuration is the slowest part of drawing the first text. It is read
+// on a thread of its own while the program opens its databases; the toolkit finds it ready.
+struct Application::FontWarmUp {
+    FontWarmUp() : thread([] { FcInit(); }) {}
+    ~FontWarmUp() { thread.join(); }
+    std::thread thread;
+};
+
 Application::Application(int& argc, char** argv, ui::App& app)
-    : qt_(std::make_unique<QtApp>(argc, argv)), view_(std::make_unique<View>(app)) {
+    : fonts_(std::make_unique<FontWarmUp>()),
+      qt_(std::make_unique<QtApp>(argc, argv)),
+      view_(std::make_unique<View>(app)) {
     QApplication::setApplicationName(QStr(app.Title()));
     if (const char* ms = std::getenv("KORV_EXIT_AFTER_MS"); ms && *ms) {
         View::Impl* impl = &view_->impl();
@@ -518,6 +531,7 @@ ui::FormDesign PlaceholderDesign(const std::string& name, const std::string& cap
 Application::~Application() {
     view_.reset();
     qt_.reset();
+    fonts_.reset();
 }
 
 }  // namespace qtview
