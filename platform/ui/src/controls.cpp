@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "ui/app.h"
@@ -12,6 +13,22 @@ namespace ui {
 namespace {
 bool Is(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 int Len(const std::string& s) { return static_cast<int>(Utf32(s).size()); }
+
+// The text of a combo's edit part after a key: a character added, Backspace, Delete empties it.
+// No value: the key does not edit the text.
+std::optional<std::string> TypeInComboText(const std::string& text, const KeyStroke& k) {
+    auto u = Utf32(text);
+    if (k.ch == 8) {
+        if (!u.empty()) u.pop_back();
+    } else if (k.ch >= 32 && (k.shift & kCtrlMask) == 0) {
+        u += k.ch;
+    } else if (k.ch == 0 && k.keyCode == key::Delete) {
+        u.clear();
+    } else {
+        return std::nullopt;
+    }
+    return Utf8(u);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -755,17 +772,9 @@ bool ComboBox::DefaultKey(KeyStroke& k) {
         }
         return false;
     }
-    auto u = Utf32(text_);
-    if (k.ch == 8) {
-        if (!u.empty()) u.pop_back();
-    } else if (k.ch >= 32 && (k.shift & kCtrlMask) == 0) {
-        u += k.ch;
-    } else if (k.ch == 0 && k.keyCode == key::Delete) {
-        u.clear();
-    } else {
-        return false;
-    }
-    SetText(Utf8(u));
+    auto typed = TypeInComboText(text_, k);
+    if (!typed) return false;
+    SetText(*typed);
     return true;
 }
 PropValue ComboBox::GetProp(std::string_view n) const {
@@ -871,17 +880,9 @@ bool ListCombo::DefaultKey(KeyStroke& k) {
         SetListIndex(listIndex_ - 1);
         return true;
     }
-    auto u = Utf32(text_);
-    if (k.ch == 8) {
-        if (!u.empty()) u.pop_back();
-    } else if (k.ch >= 32 && (k.shift & kCtrlMask) == 0) {
-        u += k.ch;
-    } else if (k.ch == 0 && k.keyCode == key::Delete) {
-        u.clear();
-    } else {
-        return false;
-    }
-    SetText(Utf8(u));
+    auto typed = TypeInComboText(text_, k);
+    if (!typed) return false;
+    SetText(*typed);
     return true;
 }
 PropValue ListCombo::GetProp(std::string_view n) const {
