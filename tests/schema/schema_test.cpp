@@ -289,7 +289,7 @@ struct Loaded {
         db::Date date;
         std::string op, number, section, event, notes;
         std::optional<double> done, planned;
-        bool closed = false;
+        bool closed = false, eventNull = false;
     };
     db::Date today;
     std::vector<Hours> hours;
@@ -301,9 +301,16 @@ struct Loaded {
     struct Op {
         std::string op, number, section;
         bool hasEnd = false;
+        db::Date start, end;  // days
     };
     std::vector<Op> inProgress;
-    std::vector<std::string> orderArticles;
+    std::vector<std::pair<std::string, std::string>> orderArticles;  // article, variant
+    std::set<std::string> closedOrders;
+    std::set<std::pair<std::string, std::string>> routings;           // article, variant (upper case)
+    std::set<std::string> flatRateArticles;
+    std::vector<std::string> operatorCodes, operatorNames, eventCodes;
+    std::vector<std::optional<double>> capacities;
+    int jobsWithoutDelivery = 0, jobsDelivered = 0;
 };
 
 std::string Text(const db::Recordset& rs, const char* f) { return rs.Get(f).AsText(); }
@@ -315,30 +322,41 @@ Loaded Load(const make_site::Site& site) {
     for (auto rs = prod.OpenRecordset("THEU", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         Loaded::Hours h{rs["THEU_Date"].AsDate(), Text(rs, "THEU_CodOpe"), Text(rs, "THEU_NumAff"),
                         Text(rs, "THEU_CodSec"), Text(rs, "THEU_EvenPaye"), Text(rs, "THEU_Notes"), {}, {},
-                        rs["THEU_Cloture"].AsBool()};
+                        rs["THEU_Cloture"].AsBool(), rs["THEU_EvenPaye"].IsNull()};
         if (!rs["THEU_NbrHRea"].IsNull()) h.done = rs["THEU_NbrHRea"].AsDouble();
         if (!rs["THEU_NbrHPlan"].IsNull()) h.planned = rs["THEU_NbrHPlan"].AsDouble();
         l.hours.push_back(h);
     }
     for (auto rs = prod.OpenRecordset("TOPE", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         l.operators.insert(Upper(Text(rs, "TOPE_CodOpe")));
+        l.operatorCodes.push_back(Text(rs, "TOPE_CodOpe"));
+        l.operatorNames.push_back(Text(rs, "TOPE_NomOpe"));
         if (!rs["TOPE_Actif"].AsBool()) l.inactive.insert(Text(rs, "TOPE_CodOpe"));
     }
-    for (auto rs = prod.OpenRecordset("TSEC", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+    for (auto rs = prod.OpenRecordset("TSEC", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         l.sections.insert(Upper(Text(rs, "TSEC_CodSec")));
-    for (auto rs = prod.OpenRecordset("TEVP", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+        if (Text(rs, "TSEC_CodSec") != "*")
+            l.capacities.push_back(rs["TSEC_capa"].IsNull() ? std::nullopt : std::optional(rs["TSEC_capa"].AsDouble()));
+    }
+    for (auto rs = prod.OpenRecordset("TEVP", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         l.events.insert(Upper(Text(rs, "TEVP_Code")));
+        l.eventCodes.push_back(Text(rs, "TEVP_Code"));
+    }
     for (auto rs = prod.OpenRecordset("TOFA", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         l.orders.insert(Text(rs, "TOFA_NumOF"));
-        l.orderArticles.push_back(Text(rs, "TOFA_CodArt"));
+        l.orderArticles.push_back({Text(rs, "TOFA_CodArt"), Text(rs, "TOFA_VarGam")});
+        if (!rs["TOFA_EtatCloture"].IsNull()) l.closedOrders.insert(Text(rs, "TOFA_NumOF"));
     }
-    for (auto rs = prod.OpenRecordset("TGAM", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+    for (auto rs = prod.OpenRecordset("TGAM", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         l.routedArticles.insert(Upper(Text(rs, "TGAM_CodArt")));
+        l.routings.insert({Upper(Text(rs, "TGAM_CodArt")), Upper(Text(rs, "TGAM_VarGam"))});
+    }
     for (auto rs = prod.OpenRecordset("SELECT * FROM TCAL ORDER BY TCAL_DATE", db::RecordsetType::Snapshot); !rs.EOF();
          rs.MoveNext())
         l.calendar.push_back({rs["TCAL_DATE"].AsDate(), rs["TCAL_TxActiv"].AsDouble()});
     for (auto rs = prod.OpenRecordset("TPALUSK", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
-        l.inProgress.push_back({Text(rs, "CODOPE"), Text(rs, "AFFOF"), Text(rs, "CODSEC"), !rs["DATFIN"].IsNull()});
+        l.inProgress.push_back({Text(rs, "CODOPE"), Text(rs, "AFFOF"), Text(rs, "CODSEC"), !rs["DATFIN"].IsNull(),
+                                rs["DATDEB"].AsDate(), rs["DATFIN"].IsNull() ? db::Date{} : rs["DATFIN"].AsDate()});
 
     auto com = db::Database::Open(site.commercialDb);
     for (auto rs = com.OpenRecordset("TAFF", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
@@ -346,15 +364,19 @@ Loaded Load(const make_site::Site& site) {
         l.jobs.insert(n);
         l.jobState[n] = Text(rs, "TAFF_Etat");
         l.jobVehicles[n] = static_cast<int>(rs["TAFF_QTE"].AsInt());
+        l.jobsWithoutDelivery += rs["TAFF_DatlivrPrev"].IsNull();
+        l.jobsDelivered += !rs["TAFF_DatSortieEff"].IsNull();
     }
     for (auto rs = com.OpenRecordset("TAFF_DETAIL", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
-        ++l.jobLines[Upper(Text(rs, "TAFF_DETAIL_NUMAFF"))];
+        ++l.jobLines[Upper(Text(rs, "TAFF_DETAIL_NumAff"))];
     for (auto rs = com.OpenRecordset("TETAT", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
         if (rs["TETAT_Bloque_Palusk"].AsBool()) l.blockedStates.insert(Text(rs, "TETAT_CODE"));
 
     auto stock = db::Database::Open(site.stockDb);
-    for (auto rs = stock.OpenRecordset("TARTI", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext())
+    for (auto rs = stock.OpenRecordset("TARTI", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         l.articles.insert(Upper(Text(rs, "TARTI_CODART")));
+        if (Text(rs, "TARTI_SOUS_TYPE") == "FOR") l.flatRateArticles.insert(Upper(Text(rs, "TARTI_CODART")));
+    }
     return l;
 }
 
@@ -407,7 +429,9 @@ const std::vector<Check>& Invariants() {
          [](const Loaded& l) {
              return All(l.hours, [&](auto& h) {
                  if (!IsEvent(h.number)) return h.section != "*";
-                 return h.section == "*" && h.event == h.number.substr(1) && l.events.count(Upper(h.event)) > 0;
+                 // An imported row keeps its blanks ("*ABS  ", "ABS ").
+                 return h.section == "*" && Trim(h.event) == Trim(h.number.substr(1)) &&
+                        l.events.count(Upper(Trim(h.event))) > 0;
              });
          }},
         {"payroll events congés payés, maladie, formation booked",
@@ -456,11 +480,12 @@ const std::vector<Check>& Invariants() {
              bool blocked = std::any_of(states.begin(), states.end(), [&](auto& s) { return s != "S" && l.blockedStates.count(s); });
              return states.count("S") && states.count("F") && states.count("V") && blocked;
          }},
-        {"orders make articles of the stock that have a routing",
+        {"orders make articles of the stock; routings are of stock articles",
          [](const Loaded& l) {
-             return std::all_of(l.orderArticles.begin(), l.orderArticles.end(), [&](auto& a) {
-                 return l.articles.count(Upper(a)) && l.routedArticles.count(Upper(a));
-             });
+             return std::all_of(l.orderArticles.begin(), l.orderArticles.end(),
+                                [&](auto& a) { return l.articles.count(Upper(a.first)) > 0; }) &&
+                    std::all_of(l.routedArticles.begin(), l.routedArticles.end(),
+                                [&](auto& a) { return l.articles.count(a) > 0; });
          }},
         {"calendar from the 1st of January of last year to six months ahead",
          [](const Loaded& l) {
@@ -568,8 +593,14 @@ TEST_F(DemoSite, LaysOutTheFoldersAndFiles) {
     EXPECT_EQ(site_->workDir.parent_path(), site_->dir);  // settings and paths in the working folder's parent
     EXPECT_TRUE(fs::exists(site_->dir / "MALTRESO.ini"));
     EXPECT_TRUE(fs::exists(site_->dir / "DBPATH.MDB"));
-    for (const char* f : {"DURVINAS.mdb", "PELSTRA.mdb", "FARNOLIS.mdb", "SUVELIAN.mdb", "BDTRAD.MDB", "EvolutionV95.MDB"})
+    for (const char* f : {"DURVINAS.mdb", "PELSTRA.mdb", "FARNOLIS.mdb", "SUVELIAN.mdb", "BDTRAD.MDB", "IMPORT_TMPS.ASC"})
         EXPECT_TRUE(fs::exists(site_->dir / "DATA" / f)) << f;
+    // The release notes are read at "c:\MALTRESO\EvolutionV95.MDB": drive C: stands for the site
+    // folder when the settings give it no folder of its own.
+    EXPECT_EQ(site_->releaseNotesDb, site_->dir / "MALTRESO" / "EvolutionV95.MDB");
+    EXPECT_TRUE(fs::exists(site_->releaseNotesDb));
+    EXPECT_FALSE(fs::exists(site_->dir / "DATA" / "EvolutionV95.MDB"));
+    EXPECT_EQ(ReadFile(site_->settingsFile).find("LECTEUR_"), std::string::npos);
 }
 
 TEST_F(DemoSite, PathsTableNamesEveryProductWithThisMachinesFolders) {
@@ -652,7 +683,173 @@ TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER'"), 28);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0"), 1);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 1);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 1);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 8);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_ACCES = 0"), 1);
+}
+
+// The volumes of the catalogue's sample data set, table by table.
+TEST_F(DemoSite, HasTheVolumesOfTheSampleDataSet) {
+    struct Volume {
+        fs::path make_site::Site::*file;
+        const char* table;
+        long low, high;
+    };
+    using S = make_site::Site;
+    const Volume volumes[] = {
+        {&S::pathsDb, "TPATH", 5, 5},          {&S::productionDb, "TPAR", 1, 1},
+        {&S::productionDb, "TZPR2", 2, 2},     {&S::productionDb, "TZMN2", 56, 56},
+        {&S::productionDb, "TZCH2", 8, 8},     {&S::productionDb, "TMACRO", 3, 3},
+        {&S::productionDb, "TOPE", 14, 14},    {&S::productionDb, "TSEC", 7, 7},
+        {&S::productionDb, "TEVP", 6, 6},      {&S::productionDb, "TCAL", 400, 560},
+        {&S::productionDb, "TGAM", 40, 40},    {&S::productionDb, "THEU", 2300, 3000},
+        {&S::productionDb, "THEU_DETAIL", 0, 0}, {&S::productionDb, "TPALUSK", 44, 44},
+        {&S::productionDb, "TOFA", 30, 30},    {&S::commercialDb, "TAFF", 40, 40},
+        {&S::commercialDb, "TAFF_DETAIL", 6, 6}, {&S::commercialDb, "TAFS", 8, 8},
+        {&S::commercialDb, "TETAT", 5, 5},     {&S::commercialDb, "TPAR", 1, 1},
+        {&S::commercialDb, "TTYP", 4, 4},      {&S::commercialDb, "TIMP", 5, 5},
+        {&S::stockDb, "TPARA", 1, 1},          {&S::stockDb, "TARTI", 40, 40},
+        {&S::stockDb, "TFAM", 2, 2},           {&S::stockDb, "TFAM_DETAIL", 6, 6},
+        {&S::stockDb, "TMVTS", 0, 0},          {&S::stockDb, "TARTIS", 0, 0},
+        {&S::stockDb, "TSite", 1, 1},          {&S::purchasingDb, "TFOU", 8, 8},
+        {&S::translationDb, "TTRAD", 0, 0},    {&S::releaseNotesDb, "TNUMAPPLI", 2, 2},
+        {&S::releaseNotesDb, "TEVOLUTION", 10, 10},
+    };
+    for (const auto& v : volumes) {
+        auto database = db::Database::Open((*site_).*v.file, {.exclusive = false, .readOnly = true});
+        const long n = Count(database, std::string("SELECT COUNT(*) FROM ") + v.table);
+        EXPECT_TRUE(n >= v.low && n <= v.high) << v.table << ": " << n;
+    }
+    auto prod = db::Database::Open(site_->productionDb, {.exclusive = false, .readOnly = true});
+    const long ahead = Count(prod, "SELECT COUNT(*) FROM THEU WHERE THEU_Date > ?", {site_->today});
+    EXPECT_TRUE(ahead >= 200 && ahead <= 400) << ahead;
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TOPE WHERE TOPE_Actif = True AND TOPE_CodOpe <> '****'"), 12);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TOPE WHERE TOPE_Actif = False"), 1);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TPALUSK WHERE DATFIN IS NULL"), 4);
+    auto com = db::Database::Open(site_->commercialDb, {.exclusive = false, .readOnly = true});
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TETAT WHERE TETAT_Bloque_Palusk = True"), 1);
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF WHERE TAFF_QTE > 1"), 2);
+    EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TPAR WHERE TPAR_AFFUSER1_LIB IS NOT NULL OR TPAR_AFFUSER2_LIB IS NOT NULL"), 1);
+}
+
+// The special rows the sample data set must hold, for the windows and prints to show them.
+TEST_F(DemoSite, HoldsTheSpecialRowsOfTheSampleDataSet) {
+    const Loaded& l = *loaded_;
+    auto anyHours = [&](auto p) { return Any(l.hours, p); };
+    const std::vector<Check> checks{
+        {"an operator code in lower case",
+         [](const Loaded& l) {
+             return std::any_of(l.operatorCodes.begin(), l.operatorCodes.end(),
+                                [](auto& c) { return c != Upper(c) && c.size() == 4; });
+         }},
+        {"a name with an apostrophe",
+         [](const Loaded& l) {
+             return std::any_of(l.operatorNames.begin(), l.operatorNames.end(),
+                                [](auto& n) { return n.find('\'') != std::string::npos; });
+         }},
+        {"a section with no capacity",
+         [](const Loaded& l) {
+             return std::any_of(l.capacities.begin(), l.capacities.end(), [](auto& c) { return !c || *c == 0; });
+         }},
+        {"payroll-event codes of 2 to 4 characters, both ends",
+         [](const Loaded& l) {
+             std::set<std::size_t> sizes;
+             for (const auto& c : l.eventCodes) sizes.insert(c.size());
+             return sizes.count(2) && sizes.count(4) && *sizes.begin() >= 2 && *sizes.rbegin() <= 4;
+         }},
+        {"routings in two variants, one of a flat-rate article",
+         [](const Loaded& l) {
+             std::set<std::string> variants;
+             bool flat = false;
+             for (const auto& [a, v] : l.routings) {
+                 variants.insert(v);
+                 flat |= l.flatRateArticles.count(a) > 0;
+             }
+             return variants.size() == 2 && flat;
+         }},
+        {"a closed order and orders without a routing",
+         [](const Loaded& l) {
+             return !l.closedOrders.empty() &&
+                    std::any_of(l.orderArticles.begin(), l.orderArticles.end(), [&](auto& a) {
+                        return !l.routings.count({Upper(a.first), Upper(a.second)});
+                    });
+         }},
+        {"a job without a delivery date, delivered jobs",
+         [](const Loaded& l) { return l.jobsWithoutDelivery == 1 && l.jobsDelivered > 0; }},
+        {"a vehicle line in the terminal's form (any 3 characters)",
+         [](const Loaded& l) {
+             return Any(l.hours, [&](auto& h) {
+                 const auto job = Upper(h.number.substr(0, 5));
+                 return h.number.size() == 8 && h.number[5] != '-' && l.jobVehicles.count(job) &&
+                        l.jobVehicles.at(job) > 1;
+             });
+         }},
+        {"job rows with a Null and with an empty THEU_EvenPaye",
+         [](const Loaded& l) {
+             return Any(l.hours, [](auto& h) { return !IsEvent(h.number) && h.eventNull; }) &&
+                    Any(l.hours, [](auto& h) { return !IsEvent(h.number) && !h.eventNull && h.event.empty(); });
+         }},
+        {"done rows with Null hours planned, planned rows with Null hours done",
+         [](const Loaded& l) {
+             return Any(l.hours, [](auto& h) { return h.done && !h.planned; }) &&
+                    Any(l.hours, [](auto& h) { return !h.done && h.planned; });
+         }},
+        {"the imported absence \"*ABS  \" with the event \"ABS \"",
+         [](const Loaded& l) {
+             return Any(l.hours, [](auto& h) { return h.number == "*ABS  " && h.event == "ABS " && h.section == "*"; });
+         }},
+        {"other-source segments across midnight and bare event codes",
+         [](const Loaded& l) {
+             bool night = false, bare = false;
+             for (const auto& p : l.inProgress) {
+                 night |= p.hasEnd && p.end.days == p.start.days + 1;
+                 bare |= p.hasEnd && p.number.size() < 5 && p.number != "/E/" && p.number != "/S/";
+             }
+             return night && bare;
+         }},
+        {"other-source rows over a week",
+         [](const Loaded& l) {
+             std::set<int> days;
+             for (const auto& p : l.inProgress)
+                 if (p.hasEnd) days.insert(p.start.days);
+             return days.size() >= 5 && *days.rbegin() - *days.begin() <= 9;
+         }},
+    };
+    for (const auto& c : checks) EXPECT_TRUE(c.holds(l)) << c.name;
+    EXPECT_TRUE(anyHours([](auto& h) { return h.op == "****"; }));
+}
+
+// The import file holds whole records of 28 characters and CR LF, each the hours of a row of THEU.
+TEST_F(DemoSite, ImportFileHoldsTheHoursOfTheLastDaysAsRecords) {
+    const std::string file = ReadFile(site_->importFile);
+    ASSERT_EQ(file.size() % 30, 0u);
+    const std::size_t records = file.size() / 30;
+    EXPECT_GE(records, 24u);
+    EXPECT_LE(records, 80u);
+    bool absence = false;
+    for (std::size_t i = 0; i < records; ++i) {
+        const std::string r = file.substr(i * 30, 30);
+        SCOPED_TRACE(r.substr(0, 28));
+        ASSERT_EQ(r.substr(28), "\r\n");
+        for (const char c : r) ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80);
+        const db::Date day = db::Date::FromYmd(std::stoi(r.substr(6, 4)), std::stoi(r.substr(3, 2)), std::stoi(r.substr(0, 2)));
+        EXPECT_LT(day, site_->today);
+        EXPECT_GE(day.days, site_->today.days - 7);
+        const std::string op = Trim(r.substr(10, 4)), number = r.substr(14, 6);
+        const std::string section = Trim(r.substr(20, 3)).empty() ? "*" : Trim(r.substr(20, 3));
+        const double hours = std::stoi(r.substr(23, 2)) + std::stoi(r.substr(26, 2)) / 100.0;
+        if (number == "*ABS  ") {
+            absence = true;
+            EXPECT_EQ(section, "*");
+            EXPECT_EQ(r.substr(15, 4), "ABS ");
+        }
+        const auto match = std::find_if(loaded_->hours.begin(), loaded_->hours.end(), [&](auto& h) {
+            return h.date == day && Upper(h.op) == Upper(op) && Upper(Trim(h.number)) == Upper(Trim(number)) &&
+                   Upper(h.section) == Upper(section);
+        });
+        ASSERT_NE(match, loaded_->hours.end());
+        EXPECT_NEAR(match->done.value_or(-1), hours, 1e-9);
+    }
+    EXPECT_TRUE(absence);
 }
 
 // ---- Options of make-site ----------------------------------------------------------------------

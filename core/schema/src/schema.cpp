@@ -46,21 +46,27 @@ TableDef Tzpr2() {
             {PrimaryKey({"TZPR_PROFIL", "TZPR_MDP"})}};
 }
 
+// One row per profile and menu item.
 TableDef Tzmn2() {
-    return {"TZMN2", {TextReq("TZMN_PROFIL", 8), TextReq("TZMN_NOM", 40), Integer("TZMN_ACCES", true)}, {}};
+    return {"TZMN2",
+            {TextReq("TZMN_PROFIL", 8), TextReq("TZMN_NOM", 40), Integer("TZMN_ACCES", true)},
+            {PrimaryKey({"TZMN_PROFIL", "TZMN_NOM"})}};
 }
 
 TableDef Tzch2() {
     return {"TZCH2",
             {TextReq("TZCH_PROFIL", 8), TextReq("TZCH_FRMNOM", 40), TextReq("TZCH_CHPNOM", 40),
              Text("TZCH_CHPTAG", 100), Integer("TZCH_ACCES", true)},
-            {}};
+            {PrimaryKey({"TZCH_PROFIL", "TZCH_FRMNOM", "TZCH_CHPNOM"})}};
 }
 
+// Nothing in a macro is unique (two macros may share a name): the key is a counter of its own.
 TableDef Tmacro() {
+    auto form = Text("TMACRO_Form", 40);
+    form.defaultValue = db::Value(std::string("*"));
     return {"TMACRO",
-            {TextReq("TMACRO_NomMacro", 50), TextDef("TMACRO_Form", 40, "*"), TextZL("TMACRO_Detail", 255)},
-            {}};
+            {AutoNumber("TMACRO_Id"), TextReq("TMACRO_NomMacro", 50), form, TextZL("TMACRO_Detail", 255)},
+            {PrimaryKey({"TMACRO_Id"}), Index("NTX_FORM", {"TMACRO_Form"})}};
 }
 
 // ---- Reference data -------------------------------------------------------------------------
@@ -141,57 +147,59 @@ TableDef Tofa() {
 }
 
 // ---- Scratch templates: empty here, copied into each workstation's scratch database ------------
-// Their text fields take "" as well as Null: they are filled by INSERT ... SELECT from other
-// tables, whatever those hold.
+// Their fields take the properties of the fields they are filled from.
 
 TableDef TmpHtmps() {
     return {"TMP_HTMPS",
-            {Date("THEU_Date"), TextZL("THEU_NumAff", 8), TextZL("THEU_CodSec", 3), Double("THEU_NbrHPlan"),
-             Double("THEU_NbrHRea"), TextZL("THEU_EvenPaye", 4), TextZL("THEU_Notes", 50),
-             TextZL("THEU_CodOpe", 4), TextZL("TOPE_NomOpe", 20), TextZL("TOPE_Prenom", 15),
-             TextZL("TAFF_TypTrav", 3), TextZL("TAFF_CM", 30), TextZL("TAFF_Cal", 20), TextZL("TAFF_CODCLI", 10),
-             TextZL("TMP_CODART", 50), Double("TMP_QTEOF"), Double("TMP_NBRHGAMME")},
+            {Date("THEU_Date"), Text("THEU_NumAff", 8), Text("THEU_CodSec", 3), Double("THEU_NbrHPlan"),
+             Double("THEU_NbrHRea"), TextZL("THEU_EvenPaye", 4), TextZL("THEU_Notes", 50), Text("THEU_CodOpe", 4),
+             Text("TOPE_NomOpe", 20), Text("TOPE_Prenom", 15), Text("TAFF_TypTrav", 3), Text("TAFF_CM", 30),
+             Text("TAFF_Cal", 10), Text("TAFF_CODCLI", 12), TextZL("TMP_CODART", 50), Double("TMP_QTEOF"),
+             Double("TMP_NBRHGAMME")},
             {}};
 }
 
+// The day columns start at 0 on a new row.
 TableDef TmpPaye() {
-    std::vector<db::FieldDef> f{Date("THEU_Date"), TextZL("THEU_CodOpe", 4), TextZL("NomPrenom", 36)};
+    std::vector<db::FieldDef> f{Date("THEU_Date"), Text("THEU_CodOpe", 4), Text("NomPrenom", 36)};
     for (int d = 1; d <= 6; ++d) {
         f.push_back(Date("DATE" + std::to_string(d)));
-        f.push_back(Double("JOUR" + std::to_string(d)));
+        auto day = Double("JOUR" + std::to_string(d));
+        day.defaultValue = db::Value(0.0);
+        f.push_back(std::move(day));
     }
     f.push_back(Double("THEU_NbrHRea"));
-    f.push_back(TextZL("THEU_EvenPaye", 4));
+    f.push_back(TextZL("THEU_EvenPaye", 4));  // "": work on jobs and orders
     return {"TMP_PAYE", std::move(f), {}};
 }
 
 TableDef TmpPlanq() {
     return {"TMP_PLANQ",
-            {Date("THEU_Date"), TextZL("THEU_NumAff", 8), TextZL("THEU_CodSec", 3), Double("THEU_NbrHPlan"),
-             Double("THEU_NbrHRea"), TextZL("THEU_EvenPaye", 4), TextZL("THEU_Notes", 50),
-             TextZL("THEU_CodOpe", 4), TextZL("TOPE_NomOpe", 20), TextZL("TOPE_Prenom", 15),
-             TextZL("TSEC_CodSec", 3), TextZL("TSEC_LibSec", 20)},
+            {Date("THEU_Date"), Text("THEU_NumAff", 8), Text("THEU_CodSec", 3), Double("THEU_NbrHPlan"),
+             Double("THEU_NbrHRea"), TextZL("THEU_EvenPaye", 4), TextZL("THEU_Notes", 50), Text("THEU_CodOpe", 4),
+             Text("TOPE_NomOpe", 20), Text("TOPE_Prenom", 15), Text("TSEC_CodSec", 3), Text("TSEC_LibSec", 20)},
             {}};
 }
 
 // TCHA_CodSec holds 5 characters: the detailed workload plan keeps its rows apart with a running
-// number written there, which outgrows 3 characters on a large plan.
+// number written there, which outgrows 3 characters on a large plan. The section (or number) and
+// the day make the key the office creates on its scratch copy: both are required.
 TableDef TmpCha() {
     return {"TMP_CHA",
-            {TextZL("TCHA_CodSec", 5), Date("TCHA_Date"), Double("TCHA_Charof"), Double("TCHA_Capa"),
-             TextZL("TCHA_NumAff", 8), Integer("TCHA_Sem"), Integer("TCHA_semlivr"), Double("TCHA_TotPlan")},
+            {TextReq("TCHA_CodSec", 5), Date("TCHA_Date", true), Double("TCHA_Charof"), Double("TCHA_Capa"),
+             Text("TCHA_NumAff", 8), Integer("TCHA_Sem"), Integer("TCHA_semlivr"), Double("TCHA_TotPlan")},
             {}};
 }
 
 TableDef TmpCal() {
     return {"TMP_CAL",
-            {TextZL("TMPCAL_CODOPE", 4), TextZL("TMPCAL_AFFOF", 8), TextZL("TMPCAL_CODSEC", 3),
-             Date("TMPCAL_Date"), Double("TMPCAL_DUREE")},
+            {Text("TMPCAL_CODOPE", 4), Text("TMPCAL_AFFOF", 8), TextZL("TMPCAL_CODSEC", 3), Date("TMPCAL_Date"),
+             Double("TMPCAL_DUREE")},
             {}};
 }
 
 TableDef TmpTrad() {
-    return {"TMP_TRAD", {TextZL("T_ABREGE", 20), TextZL("T_VALEUR", 255), TextZL("T_TRAD", 255)}, {}};
+    return {"TMP_TRAD", {Text("T_ABREGE", 20), Text("T_VALEUR", 255), Text("T_TRAD", 255)}, {}};
 }
 
 std::vector<TableDef> MakeAll() {

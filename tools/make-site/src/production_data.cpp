@@ -28,6 +28,22 @@ std::string Clock(int minutes) {
     return buf;
 }
 
+// One record of the hours import file: day dd/mm/yyyy, operator (4), number (6), section (3,
+// blank for a payroll event), hours hh.cc in hundredths of an hour, then CR LF: 30 bytes. Empty
+// when the row cannot be written so (a longer number, hours not in hundredths).
+std::string ImportRecord(db::Date d, const std::string& op, const std::string& number, const std::string& section,
+                         double hours) {
+    const double scaled = hours * 100;
+    const long hundredths = std::lround(scaled);
+    if (op.size() > 4 || number.size() > 6 || section.size() > 3 || std::fabs(scaled - static_cast<double>(hundredths)) > 1e-6 ||
+        hundredths < 0 || hundredths >= 10000)
+        return {};
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d%-4s%-6s%-3s%02ld.%02ld\r\n", d.Day(), d.Month(), d.Year(), op.c_str(),
+                  number.c_str(), section == "*" ? "" : section.c_str(), hundredths / 100, hundredths % 100);
+    return buf;
+}
+
 // The 28 menu items a profile has rights on (separators left out).
 constexpr std::array<const char*, 28> kMenuItems{
     "M_TAB",        "M_OPE",           "M_SEC",          "M_TAB_EVP",           "M_CAL",
@@ -40,6 +56,13 @@ constexpr std::array<const char*, 28> kMenuItems{
 constexpr std::array<const char*, 8> kNotes{"Reprise peinture",  "Attente pièces",     "Retouche après contrôle",
                                             "Essai routier",     "Démontage habillage", "Masquage",
                                             "Ponçage apprêt",    "Réglage portes"};
+
+// The last working day before d (Saturdays left out).
+db::Date WorkingDayBefore(const World& w, db::Date d) {
+    for (auto it = w.calendar.rbegin(); it != w.calendar.rend(); ++it)
+        if (it->date < d && it->rate > 0 && it->date.Weekday() != 7) return it->date;
+    return d.AddDays(-1);
+}
 
 struct Row {
     std::string number, section;
@@ -73,10 +96,18 @@ public:
     }
 
     long Write();
+    // The records of the import file: the hours of the last two working days, as the other system
+    // that books them gives them.
+    const std::string& ImportFile() const { return import_; }
 
 private:
     void Emit(db::Date d, const std::string& op, const Row& row, bool closed) {
         out_.Add({d, op, row.number, row.section, row.done, row.planned, row.event, row.notes, closed});
+        if (d >= importFrom_ && d < w_.today && !row.done.IsNull())
+            import_ += ImportRecord(d, op, row.number, row.section, row.done.AsDouble());
+    }
+    std::string RandomSection() {
+        return w_.sections[static_cast<std::size_t>(r_.Between(0, static_cast<int>(w_.sections.size()) - 1))].code;
     }
     // A job or an order being worked on that day, with the section it is booked in.
     std::pair<std::string, std::string> Booking(db::Date d, const Operator& op, bool futureOnly);
@@ -92,6 +123,8 @@ private:
     int first_ = 0;
     std::vector<std::vector<int>> jobsByDay_, ordersByDay_;
     std::map<std::string, std::vector<std::string>> routingSections_;
+    db::Date importFrom_{0x7FFFFFFF, 0};
+    std::string import_;
 };
 
 std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Operator& op, bool futureOnly) {
@@ -115,7 +148,7 @@ std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Opera
     if (!job) job = &w_.jobs[static_cast<std::size_t>(r_.Between(0, static_cast<int>(w_.jobs.size()) - 1))];
     std::string number = job->number;
     if (job->vehicles > 1) number += "-0" + std::to_string(r_.Between(1, job->vehicles));
-    const std::string section = r_.Chance(0.75) ? op.section : w_.sections[static_cast<std::size_t>(r_.Between(0, 7))].code;
+    const std::string section = r_.Chance(0.75) ? op.section : RandomSection();
     return {number, section};
 }
 
@@ -131,7 +164,7 @@ std::map<int, std::string> HoursWriter::Events() {
         else if (u < 1.0 / 110 + 1.0 / 220) code = "MAL", length = r_.Between(1, 4);
         else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150) code = "FOR", length = 1;
         else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150 + 1.0 / 70) code = "RTT", length = 1;
-        else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150 + 1.0 / 70 + 1.0 / 400) code = "DEL", length = 1;
+        else if (u < 1.0 / 110 + 1.0 / 220 + 1.0 / 150 + 1.0 / 70 + 1.0 / 400) code = "DELG", length = 1;
         if (code.empty()) continue;
         for (db::Date d = c.date; length > 0 && d < w_.today; d = d.AddDays(1)) {
             const auto it = rate_.find(d.days);
@@ -187,8 +220,9 @@ void HoursWriter::DoneDay(db::Date d, const Operator& op, std::size_t opIndex, c
 }
 
 void HoursWriter::PlannedDay(db::Date d) {
+    const bool demo = w_.size == Size::Demo;
     for (const auto& op : w_.operators) {
-        if (!op.active || !r_.Chance(0.8)) continue;
+        if (!op.active || !r_.Chance(demo ? 0.35 : 0.5)) continue;
         std::set<std::pair<std::string, std::string>> used;
         const int k = r_.Between(1, 2);
         for (int i = 0; i < k; ++i) {
@@ -199,10 +233,9 @@ void HoursWriter::PlannedDay(db::Date d) {
     }
     // Hours planned on a job and a section, not yet given to anyone.
     std::set<std::pair<std::string, std::string>> used;
-    const int unassigned = w_.size == Size::Demo ? 2 : 20;
+    const int unassigned = demo ? 1 : 20;
     for (int i = 0; i < unassigned; ++i) {
-        const auto& sec = w_.sections[static_cast<std::size_t>(r_.Between(0, 7))];
-        Operator nobody{std::string(schema::kUnassignedOperator), "", "", "", "", true, 0, 0, sec.code};
+        Operator nobody{std::string(schema::kUnassignedOperator), "", "", "", "", true, 0, 0, RandomSection()};
         auto [number, section] = Booking(d, nobody, true);
         if (!used.insert({number, section}).second) continue;
         Emit(d, nobody.code, {number, section, {}, db::Value(Quarter(4 + 4 * r_.Unit())), {}, {}}, false);
@@ -217,12 +250,19 @@ long HoursWriter::Write() {
             lastDay = it->date;
             break;
         }
+    importFrom_ = WorkingDayBefore(w_, lastDay);  // the file holds the last two working days
     std::map<std::pair<std::size_t, int>, std::vector<Row>> extra;
-    const auto& multi = w_.size == Size::Demo ? w_.jobs[3] : w_.jobs.front();
+    const bool demo = w_.size == Size::Demo;
+    const auto& multi = demo ? w_.jobs[3] : w_.jobs.front();
     const std::string firstOrder = w_.orders.front().number;
+    // A vehicle line as the hours entry writes it, and as the terminal takes it (any 3 characters).
     extra[{0, lastDay.days}].push_back({multi.number + "-02", "TOL", db::Value(2.5), db::Value(3.0), {}, {}});
+    if (demo) extra[{3, lastDay.days}].push_back({w_.jobs[30].number + "V02", "MON", db::Value(3.0), {}, {}, {}});
     extra[{1, lastDay.days}].push_back({firstOrder, "PEI", db::Value(2.3333), {}, db::Value(""), db::Value("08:00-10:20")});
     extra[{2, lastDay.AddDays(-7).days}].push_back({multi.number, "SEL", {}, db::Value(0.0), {}, db::Value("Ligne vide")});
+    // A day of absence booked by the import of a file: number and event code keep their blanks.
+    if (demo)
+        extra[{9, lastDay.days}].push_back({"*ABS  ", "*", db::Value(7.5), {}, db::Value("ABS "), {}});
 
     for (std::size_t i = 0; i < w_.operators.size(); ++i) {
         const auto& op = w_.operators[i];
@@ -311,29 +351,54 @@ void WriteReference(db::Database& database, const World& w) {
 }
 
 void WriteOperationsInProgress(db::Database& database, const World& w) {
-    db::Date lastDay = w.today.AddDays(-1);
-    for (auto it = w.calendar.rbegin(); it != w.calendar.rend(); ++it)
-        if (it->date < w.today && it->rate > 0 && it->date.Weekday() != 7) {
-            lastDay = it->date;
-            break;
-        }
     const auto& ops = w.operators;
-    const std::string job = w.size == Size::Demo ? w.jobs[3].number : w.jobs.back().number;
+    const bool demo = w.size == Size::Demo;
+    const std::string job = demo ? w.jobs[3].number : w.jobs.back().number;
     const std::string order = w.orders.back().number;
+    // A job and an order being worked on a given day.
+    auto jobOn = [&](db::Date d) {
+        for (const auto& j : w.jobs)
+            if (j.state == "E" && j.vehicles == 1 && j.deposit <= d && d <= j.delivery) return j.number;
+        return job;
+    };
+    auto orderOn = [&](db::Date d) {
+        for (const auto& o : w.orders)
+            if (o.start <= d && d <= o.end) return o.number;
+        return order;
+    };
     auto t = [](int h, int m) { return db::Date::FromTime(h, m, 0); };
     Inserter out(database, "TPALUSK", {"CODOPE", "AFFOF", "CODSEC", "DATDEB", "HEUDEB", "DATFIN", "HEUFIN"});
     // Open at the terminal: no end yet.
     out.Add({ops[4].code, job, ops[4].section, w.today, t(7, 30), {}, {}});
     out.Add({ops[5].code, order, "MON", w.today, t(8, 15), {}, {}});
     out.Add({ops[6].code, "*FOR", "*", w.today, t(13, 0), {}, {}});
-    // Written by the other clocking source: presence rows, overlapping segments, a bare event code,
-    // and a night segment over midnight.
-    out.Add({ops[7].code, "/E/", {}, lastDay, t(7, 58), lastDay, t(7, 58)});
-    out.Add({ops[7].code, job, ops[7].section, lastDay, t(8, 0), lastDay, t(10, 30)});
-    out.Add({ops[7].code, order, "SOU", lastDay, t(9, 0), lastDay, t(12, 0)});
-    out.Add({ops[7].code, "FOR", "", lastDay, t(13, 30), lastDay, t(17, 0)});
-    out.Add({ops[7].code, "/S/", {}, lastDay, t(17, 5), lastDay, t(17, 5)});
-    out.Add({ops[8].code, job, ops[8].section, lastDay, t(21, 0), lastDay.AddDays(1), t(1, 30)});
+    out.Add({ops[11].code, jobOn(w.today), ops[11].section, w.today, t(9, 45), {}, {}});
+    // Written over the last week by the other clocking source: presence rows around the segments
+    // of a day worker and of a night worker (whose segments cross midnight); overlapping segments
+    // and a bare event code once.
+    std::vector<db::Date> week{WorkingDayBefore(w, w.today)};
+    while (week.size() < 5) week.push_back(WorkingDayBefore(w, week.back()));
+    for (std::size_t k = 0; k < week.size(); ++k) {
+        const db::Date d = week[k], next = d.AddDays(1);
+        const auto& day = ops[7];
+        out.Add({day.code, "/E/", {}, d, t(7, 58), d, t(7, 58)});
+        if (k == 0) {
+            out.Add({day.code, jobOn(d), day.section, d, t(8, 0), d, t(10, 30)});
+            out.Add({day.code, orderOn(d), "TOL", d, t(9, 0), d, t(12, 0)});
+        } else if (k == 2) {
+            out.Add({day.code, jobOn(d), day.section, d, t(8, 0), d, t(12, 0)});
+            out.Add({day.code, "FOR", "", d, t(13, 30), d, t(17, 0)});
+        } else {
+            out.Add({day.code, jobOn(d), day.section, d, t(8, 0), d, t(12, 0)});
+            out.Add({day.code, orderOn(d), day.section, d, t(13, 30), d, t(17, 0)});
+        }
+        out.Add({day.code, "/S/", {}, d, t(17, 5), d, t(17, 5)});
+        const auto& night = ops[8];
+        out.Add({night.code, "/E/", {}, d, t(20, 55), d, t(20, 55)});
+        out.Add({night.code, jobOn(d), night.section, d, t(21, 0), next, t(1, 30)});
+        out.Add({night.code, orderOn(d), night.section, next, t(1, 30), next, t(5, 0)});
+        out.Add({night.code, "/S/", {}, next, t(5, 5), next, t(5, 5)});
+    }
     out.Commit();
 }
 
@@ -356,23 +421,33 @@ void WriteProfiles(db::Database& database) {
     }
     {
         Inserter out(database, "TZCH2", {"TZCH_PROFIL", "TZCH_FRMNOM", "TZCH_CHPNOM", "TZCH_CHPTAG", "TZCH_ACCES"});
-        out.Add({"ATELIER", "FOPE", "DBG_TOPE", "Liste des opérateurs", 1});
+        // Read only: the reference grids and the period frame; hidden: the day frame's button.
+        out.Add({"ATELIER", "FOPE", "DBG_TOPE", "Grille de saisie", 1});
+        out.Add({"ATELIER", "FSEC", "DBG_TSEC", "Grille de saisie", 1});
+        out.Add({"ATELIER", "FEVP", "DBG_TEVP", "Grille de saisie", 1});
+        out.Add({"ATELIER", "FHEU", "Cmd_Jour", "Saisie d'un évènement sur une journée (pour tous)", 0});
+        out.Add({"ATELIER", "FHEU", "Cmd_Periode", "Saisie d'un évènement sur toute une période pour un salarié", 1});
+        out.Add({"ATELIER", "FHEU", "Cmd_FermerJour", "Créer", 1});
+        out.Add({"ATELIER", "FHEU", "Cmd_FermerPeriod", "Créer", 1});
+        out.Add({"ATELIER", "FHEU", "Cmd_AFFAIRE", "Détail Affaire/OF", 1});
         out.Commit();
     }
 }
 
 }  // namespace
 
-long WriteProductionData(db::Database& database, const World& w, bool profiles) {
+long WriteProductionData(db::Database& database, const World& w, bool profiles, std::string* importFile) {
     database.Execute("UPDATE TPAR SET TPAR_TITRESOC = ?, TPAR_PlanPrev = ?",
                      {"Carrosserie Industrielle du Val de Loire", true});
     WriteReference(database, w);
     HoursWriter hours(database, w);
     const long rows = hours.Write();
+    if (importFile) *importFile = hours.ImportFile();
     WriteOperationsInProgress(database, w);
     {
         Inserter out(database, "TMACRO", {"TMACRO_NomMacro", "TMACRO_Form", "TMACRO_Detail"});
         out.Add({"Journée complète", "FHEU", "7.5{TAB}"});
+        out.Add({"Demi-journée planifiée", "FHEUPLAN", "3.75{ENTER}"});
         out.Add({"Copie écran", "*", "[ImpEcran]"});
         out.Commit();
     }

@@ -17,13 +17,12 @@ db::Value Opt(const std::string& s) { return s.empty() ? db::Value() : db::Value
 void WriteCommercialData(db::Database& database, const World& w) {
     {
         Inserter out(database, "TETAT", {"TETAT_CODE", "TETAT_Libelle", "TETAT_Bloque_Palusk"});
-        out.Add({"D", "Devis", false});
+        // Only a job in dispute is closed to the terminal.
         out.Add({"E", "En cours", false});
         out.Add({"B", "Bloquée (litige)", true});
-        out.Add({"T", "Terminée", false});
         out.Add({"F", "Facturée", false});
         out.Add({"V", "Vérifiée", false});
-        out.Add({"S", "Soldée", true});
+        out.Add({"S", "Soldée", false});
         out.Commit();
     }
     {
@@ -37,7 +36,6 @@ void WriteCommercialData(db::Database& database, const World& w) {
         out.Add({"PEI", "Peinture"});
         out.Add({"AME", "Aménagement"});
         out.Add({"REP", "Réparation mécanique"});
-        out.Add({"SEL", "Sellerie"});
         out.Commit();
     }
     {
@@ -46,6 +44,7 @@ void WriteCommercialData(db::Database& database, const World& w) {
         out.Add({"GARANT", "Garantie"});
         out.Add({"INTERN", "Travaux internes"});
         out.Add({"SOUSTR", "Sous-traitance"});
+        out.Add({"FRAGEN", "Frais généraux"});
         out.Commit();
     }
     {
@@ -63,23 +62,17 @@ void WriteCommercialData(db::Database& database, const World& w) {
             const auto& c = w.customers[static_cast<std::size_t>(j.customer)];
             const bool out_ = j.state == "F" || j.state == "V" || j.state == "S";
             out.Add({j.number, j.state, c.name, c.code, Opt(j.counterMark), j.work, j.vehicle,
-                     j.vehicles > 1 ? db::Value() : db::Value(j.registration), j.created, j.deposit, j.delivery,
-                     j.plannedHours, Opt(j.user1), Opt(j.user2), Opt(j.newWork), Opt(j.repair), j.vehicles, j.site,
+                     j.vehicles > 1 ? db::Value() : db::Value(j.registration), j.created, j.deposit,
+                     j.noDelivery ? db::Value() : db::Value(j.delivery), j.plannedHours, Opt(j.user1), Opt(j.user2),
+                     j.newWork, j.repair, j.vehicles, j.site,
                      j.typeOfWork, Opt(j.calandre), out_ ? db::Value(j.delivery) : db::Value()});
         }
         out.Commit();
     }
     {
-        Inserter out(database, "TAFF_DETAIL",
-                     {"TAFF_DETAIL_NUMAFF", "TAFF_DETAIL_LIGNE", "TAFF_DETAIL_Immatr", "TAFF_DETAIL_NatVeh"});
-        Random r(0x44455441ull);
-        for (const auto& j : w.jobs) {
-            for (int line = 1; line <= j.vehicles && j.vehicles > 1; ++line) {
-                std::string reg = j.registration;
-                reg[reg.size() - 1] = static_cast<char>('A' + (line + r.Between(0, 10)) % 26);
-                out.Add({j.number, "0" + std::to_string(line), reg, j.vehicle});
-            }
-        }
+        Inserter out(database, "TAFF_DETAIL", {"TAFF_DETAIL_NumAff", "TAFF_DETAIL_NumLig"});
+        for (const auto& j : w.jobs)
+            for (int line = 1; line <= j.vehicles && j.vehicles > 1; ++line) out.Add({j.number, line});
         out.Commit();
     }
 }
@@ -88,31 +81,27 @@ void WriteStockData(db::Database& database, const World& w) {
     {
         Inserter out(database, "TPARA",
                      {"TPARA_LABIMP1", "TPARA_LABIMP2", "TPARA_NBRDEC", "TPARA_GestLots", "TPARA_MultiEmpl"});
-        out.Add({"Chantier", "Client", 2, true, false});
+        out.Add({"Chantier", "Client", 2, false, false});
         out.Commit();
     }
     {
         Inserter out(database, "TFAM", {"TFAM_CODE", "TFAM_LIBELLE"});
-        for (const auto& [code, label] : std::array<std::pair<const char*, const char*>, 6>{
-                 {{"CAI", "Caisses"}, {"ELE", "Faisceaux électriques"}, {"HAY", "Hayons"}, {"PEI", "Peintures"},
-                  {"TOL", "Tôles"}, {"VIS", "Visserie"}}})
-            out.Add({code, label});
+        out.Add({"CAI", "Caisses"});
+        out.Add({"HAY", "Hayons"});
         out.Commit();
     }
     {
-        // How the article-code composer builds a code of each family: a constant, fixed-length
-        // characters, a number.
+        // How the article-code composer builds a code of each family: a constant, a number, a
+        // finish of fixed length ("CAI2800AC", "HAY0750AL").
         Inserter out(database, "TFAM_DETAIL",
                      {"TFAM_DETAIL_CODE", "TFAM_DETAIL_ORDRE", "TFAM_DETAIL_TYPE", "TFAM_DETAIL_LONG",
                       "TFAM_DETAIL_NBRDEC", "TFAM_DETAIL_TITRE"});
-        out.Add({"TOL", 1, "K", 3, 0, "TOL"});
-        out.Add({"TOL", 2, "N", 2, 1, "Epaisseur (mm)"});
-        out.Add({"TOL", 3, "C", 3, 0, "Nuance"});
         out.Add({"CAI", 1, "K", 3, 0, "CAI"});
         out.Add({"CAI", 2, "N", 4, 0, "Longueur (mm)"});
         out.Add({"CAI", 3, "C", 2, 0, "Finition"});
         out.Add({"HAY", 1, "K", 3, 0, "HAY"});
         out.Add({"HAY", 2, "N", 4, 0, "Charge (kg)"});
+        out.Add({"HAY", 3, "C", 2, 0, "Finition"});
         out.Commit();
     }
     {
@@ -124,29 +113,16 @@ void WriteStockData(db::Database& database, const World& w) {
         out.Commit();
     }
     {
-        Inserter out(database, "TARTIS", {"TARTIS_CODART", "TARTIS_LOT", "TARTIS_QTE"});
-        for (std::size_t i = 0; i < w.articles.size() && i < 60; i += 3)
-            out.Add({w.articles[i].code, "L" + std::to_string(2400 + i), 10.0 + static_cast<double>(i)});
-        out.Commit();
-    }
-    {
-        Inserter out(database, "TMVTS", {"TMVTS_CODART", "TMVTS_DATE", "TMVTS_QTE", "TMVTS_LIB"});
-        for (std::size_t i = 0; i < w.articles.size() && i < 40; ++i)
-            out.Add({w.articles[i].code, w.today.AddDays(-static_cast<int>(i)), i % 2 ? -5.0 : 20.0,
-                     i % 2 ? "Sortie atelier" : "Réception fournisseur"});
-        out.Commit();
-    }
-    {
-        Inserter out(database, "TSite", {"TSITE_CODE", "TSITE_LIBELLE"});
-        out.Add({"TOURS", "Atelier de Tours"});
-        out.Add({"BLOIS", "Atelier de Blois"});
+        // No lots on this site (TARTIS stays empty), one storage site.
+        Inserter out(database, "TSite", {"TSite_Code"});
+        out.Add({"TOURS"});
         out.Commit();
     }
 }
 
 void WritePurchasingData(db::Database& database, const World& w) {
-    Inserter out(database, "TFOU", {"TFOU_CodFourn", "TFOU_RSFourn", "TFOU_CorrTel1", "TFOU_CorrFAX1", "TFOU_CmdeVille"});
-    for (const auto& s : w.suppliers) out.Add({s.code, s.name, s.tel, s.fax, s.city});
+    Inserter out(database, "TFOU", {"TFOU_CodFourn", "TFOU_RSFourn", "TFOU_CmdeVille", "TFOU_CorrTel1", "TFOU_CorrFAX1"});
+    for (const auto& s : w.suppliers) out.Add({s.code, s.name, s.city, s.tel, s.fax});
     out.Commit();
 }
 
@@ -214,15 +190,11 @@ void WriteTranslationData(db::Database& database, int language) {
 void WriteReleaseNotesData(db::Database& database, const World& w) {
     {
         Inserter out(database, "TNUMAPPLI", {"NUMAPPLI", "MODULE"});
-        out.Add({1, "FARNOLIS - Stocks"});
-        out.Add({2, "PELSTRA - Gestion commerciale"});
-        out.Add({3, "DURVINAS - Production"});
-        out.Add({4, "HOLMIRAD - Tarifs"});
-        out.Add({5, "SUVELIAN - Achats"});
         out.Add({6, "KORVATEL - Temps et planning"});
         out.Add({7, "PALUSK - Terminal d'atelier"});
         out.Commit();
     }
+    // Several notes of one revision; the latest revision first when shown.
     Inserter out(database, "TEVOLUTION", {"NUMAPPLI", "REVISION", "DATE", "DETAIL"});
     const db::Date d = w.today;
     out.Add({6, 14, d.AddDays(-400), "Impression de l'état préparatoire de paye du lundi au samedi."});
@@ -230,7 +202,11 @@ void WriteReleaseNotesData(db::Database& database, const World& w) {
     out.Add({6, 15, d.AddDays(-200), "Saisie des temps : recopie de la ligne précédente par F5."});
     out.Add({6, 16, d.AddDays(-30), "Suivi des opérations en cours : clôture de toutes les opérations."});
     out.Add({6, 16, d.AddDays(-30), "Intégration des pointages d'une autre source."});
-    out.Add({3, 41, d.AddDays(-90), "Ordres de fabrication : date de disponibilité matière."});
+    out.Add({6, 16, d.AddDays(-30), "Importation des temps depuis un fichier ASCII à enregistrements de longueur fixe."});
+    out.Add({7, 8, d.AddDays(-380), "Saisie du numéro de véhicule pour les affaires multi-véhicules."});
+    out.Add({7, 9, d.AddDays(-150), "Refus du pointage sur une affaire bloquée."});
+    out.Add({7, 10, d.AddDays(-30), "Clôture des opérations en cours opérateur par opérateur."});
+    out.Add({7, 10, d.AddDays(-30), "Affichage du total des heures de la journée de l'opérateur."});
     out.Commit();
 }
 

@@ -41,7 +41,7 @@ std::string FolderText(const fs::path& folder) {
 std::vector<fs::path> ExistingSiteFiles(const Site& s) {
     std::vector<fs::path> found;
     for (const auto& f : {s.settingsFile, s.pathsDb, s.productionDb, s.commercialDb, s.stockDb, s.purchasingDb,
-                          s.translationDb, s.releaseNotesDb})
+                          s.translationDb, s.releaseNotesDb, s.importFile})
         if (auto p = db::ResolveFileNoCase(f)) found.push_back(*p);
     return found;
 }
@@ -57,6 +57,13 @@ void WriteSettings(const Site& s, int language) {
     out << "MIRE=ON\r\n";
     out << "SITE=Atelier Tours\r\n";
     if (!out.flush()) throw SiteError("cannot write " + s.settingsFile.string());
+}
+
+// The records are plain ASCII, the same in the Windows code page.
+void WriteImportFile(const fs::path& file, const std::string& records) {
+    std::ofstream out(file, std::ios::binary);
+    if (!out || !out.write(records.data(), static_cast<std::streamsize>(records.size())) || !out.flush())
+        throw SiteError("cannot write " + file.string());
 }
 
 void WritePaths(const Site& s) {
@@ -98,7 +105,8 @@ Site MakeSite(const Options& options) {
     s.stockDb = s.dataDir / kStockFile;
     s.purchasingDb = s.dataDir / kPurchasingFile;
     s.translationDb = s.dataDir / kTranslationFile;
-    s.releaseNotesDb = s.dataDir / kReleaseNotesFile;
+    s.releaseNotesDb = s.dir / "MALTRESO" / kReleaseNotesFile;
+    s.importFile = s.dataDir / kImportFile;
     s.today = options.today ? options.today->DayOnly() : Today();
 
     if (fs::exists(s.dir) && !fs::is_directory(s.dir))
@@ -110,7 +118,7 @@ Site MakeSite(const Options& options) {
                             "); give --force to replace it");
         for (const auto& f : existing) {
             try {
-                if (f.extension() == ".ini")
+                if (db::ResolveFileNoCase(s.settingsFile) == f || db::ResolveFileNoCase(s.importFile) == f)
                     fs::remove(f);
                 else
                     db::DeleteDatabaseFile(f);  // refused while a program has it open
@@ -124,6 +132,7 @@ Site MakeSite(const Options& options) {
     }
     fs::create_directories(s.dataDir, ec);
     if (!ec) fs::create_directories(s.workDir, ec);
+    if (!ec) fs::create_directories(s.releaseNotesDb.parent_path(), ec);
     if (ec) throw SiteError("cannot create the folders of " + s.dir.string() + ": " + ec.message());
 
     const bool empty = options.size == Size::Empty;
@@ -133,7 +142,9 @@ Site MakeSite(const Options& options) {
         WritePaths(s);
         {
             auto database = schema::CreateProductionDatabase(s.productionDb);
-            if (!empty) s.hoursRows = WriteProductionData(database, world, options.profiles);
+            std::string records;
+            if (!empty) s.hoursRows = WriteProductionData(database, world, options.profiles, &records);
+            if (!empty) WriteImportFile(s.importFile, records);
         }
         {
             auto database = fixtures::CreateDatabase(s.commercialDb, fixtures::CommercialTables());

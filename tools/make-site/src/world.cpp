@@ -45,22 +45,24 @@ std::string Pad(int n, int width) {
 
 double Round(double v, double step) { return std::round(v / step) * step; }
 
-constexpr Volumes kDemo{14, 20, 80, 8, 40, 300, 40, 10, 12, 4, 2, 6, 1, 3};
-constexpr Volumes kBench{200, 2000, 20000, 200, 5000, 50000, 5000, 300, 54, 54, 2, 6, 3, 6};
+// Demo: 12 active operators, 6 sections, 40 jobs, 30 orders, 40 articles of which 12 are made
+// here and 9 have a routing of 4 operations (one in two variants). Bench: 200 operators over five
+// years (about a million hours rows), 20,000 jobs, 5,000 orders, 50,000 articles.
+constexpr Volumes kDemo{12, 6, 20, 40, 8, 30, 40, 12, 9, 4, 8, 12, 4, 2, 6, 1, 4};
+constexpr Volumes kBench{200, 15, 2000, 20000, 300, 5000, 50000, 2000, 1500, 6, 500, 60, 60, 2, 6, 3, 5};
 
 struct Person {
     const char* code;
     const char* name;
     const char* first;
 };
-constexpr std::array<Person, 15> kPeople{{{"DUPO", "Dupont", "Jean"},       {"MART", "Martin", "Sophie"},
+// A code in lower case and a name with an apostrophe, as sites have them.
+constexpr std::array<Person, 12> kPeople{{{"DUPO", "Dupont", "Jean"},       {"MART", "Martin", "Sophie"},
                                           {"BERN", "Bernard", "Luc"},       {"PETI", "Petit", "Nicolas"},
                                           {"ROBE", "Robert", "Christophe"}, {"RICH", "Richard", "Julien"},
                                           {"DURA", "Durand", "Pascal"},     {"LERO", "Leroy", "Mickaël"},
-                                          {"MORE", "Moreau", "Sébastien"},  {"SIMO", "Simon", "Karim"},
-                                          {"LAUR", "Laurent", "Thierry"},   {"LEFE", "Lefèvre", "Céline"},
-                                          {"MICH", "Michel", "Franck"},     {"GARC", "Garcia", "Antoine"},
-                                          {"FOUR", "Fournier", "Gérard"}}};
+                                          {"MORE", "Moreau", "Sébastien"},  {"DALM", "D'Almeida", "Paulo"},
+                                          {"laur", "Laurent", "Thierry"},   {"LEFE", "Lefèvre", "Céline"}}};
 constexpr std::array<const char*, 24> kSurnames{
     "Bonnet", "Dupuis", "Lambert", "Fontaine", "Rousseau", "Vincent", "Muller", "Lefebvre",
     "Faure",  "André",  "Mercier", "Blanc",    "Guérin",   "Boyer",   "Garnier", "Chevalier",
@@ -74,15 +76,22 @@ struct SectionSeed {
     const char* label;
     double capa, cost, sale;
 };
-constexpr std::array<SectionSeed, 9> kSections{{{"TOL", "Tôlerie", 30, 41, 62},
-                                                {"PEI", "Peinture", 22.5, 43, 66},
-                                                {"MEC", "Mécanique", 15, 40, 61},
-                                                {"SEL", "Sellerie", 7.5, 38, 56},
-                                                {"ELE", "Electricité", 7.5, 42, 64},
-                                                {"SOU", "Soudure", 15, 41, 62},
-                                                {"USI", "Usinage", 15, 44, 67},
-                                                {"MON", "Montage", 22.5, 39, 58},
-                                                {"CTL", "Contrôle qualité", 0, 45, 68}}};
+// The demo takes the first six; quality control has no capacity of its own.
+constexpr std::array<SectionSeed, 15> kSections{{{"TOL", "Tôlerie", 30, 41, 62},
+                                                 {"PEI", "Peinture", 22.5, 43, 66},
+                                                 {"MEC", "Mécanique", 15, 40, 61},
+                                                 {"SEL", "Sellerie", 7.5, 38, 56},
+                                                 {"MON", "Montage", 22.5, 39, 58},
+                                                 {"CTL", "Contrôle qualité", 0, 45, 68},
+                                                 {"ELE", "Electricité", 7.5, 42, 64},
+                                                 {"SOU", "Soudure", 15, 41, 62},
+                                                 {"USI", "Usinage", 15, 44, 67},
+                                                 {"PRE", "Préparation", 15, 37, 55},
+                                                 {"VIT", "Vitrage", 7.5, 39, 58},
+                                                 {"HYD", "Hydraulique", 7.5, 43, 65},
+                                                 {"FRI", "Froid", 7.5, 44, 66},
+                                                 {"GAR", "Garnissage", 7.5, 38, 56},
+                                                 {"LAV", "Lavage", 15, 30, 45}}};
 
 constexpr std::array<const char*, 20> kCustomers{
     "Transports Girard",  "Ambulances du Centre", "SARL Bâtiment Moreau", "Mairie de Joué-lès-Tours",
@@ -98,21 +107,22 @@ constexpr std::array<const char*, 12> kWorks{
     "Remplacement hayon",              "Redressage châssis",      "Pose caisse frigorifique",
     "Sellerie cabine",                 "Faisceau électrique arrière", "Remise en état après choc",
     "Pose galerie et échelle",         "Carrosserie ambulance",   "Débosselage et retouches"};
-constexpr std::array<const char*, 5> kTypes{"CAR", "PEI", "AME", "REP", "SEL"};
+constexpr std::array<const char*, 4> kTypes{"CAR", "PEI", "AME", "REP"};
 constexpr std::array<const char*, 3> kSites{"Tours", "Blois", "Amboise"};
 
+// Articles made here: families whose codes the article-code composer builds (constant, length or
+// load in 4 digits, a finish in 2 letters). Articles bought: materials and parts.
 struct FamilySeed {
     const char* code;
     const char* label;
-    const char* type;
     const char* unit;
 };
-constexpr std::array<FamilySeed, 6> kFamilies{{{"TOL", "Tôle acier", "MP", "M2"},
-                                               {"PEI", "Peinture", "MP", "L"},
-                                               {"VIS", "Visserie", "MP", "U"},
-                                               {"CAI", "Caisse", "PF", "U"},
-                                               {"HAY", "Hayon", "PF", "U"},
-                                               {"ELE", "Faisceau", "SF", "U"}}};
+constexpr std::array<FamilySeed, 2> kMadeFamilies{{{"CAI", "Caisse", "U"}, {"HAY", "Hayon", "U"}}};
+constexpr std::array<const char*, 4> kFinishes{"AL", "AC", "GA", "IN"};
+constexpr std::array<FamilySeed, 4> kBoughtFamilies{{{"TOL", "Tôle acier", "M2"},
+                                                     {"PEI", "Peinture", "L"},
+                                                     {"VIS", "Visserie", "U"},
+                                                     {"ELE", "Faisceau", "U"}}};
 constexpr std::array<const char*, 8> kArticleWords{"standard", "renforcé", "galvanisé", "inox", "alu",
                                                    "grand modèle", "petit modèle", "sur mesure"};
 
@@ -120,12 +130,13 @@ struct OpSeed {
     const char* label;
     const char* section;
 };
+// In the order of the work; a routing takes some of them in this order.
 constexpr std::array<OpSeed, 8> kRoutingOps{{{"Découpe", "TOL"},
                                              {"Pliage", "TOL"},
-                                             {"Soudure", "SOU"},
-                                             {"Usinage", "USI"},
-                                             {"Ebavurage", "USI"},
+                                             {"Soudure", "TOL"},
+                                             {"Usinage", "MEC"},
                                              {"Peinture", "PEI"},
+                                             {"Sellerie", "SEL"},
                                              {"Montage", "MON"},
                                              {"Contrôle final", "CTL"}}};
 
@@ -189,41 +200,44 @@ World BuildWorld(Size size, db::Date today) {
     w.size = size;
     w.volumes = size == Size::Demo ? kDemo : kBench;
     const Volumes& v = w.volumes;
+    const bool demo = size == Size::Demo;
     w.today = today.DayOnly();
-    // Demo: from the 1st of January of last year; bench: five years in all.
-    w.calendarStart = size == Size::Demo ? db::Date::FromYmd(w.today.Year() - 1, 1, 1)
-                                         : AddMonths(w.today, -v.calendarMonthsBack);
+    // Demo: from the 1st of January of last year; bench: five years back.
+    w.calendarStart = demo ? db::Date::FromYmd(w.today.Year() - 1, 1, 1) : AddMonths(w.today, -v.calendarMonthsBack);
     w.calendarEnd = AddMonths(w.today, v.calendarMonthsAhead);
     w.hoursStart = AddMonths(w.today, -v.hoursMonthsBack);
     if (w.hoursStart < w.calendarStart) w.hoursStart = w.calendarStart;
     w.plannedEnd = AddMonths(w.today, v.plannedMonthsAhead);
     BuildCalendar(w);
 
-    Random r(size == Size::Demo ? 0x4B4F5256ull : 0x42454E43ull);
+    Random r(demo ? 0x4B4F5256ull : 0x42454E43ull);
 
-    for (const auto& s : kSections) {
-        Section sec{s.code, s.label, "", "ATELIE", s.cost, s.sale, s.capa, true};
+    for (int i = 0; i < v.sections; ++i) {
+        const auto& s = kSections[static_cast<std::size_t>(i)];
+        Section sec{s.code, s.label, "", "ATELIE", s.cost, s.sale, s.capa, s.capa > 0};
         if (sec.code == "CTL") sec.note = "Capacité non suivie";
         if (sec.code == "SEL") sec.imput = "SOUSTR";
         w.sections.push_back(sec);
     }
-    const std::array<const char*, 7> productive{"TOL", "PEI", "MEC", "SEL", "ELE", "SOU", "MON"};
+    std::vector<std::string> productive;
+    for (const auto& s : w.sections)
+        if (s.productive) productive.push_back(s.code);
 
     w.events = {{"CP", "Congés payés", "", false},
                 {"MAL", "Maladie", "Sur justificatif", false},
                 {"FOR", "Formation", "Plan de formation", true},
                 {"RTT", "Réduction du temps de travail", "", false},
-                {"AT", "Accident du travail", "", false},
                 {"ABS", "Absence autorisée", "", false},
-                {"DEL", "Délégation", "Heures de délégation", true}};
+                {"DELG", "Heures de délégation", "Mandat CSE", true}};
 
-    // Operators: the named workshop first; the bench adds generated people.
+    // Operators: the named workshop in the demo, generated people on the bench.
     for (int i = 0; i < v.operators; ++i) {
         Operator op;
-        if (i < static_cast<int>(kPeople.size()) && size == Size::Demo) {
-            op.code = kPeople[static_cast<std::size_t>(i)].code;
-            op.name = kPeople[static_cast<std::size_t>(i)].name;
-            op.first = kPeople[static_cast<std::size_t>(i)].first;
+        if (demo) {
+            const auto& p = kPeople[static_cast<std::size_t>(i)];
+            op.code = p.code;
+            op.name = p.name;
+            op.first = p.first;
         } else {
             op.code = "O" + Pad(i + 1, 3);
             op.name = r.Pick(kSurnames);
@@ -235,7 +249,7 @@ World BuildWorld(Size size, db::Date today) {
         op.costSale = Round(op.costCost * 1.5, 0.5);
         w.operators.push_back(op);
     }
-    if (size == Size::Demo) {
+    if (demo) {
         // One who has left: inactive, hours only at the start of the period.
         Operator gone{"FOUR", "Fournier", "Gérard", Phone(r), "Parti en retraite", false, 36, 54, "TOL"};
         w.operators.push_back(gone);
@@ -260,15 +274,15 @@ World BuildWorld(Size size, db::Date today) {
         w.standardJobs.push_back(s);
     }
 
-    // Jobs: created over the whole period of hours and a month either side; mostly one vehicle.
-    const int jobSpan = w.plannedEnd.days - w.hoursStart.days + 30;
+    // Jobs: created from a month before the hours begin up to today; mostly one vehicle.
+    const int jobSpan = w.today.days - w.hoursStart.days + 30;
     for (int i = 0; i < v.jobs; ++i) {
         Job j;
         j.number = std::string(1, static_cast<char>('A' + i % 26)) + Pad(1000 + i / 26, 4);
         j.customer = r.Between(0, v.customers - 1);
         j.created = w.hoursStart.AddDays(-30 + static_cast<int>((static_cast<long long>(i) * jobSpan) / v.jobs));
         j.deposit = j.created.AddDays(r.Between(0, 6));
-        j.delivery = j.deposit.AddDays(r.Between(10, 45));
+        j.delivery = j.deposit.AddDays(r.Between(10, 75));
         j.vehicle = r.Pick(kVehicles);
         j.registration = Registration(r);
         j.work = r.Pick(kWorks);
@@ -280,52 +294,67 @@ World BuildWorld(Size size, db::Date today) {
         j.newWork = j.typeOfWork == "AME" ? "Atelier" : "";
         j.repair = j.typeOfWork == "AME" ? "" : "Atelier";
         j.calandre = r.Chance(0.5) ? "Standard" : "";
-        if (r.Chance(0.06)) j.vehicles = r.Between(2, 4);
-        if (j.delivery > w.today) j.state = "E";
-        else j.state = r.Pick(std::array<const char*, 5>{"T", "T", "F", "V", "E"});
+        if (!demo && r.Chance(0.02)) j.vehicles = r.Between(2, 4);
+        if (j.delivery >= w.today) j.state = "E";
+        else j.state = r.Pick(std::array<const char*, 5>{"F", "F", "V", "S", "E"});
         w.jobs.push_back(j);
     }
-    if (size == Size::Demo) {
-        // Special jobs: closed for good ("S"), blocked for booking ("B"), several vehicles.
+    if (demo) {
+        // Special jobs: settled ("S"), blocked for booking ("B"), two with several vehicles, one
+        // without a planned delivery date.
         w.jobs[1].state = "S";
         w.jobs[2].state = "B";
-        w.jobs[3].vehicles = 3;
-        w.jobs[3].delivery = w.today.AddDays(20);
-        w.jobs[3].state = "E";
+        for (const std::size_t k : {std::size_t{3}, std::size_t{30}}) {
+            w.jobs[k].vehicles = 3;
+            w.jobs[k].delivery = w.today.AddDays(k == 3 ? 20 : 35);
+            w.jobs[k].state = "E";
+        }
         w.jobs[3].counterMark = "Flotte Ambulances";
         w.jobs[3].work = "Carrosserie ambulance";
+        w.jobs[30].work = "Pose caisse frigorifique";
+        w.jobs[36].noDelivery = true;
+        w.jobs[36].state = "E";
     }
 
-    // Articles: every family, codes family + 5 digits; the finished ones with a routing.
+    // Articles: the made ones first (some with a routing), then the bought ones.
     for (int i = 0; i < v.articles; ++i) {
-        const auto& f = kFamilies[static_cast<std::size_t>(i) % kFamilies.size()];
         Article a;
-        a.family = f.code;
-        a.code = std::string(f.code) + Pad(i / static_cast<int>(kFamilies.size()) + 1, 5);
-        a.label = std::string(f.label) + " " + r.Pick(kArticleWords);
-        a.type = f.type;
-        a.unit = f.unit;
-        a.subType = r.Chance(0.02) ? "FOR" : "";
+        if (i < v.madeArticles) {
+            const auto& f = kMadeFamilies[static_cast<std::size_t>(i) % kMadeFamilies.size()];
+            const int k = i / static_cast<int>(kMadeFamilies.size());
+            const int measure = demo ? (std::string(f.code) == "CAI" ? 2400 + 400 * k : 500 + 250 * k) : k;
+            a.family = f.code;
+            a.code = std::string(f.code) + Pad(measure, 4) + kFinishes[static_cast<std::size_t>(k) % kFinishes.size()];
+            a.label = std::string(f.label) + " " + (std::string(f.code) == "CAI" ? "L. " : "charge ") +
+                      std::to_string(measure) + (std::string(f.code) == "CAI" ? " mm" : " kg");
+            a.type = "F";
+            a.unit = f.unit;
+        } else {
+            const int j = i - v.madeArticles;
+            const auto& f = kBoughtFamilies[static_cast<std::size_t>(j) % kBoughtFamilies.size()];
+            a.family = f.code;
+            a.code = std::string(f.code) + Pad(j / static_cast<int>(kBoughtFamilies.size()) + 1, 5);
+            a.label = std::string(f.label) + " " + r.Pick(kArticleWords);
+            a.type = "A";
+            a.unit = f.unit;
+        }
         a.available = Round(r.Unit() * 500, 1);
         a.averageCost = Round(1 + r.Unit() * 400, 0.01);
         a.price = Round(a.averageCost * 1.4, 0.01);
         w.articles.push_back(a);
     }
-    int routed = 0;
-    for (auto& a : w.articles) {
-        if (routed >= v.routedArticles) break;
-        if (a.type == "MP") continue;
-        a.routed = true;
-        ++routed;
-        const int n = r.Between(3, 6);
-        std::set<std::size_t> used;
+    // Routings of the first made articles; the third is sold at a flat rate, the first has a
+    // second variant.
+    auto addRouting = [&](const Article& a, const std::string& variant) {
+        std::vector<std::size_t> steps(kRoutingOps.size());
+        for (std::size_t k = 0; k < steps.size(); ++k) steps[k] = k;
+        while (static_cast<int>(steps.size()) > v.operationsPerRouting)
+            steps.erase(steps.begin() + r.Between(0, static_cast<int>(steps.size()) - 1));
         int number = 10;
-        for (int k = 0; k < n; ++k) {
-            std::size_t op = static_cast<std::size_t>(r.Between(0, static_cast<int>(kRoutingOps.size()) - 1));
-            if (!used.insert(op).second) continue;
+        for (const std::size_t op : steps) {
             RoutingLine l;
             l.article = a.code;
-            l.variant = "00";
+            l.variant = variant;
             l.number = number;
             number += 10;
             l.section = kRoutingOps[op].section;
@@ -340,17 +369,30 @@ World BuildWorld(Size size, db::Date today) {
             }
             w.routings.push_back(l);
         }
+    };
+    for (int i = 0; i < v.routedArticles && i < v.madeArticles; ++i) {
+        auto& a = w.articles[static_cast<std::size_t>(i)];
+        a.routed = true;
+        addRouting(a, "00");
+        if (i == 0) addRouting(a, "01");
+        if (i == 2) a.subType = "FOR";
     }
 
-    std::vector<const Article*> routedArticles;
-    for (const auto& a : w.articles)
-        if (a.routed) routedArticles.push_back(&a);
+    // Orders: made articles, most with a routing, one in ten without.
+    std::vector<const Article*> routedArticles, plainArticles;
+    for (int i = 0; i < v.madeArticles; ++i) {
+        const auto& a = w.articles[static_cast<std::size_t>(i)];
+        (a.routed ? routedArticles : plainArticles).push_back(&a);
+    }
     const int orderSpan = w.plannedEnd.days - w.hoursStart.days;
     for (int i = 0; i < v.orders; ++i) {
         Order o;
         o.number = Pad(240001 + i, 6);
-        o.article = routedArticles[static_cast<std::size_t>(r.Between(0, static_cast<int>(routedArticles.size()) - 1))]->code;
-        o.variant = "00";
+        const bool plain = !plainArticles.empty() && i % 10 == 7;
+        const auto& pool = plain ? plainArticles : routedArticles;
+        const Article* a = pool[static_cast<std::size_t>(r.Between(0, static_cast<int>(pool.size()) - 1))];
+        o.article = a->code;
+        o.variant = a == &w.articles.front() && r.Chance(0.5) ? "01" : "00";
         o.standardJob = w.standardJobs[static_cast<std::size_t>(r.Between(0, v.standardJobs - 1))].number;
         o.start = w.hoursStart.AddDays(static_cast<int>((static_cast<long long>(i) * orderSpan) / v.orders));
         o.date = o.start.AddDays(-r.Between(3, 15));

@@ -35,6 +35,7 @@ struct Customer {
 
 struct Job {
     std::string number;
+    bool noDelivery = false;  // no planned delivery date written
     std::string state;  // TETAT_CODE
     int customer = 0;
     std::string counterMark, work, vehicle, registration, site, typeOfWork, user1, user2, newWork, repair;
@@ -78,7 +79,8 @@ struct CalendarDay {
 };
 
 struct Volumes {
-    int operators, customers, jobs, standardJobs, orders, articles, routedArticles, suppliers;
+    int operators, sections, customers, jobs, standardJobs, orders, articles, madeArticles, routedArticles,
+        operationsPerRouting, suppliers;
     int calendarMonthsBack;  // calendar from the 1st of January of the year this many months back
     int hoursMonthsBack;     // done hours from this many months back up to today
     int plannedMonthsAhead;  // planned hours over this many months after today
@@ -111,7 +113,10 @@ db::Date AddMonths(db::Date d, int months);
 const char* WeekdayAbbrev(db::Date d);  // "Dim", "Lun", ... as the calendar window writes them
 
 // Writers of each database of the site.
-long WriteProductionData(db::Database& database, const World& world, bool profiles);  // returns THEU rows
+// Returns the rows written into THEU; *importFile (when given) receives the hours import file's
+// bytes: the hours of the last two working days in the import's fixed-width records.
+long WriteProductionData(db::Database& database, const World& world, bool profiles,
+                         std::string* importFile = nullptr);
 void WriteCommercialData(db::Database& database, const World& world);
 void WriteStockData(db::Database& database, const World& world);
 void WritePurchasingData(db::Database& database, const World& world);

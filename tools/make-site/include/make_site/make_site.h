@@ -9,7 +9,10 @@
 //   DIR/DATA/FARNOLIS.mdb       stock (articles, families ...)
 //   DIR/DATA/SUVELIAN.mdb       purchasing (suppliers)
 //   DIR/DATA/BDTRAD.MDB         translations
-//   DIR/DATA/EvolutionV95.MDB   release notes
+//   DIR/DATA/IMPORT_TMPS.ASC    hours to import (fixed-width records, Windows code page)
+//   DIR/MALTRESO/EvolutionV95.MDB  release notes, where the office program's fixed path
+//                               "c:\MALTRESO\EvolutionV95.MDB" leads on this machine (drive C:
+//                               stands for the site folder unless MALTRESO.ini says otherwise)
 //   DIR/work/
 #pragma once
 
@@ -50,6 +53,7 @@ struct Site {
     std::filesystem::path purchasingDb;
     std::filesystem::path translationDb;
     std::filesystem::path releaseNotesDb;
+    std::filesystem::path importFile;
     db::Date today;
     long hoursRows = 0;  // rows written into THEU
 };
@@ -63,6 +67,9 @@ public:
 // Writes the site. Same options (and same day) give the same data. Refuses to write over an
 // existing site unless options.force.
 Site MakeSite(const Options& options);
+
+// The hours import file of the demo: the records of the hours of the last two working days.
+inline constexpr const char* kImportFile = "IMPORT_TMPS.ASC";
 
 // The production database alone, with the demo data but without the rest of a site: for tests
 // that need hours, operators, sections ... and nothing else. The file must not exist.
