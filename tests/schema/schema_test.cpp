@@ -904,12 +904,16 @@ TEST_F(MakeSite, LanguageFillsTheTranslationsAndTheSettings) {
     const auto site = make_site::MakeSite(o);
     EXPECT_EQ(ReadFile(site.settingsFile).rfind("LANGUE=2\r\n", 0), 0u);
     auto database = db::Database::Open(site.translationDb);
-    EXPECT_GT(Count(database, "SELECT COUNT(*) FROM TTRAD WHERE T_TRAD2 <> ''"), 20);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TTRAD"), 300);
+    EXPECT_GT(Count(database, "SELECT COUNT(*) FROM TTRAD WHERE T_TRAD2 <> ''"), 250);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TTRAD WHERE T_TRAD2 = '' OR T_TRAD2 IS NULL"), 1);
+
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TTRAD WHERE T_TRAD1 IS NOT NULL"), 0);
     // Two long texts that share their first 20 characters, each with its own translation.
     std::map<std::string, std::vector<std::string>> byKey;
     for (auto rs = database.OpenRecordset("TTRAD", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         const std::string v = rs["T_VALEUR"].AsText();
+        EXPECT_EQ(v, Trim(v)) << "stored trimmed: the lookup trims the text it is given";
         if (v.size() > 20) byKey[v.substr(0, 20)].push_back(rs["T_TRAD2"].AsText());
     }
     EXPECT_TRUE(std::any_of(byKey.begin(), byKey.end(), [](auto& kv) {

@@ -131,51 +131,7 @@ struct Translation {
     const char* french;
     const char* other;  // "" = not translated
 };
-// Texts of the program with a translation. Some share their first 20 characters; one is stored
-// with a leading blank as the program writes it; one has no translation.
-constexpr std::array<Translation, 40> kTranslations{{
-    {"&Calendrier", "&Calendar"},
-    {"&Edition du planning quotidien", "&Daily planning print"},
-    {"&Quit", "&Quit"},
-    {"&Aperçu", "&Preview"},
-    {"&Impr", "&Print"},
-    {"I&mpr/chx", "P&rint/choose"},
-    {"Aperçu", "Preview"},
-    {"Impression par défaut", "Default printing"},
-    {"Impression avec choix", "Printing with choice"},
-    {"Appel calendrier", "Open calendar"},
-    {"Analyse des &charges", "&Workload analysis"},
-    {"Etat préparatoire de &paye", "&Payroll preparation sheet"},
-    {"Historique des temps", "Hours history"},
-    {"Gestion du calendrier", "Calendar management"},
-    {"Jour de la semaine", "Day of the week"},
-    {"Taux d' activité (0 à 1)", "Activity rate (0 to 1)"},
-    {"Dimanche", "Sunday"},
-    {"Lundi", "Monday"},
-    {"Mardi", "Tuesday"},
-    {"Mercredi", "Wednesday"},
-    {"Jeudi", "Thursday"},
-    {"Vendredi", "Friday"},
-    {"Samedi", "Saturday"},
-    {"Ajout d'une période", "Add a period"},
-    {"Ajout d'une journée", "Add one day"},
-    {"Ajout d'une période en fin de calendrier", "Add a period at the end of the calendar"},
-    {"Ajout d'une journée au calendrier", "Add one day to the calendar"},
-    {"Ajout &période", "Add &period"},
-    {"Ajout &journée", "Add &day"},
-    {"Effacer tout le calendrier", "Erase the whole calendar"},
-    {"E&ffacer", "E&rase"},
-    {"Semaine du", "Week of"},
-    {"Journée du", "Day of"},
-    {"Une mise à jour de structure des données a été effectuée.", "The data structure has been updated."},
-    {"Une mise à jour de structure des données n'a pas pu être effectuée.", "The data structure could not be updated."},
-    {"La table TPATH est vide. Chemins d'accès non définis", "The TPATH table is empty. Paths are not defined"},
-    {"Cette application est déjà ouverte !", "This application is already open!"},
-    {" Le programme ne peut continuer sous peine d'endommager gravement vos données",
-     " The program cannot go on without seriously damaging your data"},
-    {"Base de données ", "Database "},
-    {"Contremarque", ""},
-}};
+#include "translations.inc"
 }  // namespace
 
 void WriteTranslationData(db::Database& database, int language) {
