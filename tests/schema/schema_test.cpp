@@ -4,6 +4,7 @@
 
 #include <app/password.h>
 #include <fixtures/fixtures.h>
+#include <korvsys/winpath.h>
 #include <make_site/make_site.h>
 #include <schema/schema.h>
 
@@ -598,6 +599,8 @@ TEST_F(DemoSite, LaysOutTheFoldersAndFiles) {
     // The release notes are read at "c:\MALTRESO\EvolutionV95.MDB": drive C: stands for the site
     // folder when the settings give it no folder of its own.
     EXPECT_EQ(site_->releaseNotesDb, site_->dir / "MALTRESO" / "EvolutionV95.MDB");
+    EXPECT_EQ(sys::MapWindowsPath("c:\\MALTRESO\\EvolutionV95.MDB", {{}, site_->dir.string()}),
+              site_->releaseNotesDb.string());
     EXPECT_TRUE(fs::exists(site_->releaseNotesDb));
     EXPECT_FALSE(fs::exists(site_->dir / "DATA" / "EvolutionV95.MDB"));
     EXPECT_EQ(ReadFile(site_->settingsFile).find("LECTEUR_"), std::string::npos);

@@ -13,9 +13,10 @@ int Usage(const char* message) {
     if (message) std::fprintf(stderr, "make-site: %s\n", message);
     std::fprintf(stderr,
                  "usage: make-site DIR [--size demo|bench] [--language N] [--force] [--no-profiles]\n"
-                 "  Writes a sample site into DIR: MALTRESO.ini, DBPATH.MDB, DATA/ with every database,\n"
-                 "  and the empty working folder DIR/work/. KORV_TODAY=YYYY-MM-DD fixes the day the\n"
-                 "  data is built around.\n");
+                 "  Writes a sample site into DIR: MALTRESO.ini, DBPATH.MDB, DATA/ with the databases and\n"
+                 "  the hours import file IMPORT_TMPS.ASC, MALTRESO/EvolutionV95.MDB (the release notes,\n"
+                 "  read at c:\\MALTRESO\\), and the empty working folder DIR/work/. KORV_TODAY=YYYY-MM-DD\n"
+                 "  fixes the day the data is built around.\n");
     return 2;
 }
 

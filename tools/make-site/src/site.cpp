@@ -4,6 +4,7 @@
 #include "writer.h"
 
 #include <fixtures/fixtures.h>
+#include <korvsys/encoding.h>
 #include <schema/schema.h>
 
 #include <cstdlib>
@@ -59,10 +60,11 @@ void WriteSettings(const Site& s, int language) {
     if (!out.flush()) throw SiteError("cannot write " + s.settingsFile.string());
 }
 
-// The records are plain ASCII, the same in the Windows code page.
+// The import file is read in the Windows code page.
 void WriteImportFile(const fs::path& file, const std::string& records) {
+    const std::string bytes = sys::Utf8ToCp1252(records);
     std::ofstream out(file, std::ios::binary);
-    if (!out || !out.write(records.data(), static_cast<std::streamsize>(records.size())) || !out.flush())
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
         throw SiteError("cannot write " + file.string());
 }
 

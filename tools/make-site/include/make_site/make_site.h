@@ -26,7 +26,7 @@
 
 namespace make_site {
 
-// Demo: a workshop of 14 people over the last months and the next ones. Bench: 200 people over
+// Demo: a workshop of 12 people (and one who has left) over the last months and the next ones. Bench: 200 people over
 // five years, about a million hours rows. Empty: every database with its tables and only the rows
 // a fresh site needs (the parameters rows, "****", "*", the paths).
 enum class Size { Demo, Bench, Empty };
