@@ -232,6 +232,12 @@ std::vector<TableDef> TemplateTables() {
     return out;
 }
 
+db::TableDef ArchiveHoursTable() {
+    db::TableDef t = *FindProductionTable("THEU");
+    t.indexes.clear();
+    return t;
+}
+
 void CreateProductionTables(db::Database& database) {
     for (const auto& t : ProductionTables()) database.CreateTable(t);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -71,14 +72,21 @@ struct Row {
 
 class HoursWriter {
 public:
-    HoursWriter(db::Database& database, const World& world)
+    // With an archive database: a month of done hours before the period goes there, as the
+    // archive of hours leaves them.
+    HoursWriter(db::Database& database, const World& world, db::Database* archive)
         : w_(world),
           r_(world.size == Size::Demo ? 0x48455552ull : 0x48455542ull),
           out_(database, "THEU",
                {"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec", "THEU_NbrHRea", "THEU_NbrHPlan",
                 "THEU_EvenPaye", "THEU_Notes", "THEU_Cloture"}) {
         for (const auto& c : w_.calendar) rate_[c.date.days] = c.rate;
-        first_ = w_.hoursStart.days;
+        static const std::vector<std::string> fields{"THEU_Date",    "THEU_CodOpe",   "THEU_NumAff",
+                                                     "THEU_CodSec",  "THEU_NbrHRea",  "THEU_NbrHPlan",
+                                                     "THEU_EvenPaye", "THEU_Notes",   "THEU_Cloture"};
+        if (archive) archiveOut_.emplace(*archive, "THEU", fields);
+        archiveStart_ = archive ? AddMonths(w_.hoursStart, -1) : w_.hoursStart;
+        first_ = archiveStart_.days;
         const int span = w_.plannedEnd.days - first_ + 1;
         jobsByDay_.resize(static_cast<std::size_t>(span));
         ordersByDay_.resize(static_cast<std::size_t>(span));
@@ -102,7 +110,7 @@ public:
 
 private:
     void Emit(db::Date d, const std::string& op, const Row& row, bool closed) {
-        out_.Add({d, op, row.number, row.section, row.done, row.planned, row.event, row.notes, closed});
+        target_->Add({d, op, row.number, row.section, row.done, row.planned, row.event, row.notes, closed});
         if (d >= importFrom_ && d < w_.today && !row.done.IsNull())
             import_ += ImportRecord(d, op, row.number, row.section, row.done.AsDouble());
     }
@@ -119,6 +127,9 @@ private:
     const World& w_;
     Random r_;
     Inserter out_;
+    std::optional<Inserter> archiveOut_;
+    Inserter* target_ = &out_;
+    db::Date archiveStart_;
     std::map<int, double> rate_;
     int first_ = 0;
     std::vector<std::vector<int>> jobsByDay_, ordersByDay_;
@@ -299,6 +310,14 @@ long HoursWriter::Write() {
     for (const auto& c : w_.calendar)
         if (c.date > w_.today && c.date <= w_.plannedEnd && c.rate > 0 && c.date.Weekday() != 7) PlannedDay(c.date);
     out_.Commit();
+    if (archiveOut_) {
+        target_ = &*archiveOut_;
+        for (const auto& c : w_.calendar)
+            if (c.date >= archiveStart_ && c.date < w_.hoursStart && c.rate > 0)
+                for (std::size_t i = 0; i < w_.operators.size(); ++i) DoneDay(c.date, w_.operators[i], i, {}, {});
+        archiveOut_->Commit();
+        target_ = &out_;
+    }
     return out_.Count();
 }
 
@@ -436,11 +455,12 @@ void WriteProfiles(db::Database& database) {
 
 }  // namespace
 
-long WriteProductionData(db::Database& database, const World& w, bool profiles, std::string* importFile) {
+long WriteProductionData(db::Database& database, const World& w, bool profiles, std::string* importFile,
+                         db::Database* archive) {
     database.Execute("UPDATE TPAR SET TPAR_TITRESOC = ?, TPAR_PlanPrev = ?",
                      {"Carrosserie Industrielle du Val de Loire", true});
     WriteReference(database, w);
-    HoursWriter hours(database, w);
+    HoursWriter hours(database, w, archive);
     const long rows = hours.Write();
     if (importFile) *importFile = hours.ImportFile();
     WriteOperationsInProgress(database, w);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace make_site {
@@ -42,7 +43,7 @@ std::string FolderText(const fs::path& folder) {
 std::vector<fs::path> ExistingSiteFiles(const Site& s) {
     std::vector<fs::path> found;
     for (const auto& f : {s.settingsFile, s.pathsDb, s.productionDb, s.commercialDb, s.stockDb, s.purchasingDb,
-                          s.translationDb, s.releaseNotesDb, s.importFile})
+                          s.translationDb, s.releaseNotesDb, s.importFile, s.dir / kArchiveFile})
         if (auto p = db::ResolveFileNoCase(f)) found.push_back(*p);
     return found;
 }
@@ -145,7 +146,13 @@ Site MakeSite(const Options& options) {
         {
             auto database = schema::CreateProductionDatabase(s.productionDb);
             std::string records;
-            if (!empty) s.hoursRows = WriteProductionData(database, world, options.profiles, &records);
+            std::optional<db::Database> archive;
+            if (options.size == Size::Demo) {
+                s.archiveDb = s.dir / kArchiveFile;
+                archive = fixtures::CreateDatabase(s.archiveDb, {schema::ArchiveHoursTable()});
+            }
+            if (!empty)
+                s.hoursRows = WriteProductionData(database, world, options.profiles, &records, archive ? &*archive : nullptr);
             if (!empty) WriteImportFile(s.importFile, records);
         }
         {

@@ -115,8 +115,10 @@ const char* WeekdayAbbrev(db::Date d);  // "Dim", "Lun", ... as the calendar win
 // Writers of each database of the site.
 // Returns the rows written into THEU; *importFile (when given) receives the hours import file's
 // bytes: the hours of the last two working days in the import's fixed-width records.
+// *archive (when given) receives a month of done hours before the period, as an archive file holds
+// them.
 long WriteProductionData(db::Database& database, const World& world, bool profiles,
-                         std::string* importFile = nullptr);
+                         std::string* importFile = nullptr, db::Database* archive = nullptr);
 void WriteCommercialData(db::Database& database, const World& world);
 void WriteStockData(db::Database& database, const World& world);
 void WritePurchasingData(db::Database& database, const World& world);

@@ -25,6 +25,9 @@ const db::TableDef* FindProductionTable(std::string_view name);
 // The templates copied empty into each workstation's scratch database.
 std::vector<db::TableDef> TemplateTables();
 
+// The hours table of an archive file: the fields of THEU, without index or key.
+db::TableDef ArchiveHoursTable();
+
 // Creates every table of ProductionTables() with its fields and indexes. The database must not
 // hold any of them yet.
 void CreateProductionTables(db::Database& database);

@@ -13,6 +13,8 @@
 //   DIR/MALTRESO/EvolutionV95.MDB  release notes, where the office program's fixed path
 //                               "c:\MALTRESO\EvolutionV95.MDB" leads on this machine (drive C:
 //                               stands for the site folder unless MALTRESO.ini says otherwise)
+//   DIR/ARCHIVE_TMPS.MDB       demo: a month of hours archived before the period, where the
+//                               archive window's first folder and name ("D:\", "ARCHIVE_TMPS") lead
 //   DIR/work/
 #pragma once
 
@@ -54,6 +56,7 @@ struct Site {
     std::filesystem::path translationDb;
     std::filesystem::path releaseNotesDb;
     std::filesystem::path importFile;
+    std::filesystem::path archiveDb;  // empty unless the demo size
     db::Date today;
     long hoursRows = 0;  // rows written into THEU
 };
@@ -70,6 +73,8 @@ Site MakeSite(const Options& options);
 
 // The hours import file of the demo: the records of the hours of the last two working days.
 inline constexpr const char* kImportFile = "IMPORT_TMPS.ASC";
+// The archive of the demo.
+inline constexpr const char* kArchiveFile = "ARCHIVE_TMPS.MDB";
 
 // The production database alone, with the demo data but without the rest of a site: for tests
 // that need hours, operators, sections ... and nothing else. The file must not exist.
