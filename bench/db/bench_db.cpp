@@ -315,14 +315,23 @@ void Plain_Execute(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
 }
 
-BENCHMARK(Layer_Seek);
-BENCHMARK(Plain_Seek);
-BENCHMARK(Layer_DayDynaset);
-BENCHMARK(Plain_DayDynaset);
-BENCHMARK(Layer_AddNew)->Unit(benchmark::kMillisecond);
-BENCHMARK(Plain_AddNew)->Unit(benchmark::kMillisecond);
-BENCHMARK(Layer_Execute);
-BENCHMARK(Plain_Execute);
+// iterations > 0 runs each case exactly that many times (for instruction counts under a profiler).
+void Register(long iterations) {
+    struct Case {
+        const char* name;
+        void (*fn)(benchmark::State&);
+        bool ms;
+    };
+    for (const Case& c : {Case{"Layer_Seek", Layer_Seek, false}, Case{"Plain_Seek", Plain_Seek, false},
+                          Case{"Layer_DayDynaset", Layer_DayDynaset, false},
+                          Case{"Plain_DayDynaset", Plain_DayDynaset, false}, Case{"Layer_AddNew", Layer_AddNew, true},
+                          Case{"Plain_AddNew", Plain_AddNew, true}, Case{"Layer_Execute", Layer_Execute, false},
+                          Case{"Plain_Execute", Plain_Execute, false}}) {
+        auto* b = benchmark::RegisterBenchmark(c.name, c.fn);
+        if (c.ms) b->Unit(benchmark::kMillisecond);
+        if (iterations > 0) b->Iterations(iterations);
+    }
+}
 
 // Keeps each run's time per iteration to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -347,8 +356,19 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --iterations=N (ours): a fixed number of iterations per case.
+    long iterations = 0;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--iterations=", 0) == 0) iterations = std::stol(a.substr(13));
+        else args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     BuildFile();
     (void)Keys();
+    Register(iterations);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

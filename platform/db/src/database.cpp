@@ -153,8 +153,9 @@ const std::string& AssembleFor(Connection& c, const jet::Statement& st, std::str
     return buffer;
 }
 
+// The values outlive every run they are bound for (each is inside a StmtRun): text by reference.
 void BindAll(detail::engine::Stmt& s, const std::vector<Value>& params) {
-    for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
+    for (std::size_t i = 0; i < params.size(); ++i) s.BindRef(static_cast<int>(i) + 1, params[i]);
 }
 
 void CheckParamCount(const jet::Statement& st, const std::vector<Value>& params) {

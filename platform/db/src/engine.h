@@ -33,8 +33,14 @@ public:
     virtual void BindNull(int i) = 0;  // 1-based
     virtual void BindInt(int i, std::int64_t v) = 0;
     virtual void BindDouble(int i, double v) = 0;
-    virtual void BindText(int i, std::string_view v) = 0;
-    void Bind(int i, const Value& v);  // Boolean -1/0, Date as ISO text
+    virtual void BindText(int i, std::string_view v) = 0;  // copied
+    // Text the caller keeps alive and unchanged until Reset(): bound without a copy. Reset()
+    // forgets such bindings, so none outlives the run.
+    virtual void BindTextRef(int i, const std::string& v) = 0;
+    // A date in its stored form, "YYYY-MM-DD HH:MM:SS", formatted into the statement's own room.
+    virtual void BindDate(int i, const Date& d) = 0;
+    void Bind(int i, const Value& v);     // Boolean -1/0, Date as ISO text; text copied
+    void BindRef(int i, const Value& v);  // the same, text by reference: v must outlive the run
 
     // Runs to the next row: true when there is one, false when done. Throws db::Error. While
     // nothing has been read yet and no explicit transaction is open, a busy engine is waited for.

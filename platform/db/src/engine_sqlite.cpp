@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine.h"
 #include "jet/jet_sql.h"
+#include "names.h"
 
 namespace db::detail::engine {
 
@@ -114,6 +116,33 @@ public:
     void BindText(int i, std::string_view v) override {
         Check(sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     }
+    void BindTextRef(int i, const std::string& v) override {
+        // Text the engine knows to end with a zero is never copied to add one (functions and
+        // checks that read it as a C string would copy it): length -1 says so. Text holding a
+        // zero of its own keeps its length.
+        if (v.size() < 0x7fffffff && std::memchr(v.data(), 0, v.size()) == nullptr)
+            Check(sqlite3_bind_text(s_, i, v.c_str(), -1, SQLITE_STATIC));
+        else
+            Check(sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
+        refs_ = true;
+    }
+    void BindDate(int i, const Date& d) override {
+        if (i < 1 || i > ParamCount()) Check(SQLITE_RANGE);
+        // The parameter count never changes: the room is made once and never moves.
+        if (room_.empty()) {
+            room_.assign(static_cast<std::size_t>(ParamCount()) * kIsoRoom, '\0');
+            roomDates_.assign(static_cast<std::size_t>(ParamCount()), RoomDate{});
+        }
+        const auto slot = static_cast<std::size_t>(i - 1);
+        char* at = room_.data() + slot * kIsoRoom;
+        RoomDate& rd = roomDates_[slot];
+        if (!rd.length || rd.date != d) {  // rows often share a date: its text is kept
+            rd.length = IsoInto(d, at);
+            at[rd.length] = '\0';
+            rd.date = d;
+        }
+        Check(sqlite3_bind_text(s_, i, at, -1, SQLITE_STATIC));  // ends with a zero (see BindTextRef)
+    }
 
     bool Step() override {
         Clock::time_point deadline{};
@@ -148,6 +177,10 @@ public:
     }
     void Reset() noexcept override {
         sqlite3_reset(s_);
+        if (refs_) {
+            sqlite3_clear_bindings(s_);
+            refs_ = false;
+        }
         rows_ = false;
     }
 
@@ -189,6 +222,13 @@ private:
     sqlite3_stmt* s_;
     std::string sql_;
     bool rows_ = false;
+    bool refs_ = false;       // text bound by reference since the last Reset()
+    std::vector<char> room_;  // the bound dates' text, kIsoRoom bytes per parameter
+    struct RoomDate {
+        Date date;
+        std::size_t length = 0;  // 0: nothing written yet
+    };
+    std::vector<RoomDate> roomDates_;
 };
 
 class SqliteConn final : public Conn {
@@ -250,9 +290,14 @@ void Stmt::Bind(int i, const Value& v) {
         case Value::Kind::Boolean: BindInt(i, v.AsBool() ? -1 : 0); break;
         case Value::Kind::Integer: BindInt(i, v.AsInt()); break;
         case Value::Kind::Double: BindDouble(i, v.AsDouble()); break;
-        case Value::Kind::Text: BindText(i, v.AsText()); break;
-        case Value::Kind::Date: BindText(i, v.AsDate().Iso()); break;
+        case Value::Kind::Text: BindText(i, *v.TextIf()); break;
+        case Value::Kind::Date: BindDate(i, *v.DateIf()); break;
     }
+}
+
+void Stmt::BindRef(int i, const Value& v) {
+    if (const std::string* t = v.TextIf()) return BindTextRef(i, *t);
+    Bind(i, v);
 }
 
 std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags) {

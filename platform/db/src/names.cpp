@@ -159,45 +159,61 @@ bool LooksStoredDate(std::string_view t) {
 
 }  // namespace
 
-Value ReadValue(const engine::Stmt& s, int col, FieldType type) {
+void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type) {
     using engine::Storage;
     switch (s.ColumnStorage(col)) {
         case Storage::Null:
-            return type == FieldType::Boolean ? Value(false) : Value();
+            out = type == FieldType::Boolean ? Value(false) : Value();
+            return;
         case Storage::Integer: {
             auto i = s.ColumnInt(col);
-            if (type == FieldType::Boolean) return Value(i != 0);
-            if (type == FieldType::Date) return Value(Value(static_cast<double>(i)).AsDate());
-            return Value(static_cast<long long>(i));
+            if (type == FieldType::Boolean) out = Value(i != 0);
+            else if (type == FieldType::Date) out = Value(Value(static_cast<double>(i)).AsDate());
+            else out = Value(static_cast<long long>(i));
+            return;
         }
         case Storage::Real: {
             double d = s.ColumnDouble(col);
-            if (type == FieldType::Boolean) return Value(d != 0.0);
-            if (type == FieldType::Date) {
+            if (type == FieldType::Boolean) {
+                out = Value(d != 0.0);
+            } else if (type == FieldType::Date) {
                 try {
-                    return Value(Value(d).AsDate());
+                    out = Value(Value(d).AsDate());
                 } catch (const Error&) {
-                    return Value(d);
+                    out = Value(d);
                 }
+            } else {
+                out = Value(d);
             }
-            return Value(d);
+            return;
         }
         case Storage::Text:
         case Storage::Blob: {
             std::string_view t = s.ColumnText(col);
             if (type == FieldType::Date || (type == kUnknownType && LooksStoredDate(t))) {
-                if (auto d = Date::ParseIso(t)) return Value(*d);
+                if (auto d = Date::ParseIso(t)) {
+                    out = Value(*d);
+                    return;
+                }
             }
             if (type == FieldType::Boolean) {
                 try {
-                    return Value(Value(t).AsBool());
+                    out = Value(Value(t).AsBool());
+                    return;
                 } catch (const Error&) {
                 }
             }
-            return Value(t);
+            out.AssignText(t);
+            return;
         }
     }
-    return Value();
+    out = Value();
+}
+
+Value ReadValue(const engine::Stmt& s, int col, FieldType type) {
+    Value v;
+    ReadValueInto(v, s, col, type);
+    return v;
 }
 
 std::string Literal(const Value& v) {

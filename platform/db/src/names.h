@@ -41,6 +41,29 @@ Value ToStorage(const Value& v, FieldType type, std::string_view field);
 
 // The column value of the current row of a statement, typed by the field type.
 Value ReadValue(const engine::Stmt& s, int col, FieldType type);
+// The same into a value kept for reuse (a text keeps its room).
+void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type);
+
+// The value is already in the form ToStorage would give for this field type.
+inline bool IsStoredAs(const Value& v, FieldType type) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return type != FieldType::Boolean;
+        case Value::Kind::Boolean: return type == FieldType::Boolean;
+        case Value::Kind::Integer:
+            return type == FieldType::Byte || type == FieldType::Integer || type == FieldType::Long;
+        case Value::Kind::Double:
+            return type == FieldType::Currency || type == FieldType::Single || type == FieldType::Double ||
+                   type == FieldType::Decimal;
+        case Value::Kind::Text: return type == FieldType::Text || type == FieldType::Memo;
+        case Value::Kind::Date: return type == FieldType::Date;
+    }
+    return false;
+}
+
+// Writes a date in its stored form into buf (kIsoRoom bytes); returns the length (19 for every
+// date of years 0..9999).
+inline constexpr std::size_t kIsoRoom = 40;
+std::size_t IsoInto(const Date& d, char* buf);
 
 // An SQL literal of a stored value (for DEFAULT clauses).
 std::string Literal(const Value& v);

@@ -522,7 +522,7 @@ bool RecordsetImpl::FetchOne(engine::Stmt& s) {
     curRid_ = s.ColumnInt(0);
     const std::size_t n = base_->cols.size();
     cur_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) cur_[i] = ReadValue(s, static_cast<int>(i) + 1, types_[i]);
+    for (std::size_t i = 0; i < n; ++i) ReadValueInto(cur_[i], s, static_cast<int>(i) + 1, types_[i]);
     hasCur_ = anchor_ = true;
     bof_ = eof_ = false;
     return true;
@@ -588,26 +588,32 @@ void RecordsetImpl::TableMove(bool forward) {
         NoCurrent();  // after a failed Seek: nowhere to move from
     }
     const std::size_t n = keyCols_.size();
-    std::vector<bool> isNull(n);
     std::uint64_t mask = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        isNull[j] = cur_[static_cast<std::size_t>(keyCols_[j])].IsNull();
-        if (isNull[j]) mask |= 1ull << j;
-    }
+    for (std::size_t j = 0; j < n; ++j)
+        if (cur_[static_cast<std::size_t>(keyCols_[j])].IsNull()) mask |= 1ull << j;
+    // The texts of the statements, made only when one is not kept yet.
+    std::vector<bool> isNull;
     std::vector<std::string> cols;
-    for (int ci : keyCols_) cols.push_back(QuoteId(base_->cols[static_cast<std::size_t>(ci)].name));
-    const std::string rid = "?" + std::to_string(n + 1);
+    std::string rid, from;
+    auto texts = [&] {
+        isNull.resize(n);
+        for (std::size_t j = 0; j < n; ++j) isNull[j] = (mask >> j) & 1;
+        for (int ci : keyCols_) cols.push_back(QuoteId(base_->cols[static_cast<std::size_t>(ci)].name));
+        rid = "?" + std::to_string(n + 1);
+        from = "SELECT " + selectList_ + " FROM " + base_->qualified + " WHERE ";
+    };
+    // The key is copied into the statement: the row read replaces cur_ while it runs.
     auto bindKey = [&](engine::Stmt& s) {
         for (std::size_t j = 0; j < n; ++j)
-            if (!isNull[j]) s.Bind(static_cast<int>(j) + 1, cur_[static_cast<std::size_t>(keyCols_[j])]);
+            if (!((mask >> j) & 1)) s.Bind(static_cast<int>(j) + 1, cur_[static_cast<std::size_t>(keyCols_[j])]);
         s.BindInt(static_cast<int>(n) + 1, curRid_);
     };
-    const std::string from = "SELECT " + selectList_ + " FROM " + base_->qualified + " WHERE ";
     // Keys: bit 63 direction, bit 62 null fallback, bits 0..61 Null mask; 2 + ... for moves.
     const std::uint64_t base = (1ull << 61) | mask;
     hasCur_ = false;
     if (forward) {
         auto& s = TableStmt(base, [&] {
+            texts();
             std::string where = mask == 0 ? RowValue(cols, n, true, ">")
                                           : (n && !isNull[0] ? cols[0] + " >= ?1 AND " : std::string()) +
                                                 Expanded(cols, isNull, n, true, "rowid > " + rid);
@@ -622,6 +628,7 @@ void RecordsetImpl::TableMove(bool forward) {
     }
     {
         auto& s = TableStmt(base | (1ull << 63), [&] {
+            texts();
             std::string where = (n && !isNull[0] ? cols[0] + " <= ?1 AND " : std::string()) +
                                 Expanded(cols, isNull, n, false, "rowid < " + rid);
             return from + where + " ORDER BY " + orderDesc_ + " LIMIT 1";
@@ -630,10 +637,12 @@ void RecordsetImpl::TableMove(bool forward) {
         bindKey(s);
         if (FetchOne(s)) return;
     }
-    if (n && !isNull[0]) {
+    if (n && !(mask & 1)) {
         // Rows whose first key field is Null come before every other.
-        auto& s = TableStmt((1ull << 62) | (1ull << 63),
-                            [&] { return from + cols[0] + " IS NULL ORDER BY " + orderDesc_ + " LIMIT 1"; });
+        auto& s = TableStmt((1ull << 62) | (1ull << 63), [&] {
+            if (cols.empty()) texts();
+            return from + cols[0] + " IS NULL ORDER BY " + orderDesc_ + " LIMIT 1";
+        });
         StmtRun run(s);
         if (FetchOne(s)) return;
     }
@@ -672,18 +681,32 @@ void RecordsetImpl::Seek(std::string_view op, const std::vector<Value>& key) {
         throw Error(err::TypeMismatch, "Seek needs 1 to " + std::to_string(keyCols_.size()) + " key values.");
     mode_ = EditMode::None;
     std::uint64_t mask = 0;
-    Value conv[16];
-    std::vector<Value> convBig;
-    Value* vals = conv;
+    // The key values in stored form: the caller's own where they are already, else converted.
+    // Both outlive every run below (their text is bound by reference).
+    static const Value kNull;
+    const Value* smallVals[16];
+    std::vector<const Value*> bigVals;
+    const Value** vals = smallVals;
+    std::vector<Value> conv;
     if (m > 16) {
-        convBig.resize(m);
-        vals = convBig.data();
+        bigVals.resize(m);
+        vals = bigVals.data();
     }
     for (std::size_t j = 0; j < m; ++j) {
         const auto& col = base_->cols[static_cast<std::size_t>(keyCols_[j])];
-        vals[j] = key[j].IsNull() ? Value() : ToStorage(key[j], col.type, col.name);
-        if (vals[j].IsNull()) mask |= 1ull << j;
+        if (key[j].IsNull()) vals[j] = &kNull;
+        else if (IsStoredAs(key[j], col.type)) vals[j] = &key[j];
+        else vals[j] = nullptr;
     }
+    for (std::size_t j = 0; j < m; ++j) {
+        if (vals[j]) continue;
+        if (conv.empty()) conv.reserve(m);  // no reallocation while pointers into it are taken
+        const auto& col = base_->cols[static_cast<std::size_t>(keyCols_[j])];
+        conv.push_back(ToStorage(key[j], col.type, col.name));
+        vals[j] = &conv.back();
+    }
+    for (std::size_t j = 0; j < m; ++j)
+        if (vals[j]->IsNull()) mask |= 1ull << j;
     const std::uint64_t skey = (static_cast<std::uint64_t>(opc) << 56) | (static_cast<std::uint64_t>(m) << 48) | mask;
     auto build = [&](bool nullFallback) {
         std::vector<std::string> cols;
@@ -719,13 +742,13 @@ void RecordsetImpl::Seek(std::string_view op, const std::vector<Value>& key) {
         auto& s = TableStmt(skey, [&] { return build(false); });
         StmtRun run(s);
         for (std::size_t j = 0; j < m; ++j)
-            if (!vals[j].IsNull()) s.Bind(static_cast<int>(j) + 1, vals[j]);
+            if (!vals[j]->IsNull()) s.BindRef(static_cast<int>(j) + 1, *vals[j]);
         if (FetchOne(s)) {
             noMatch_ = false;
             return;
         }
     }
-    if (opc >= 3 && !vals[0].IsNull()) {
+    if (opc >= 3 && !vals[0]->IsNull()) {
         auto& s = TableStmt(skey | (1ull << 47), [&] { return build(true); });
         StmtRun run(s);
         if (FetchOne(s)) {
@@ -758,9 +781,32 @@ const FieldInfo& RecordsetImpl::Field(int i) const {
     return fields_[static_cast<std::size_t>(i)];
 }
 
+namespace {
+// A quick sieve of names that may be equal without regard to case: length, first, middle and
+// last letters.
+std::uint64_t NameSieve(std::string_view s) {
+    if (s.empty()) return 0;
+    auto at = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(LowerAscii(s[i]))); };
+    return (static_cast<std::uint64_t>(s.size()) << 24) ^ (at(0) << 16) ^ (at(s.size() / 2) << 8) ^ at(s.size() - 1);
+}
+}  // namespace
+
 int RecordsetImpl::FieldIndex(std::string_view name) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (EqualNoCase(fields_[i].name, name)) return static_cast<int>(i);
+    if (names_.size() != fields_.size()) {
+        names_.clear();
+        for (const auto& f : fields_) names_.push_back(NameMemo{NameSieve(f.name), f.name});
+    }
+    const std::uint64_t sieve = NameSieve(name);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        NameMemo& m = names_[i];
+        if (m.sieve != sieve) continue;
+        // The spelling that found this field last time, then the name without regard to case.
+        if (m.spelling == name) return static_cast<int>(i);
+        if (EqualNoCase(fields_[i].name, name)) {
+            m.spelling.assign(name.data(), name.size());
+            return static_cast<int>(i);
+        }
+    }
     // "TABLE.FIELD" names the field of that table.
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
         std::string_view t = name.substr(0, dot), f = name.substr(dot + 1);
@@ -793,12 +839,17 @@ void RecordsetImpl::Set(int i, const Value& v) {
     if (bc < 0)
         throw Error(err::NotUpdatable, "Field '" + fields_[static_cast<std::size_t>(i)].name + "' cannot be updated.");
     const auto& col = base_->cols[static_cast<std::size_t>(bc)];
-    buf_[static_cast<std::size_t>(i)] = ToStorage(v, col.type, col.name);
-    // Other columns that show the same field follow.
-    for (std::size_t j = 0; j < buf_.size(); ++j) {
-        if (baseCol_[j] == bc) {
-            buf_[j] = buf_[static_cast<std::size_t>(i)];
-            dirty_[j] = 0;
+    Value& dst = buf_[static_cast<std::size_t>(i)];
+    if (IsStoredAs(v, col.type)) dst = v;
+    else dst = ToStorage(v, col.type, col.name);
+    PrepareWrites();
+    if (sharedBase_) {
+        // Other columns that show the same field follow.
+        for (std::size_t j = 0; j < buf_.size(); ++j) {
+            if (baseCol_[j] == bc && j != static_cast<std::size_t>(i)) {
+                buf_[j] = dst;
+                dirty_[j] = 0;
+            }
         }
     }
     dirty_[static_cast<std::size_t>(i)] = 1;
@@ -810,16 +861,30 @@ void RecordsetImpl::Set(int i, const Value& v) {
 
 void RecordsetImpl::AddNew() {
     if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
-    buf_.assign(fields_.size(), Value());
+    PrepareWrites();
+    buf_ = defaults_;
     dirty_.assign(fields_.size(), 0);
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
+    mode_ = EditMode::Adding;
+}
+
+void RecordsetImpl::PrepareWrites() {
+    if (writesReady_) return;
+    const std::size_t n = fields_.size();
+    defaults_.assign(n, Value());
+    keyFields_.clear();
+    hasCounter_ = sharedBase_ = false;
+    for (std::size_t i = 0; i < n; ++i) {
         int bc = baseCol_[i];
         if (bc < 0) continue;
         const auto& col = base_->cols[static_cast<std::size_t>(bc)];
-        if (col.defaultValue) buf_[i] = *col.defaultValue;
-        else if (col.type == FieldType::Boolean) buf_[i] = Value(false);
+        if (col.defaultValue) defaults_[i] = *col.defaultValue;
+        else if (col.type == FieldType::Boolean) defaults_[i] = Value(false);
+        if (col.inPrimaryKey) keyFields_.push_back(static_cast<int>(i));
+        if (col.autoIncrement) hasCounter_ = true;
+        for (std::size_t j = 0; j < i; ++j)
+            if (baseCol_[j] == bc) sharedBase_ = true;
     }
-    mode_ = EditMode::Adding;
+    writesReady_ = true;
 }
 
 void RecordsetImpl::Edit() {
@@ -844,65 +909,80 @@ void RecordsetImpl::Edit() {
 void RecordsetImpl::Update() {
     if (mode_ == EditMode::None)
         throw Error(err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
-    if (mode_ == EditMode::Adding) AssignCounters();
-    std::vector<int> cols;  // result columns to write
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (dirty_[i]) cols.push_back(static_cast<int>(i));
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        int bc = baseCol_[i];
-        if (bc < 0 || !base_->cols[static_cast<std::size_t>(bc)].inPrimaryKey) continue;
-        if (mode_ == EditMode::Adding && !dirty_[i] && !base_->cols[static_cast<std::size_t>(bc)].defaultValue)
-            throw Error(err::NullInKey, "Index or primary key cannot contain a Null value (field '" +
-                                            base_->cols[static_cast<std::size_t>(bc)].name + "').");
-        if (buf_[i].IsNull())
-            throw Error(err::NullInKey, "Index or primary key cannot contain a Null value (field '" +
-                                            base_->cols[static_cast<std::size_t>(bc)].name + "').");
+    PrepareWrites();
+    if (mode_ == EditMode::Adding && hasCounter_) AssignCounters();
+    for (int i : keyFields_) {
+        const auto& col = base_->cols[static_cast<std::size_t>(BaseOf(i))];
+        if ((mode_ == EditMode::Adding && !dirty_[static_cast<std::size_t>(i)] && !col.defaultValue) ||
+            buf_[static_cast<std::size_t>(i)].IsNull())
+            throw Error(err::NullInKey,
+                        "Index or primary key cannot contain a Null value (field '" + col.name + "').");
     }
+    const std::size_t n = fields_.size();
+    // Statements are kept by the set of fields they write (and whether they add).
     std::uint64_t wkey = 0;
-    if (fields_.size() < 63) {
-        for (int ci : cols) wkey |= 1ull << ci;
+    if (n < 63) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (dirty_[i]) wkey |= 1ull << i;
         if (mode_ == EditMode::Adding) wkey |= 1ull << 63;
     }
-    std::shared_ptr<engine::Stmt> s;
+    engine::Stmt* s = nullptr;
     if (wkey) {
-        if (auto it = writes_.find(wkey); it != writes_.end()) s = it->second;
-    }
-    std::string sql;
-    if (s) {
-    } else if (mode_ == EditMode::Adding) {
-        if (cols.empty()) {
-            sql = "INSERT INTO " + base_->qualified + " DEFAULT VALUES";
-        } else {
-            std::string names, marks;
-            for (std::size_t j = 0; j < cols.size(); ++j) {
-                names += (j ? ", " : "") + QuoteId(base_->cols[static_cast<std::size_t>(BaseOf(cols[j]))].name);
-                marks += (j ? ", ?" : "?") + std::to_string(j + 1);
-            }
-            sql = "INSERT INTO " + base_->qualified + " (" + names + ") VALUES (" + marks + ")";
+        if (wkey == lastWkey_ && lastWrite_) {
+            s = lastWrite_;
+        } else if (auto it = writes_.find(wkey); it != writes_.end()) {
+            s = it->second.get();
+            lastWkey_ = wkey;
+            lastWrite_ = s;
         }
-    } else {
-        if (cols.empty()) {
-            mode_ = EditMode::None;
-            return;
-        }
-        std::string sets;
-        for (std::size_t j = 0; j < cols.size(); ++j)
-            sets += (j ? ", " : "") + QuoteId(base_->cols[static_cast<std::size_t>(BaseOf(cols[j]))].name) + " = ?" +
-                    std::to_string(j + 1);
-        sql = "UPDATE " + base_->qualified + " SET " + sets + " WHERE rowid = ?" + std::to_string(cols.size() + 1);
     }
     if (!s) {
-        s = c_->Cached(sql);
-        if (wkey) writes_.emplace(wkey, s);
+        std::vector<int> cols;  // result columns to write
+        for (std::size_t i = 0; i < n; ++i)
+            if (dirty_[i]) cols.push_back(static_cast<int>(i));
+        std::string sql;
+        if (mode_ == EditMode::Adding) {
+            if (cols.empty()) {
+                sql = "INSERT INTO " + base_->qualified + " DEFAULT VALUES";
+            } else {
+                std::string names, marks;
+                for (std::size_t j = 0; j < cols.size(); ++j) {
+                    names += (j ? ", " : "") + QuoteId(base_->cols[static_cast<std::size_t>(BaseOf(cols[j]))].name);
+                    marks += (j ? ", ?" : "?") + std::to_string(j + 1);
+                }
+                sql = "INSERT INTO " + base_->qualified + " (" + names + ") VALUES (" + marks + ")";
+            }
+        } else {
+            if (cols.empty()) {
+                mode_ = EditMode::None;
+                return;
+            }
+            std::string sets;
+            for (std::size_t j = 0; j < cols.size(); ++j)
+                sets += (j ? ", " : "") + QuoteId(base_->cols[static_cast<std::size_t>(BaseOf(cols[j]))].name) +
+                        " = ?" + std::to_string(j + 1);
+            sql = "UPDATE " + base_->qualified + " SET " + sets + " WHERE rowid = ?" + std::to_string(cols.size() + 1);
+        }
+        auto made = c_->Cached(sql);
+        s = made.get();
+        if (wkey) {
+            writes_.emplace(wkey, made);
+            lastWkey_ = wkey;
+            lastWrite_ = s;
+        } else {
+            writeOnce_ = std::move(made);  // kept while it runs
+        }
     }
     std::int64_t rid = 0;
     {
         StmtRun run(*s);
-        for (std::size_t j = 0; j < cols.size(); ++j)
-            s->Bind(static_cast<int>(j) + 1, buf_[static_cast<std::size_t>(cols[j])]);
+        // buf_ stays as it is until the run ends: its text is bound by reference.
+        int p = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (dirty_[i]) s->BindRef(++p, buf_[i]);
         if (mode_ == EditMode::Editing) {
             rid = IsTable() ? curRid_ : rids_[static_cast<std::size_t>(pos_)];
-            s->BindInt(static_cast<int>(cols.size()) + 1, rid);
+            s->BindInt(p + 1, rid);
         }
         while (s->Step()) {
         }

@@ -92,6 +92,7 @@ private:
 
     // Writing
     int BaseOf(int i) const { return baseCol_[static_cast<std::size_t>(i)]; }
+    void PrepareWrites();  // what AddNew/Set/Update need of the fields, worked out once
 
     std::shared_ptr<Connection> c_;
     RecordsetType type_ = RecordsetType::Dynaset;
@@ -107,6 +108,21 @@ private:
     std::vector<Value> buf_;
     std::vector<char> dirty_;
     std::int64_t lastModified_ = -1;
+    // Per field: a sieve of its name and the spelling last used to find it.
+    struct NameMemo {
+        std::uint64_t sieve;
+        std::string spelling;
+    };
+    mutable std::vector<NameMemo> names_;
+
+    // Worked out at the first write
+    bool writesReady_ = false;
+    std::vector<Value> defaults_;  // a new row as AddNew shows it
+    std::vector<int> keyFields_;   // fields of the primary key
+    bool hasCounter_ = false;
+    bool sharedBase_ = false;      // two fields show the same column
+    std::uint64_t lastWkey_ = 0;   // the write statement used last, by its changed fields
+    engine::Stmt* lastWrite_ = nullptr;
 
     // Query recordsets
     std::string sql_;
@@ -133,6 +149,7 @@ private:
     std::string selectList_, orderAsc_, orderDesc_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> tstmts_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> writes_;  // by changed fields
+    std::shared_ptr<engine::Stmt> writeOnce_;  // a write of a set too wide to be kept by its fields
 };
 
 }  // namespace db::detail

@@ -7,6 +7,8 @@
 #include "db/db.h"
 #include "names.h"
 
+#include <algorithm>
+
 namespace db {
 
 Error::Error(int number, std::string description)
@@ -155,32 +157,36 @@ int Date::Weekday() const {
     return r + 1;
 }
 
-std::string Date::Iso() const {
-    auto c = CivilFromDays(days + kEpochShift);
-    if (c.y < 0 || c.y > 9999 || seconds < 0 || seconds >= 86400) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", c.y, c.m, c.d, Hour(), Minute(),
-                      Second());
-        return buf;
+std::size_t detail::IsoInto(const Date& date, char* buf) {
+    auto c = CivilFromDays(date.days + kEpochShift);
+    if (c.y < 0 || c.y > 9999 || date.seconds < 0 || date.seconds >= 86400) {
+        int n = std::snprintf(buf, detail::kIsoRoom, "%04d-%02u-%02u %02d:%02d:%02d", c.y, c.m, c.d, date.Hour(),
+                              date.Minute(), date.Second());
+        return n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), detail::kIsoRoom - 1);
     }
-    std::string out(19, ' ');
     auto put = [&](std::size_t at, int v, int width) {
         for (int i = width - 1; i >= 0; --i) {
-            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+            buf[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
             v /= 10;
         }
     };
     put(0, c.y, 4);
-    out[4] = '-';
+    buf[4] = '-';
     put(5, static_cast<int>(c.m), 2);
-    out[7] = '-';
+    buf[7] = '-';
     put(8, static_cast<int>(c.d), 2);
-    put(11, Hour(), 2);
-    out[13] = ':';
-    put(14, Minute(), 2);
-    out[16] = ':';
-    put(17, Second(), 2);
-    return out;
+    buf[10] = ' ';
+    put(11, date.Hour(), 2);
+    buf[13] = ':';
+    put(14, date.Minute(), 2);
+    buf[16] = ':';
+    put(17, date.Second(), 2);
+    return 19;
+}
+
+std::string Date::Iso() const {
+    char buf[detail::kIsoRoom];
+    return std::string(buf, detail::IsoInto(*this, buf));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -124,6 +124,14 @@ public:
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool IsNull() const { return v_.index() == 0; }
+    // The text or date held, without a copy; nullptr when the value is of another kind.
+    const std::string* TextIf() const noexcept { return std::get_if<std::string>(&v_); }
+    const Date* DateIf() const noexcept { return std::get_if<Date>(&v_); }
+    // Makes the value this text, reusing the room it already has.
+    void AssignText(std::string_view s) {
+        if (auto* t = std::get_if<std::string>(&v_)) t->assign(s.data(), s.size());
+        else v_.emplace<std::string>(s);
+    }
 
     // Conversions in the manner of the original platform. Null reads as false / 0 / "" here;
     // callers that must tell Null apart test IsNull() first.
