@@ -363,3 +363,128 @@ TEST(DbRecordset, TableWalkWithNullKeyValues) {
 }
 
 }  // namespace
+
+// A dynaset kept open while others change its rows, walked again and again: every walk shows
+// the values of the moment, texts that grow, shrink or become Null included.
+TEST(DbRecordset, LongLivedDynasetShowsEachWalkTheValuesOfTheMoment) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "LONG.MDB");
+    db::TableDef t{"TLONG", {Num("ID"), Text("TXT", 200)}, {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}};
+    d.CreateTable(t);
+    d.BeginTrans();
+    for (int i = 0; i < 300; ++i) d.Execute("INSERT INTO TLONG (ID, TXT) VALUES (?, ?)", {i, std::string(150, 'a')});
+    d.CommitTrans();
+    auto rs = d.OpenRecordset("SELECT * FROM TLONG ORDER BY ID", RecordsetType::Dynaset);
+    auto text = [](int round, int id) -> Value {
+        if (round == 3 && id % 2 == 0) return Value();
+        return Value(std::string(static_cast<std::size_t>(20 + (round * 37 + id) % 180), static_cast<char>('b' + round)));
+    };
+    for (int round = 0; round < 8; ++round) {
+        d.BeginTrans();
+        for (int i = 0; i < 300; ++i) d.Execute("UPDATE TLONG SET TXT = ? WHERE ID = ?", {text(round, i), i});
+        d.CommitTrans();
+        int n = 0;
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++n) {
+            ASSERT_EQ(rs.Get("ID").AsInt(), n);
+            ASSERT_EQ(rs.Get("TXT"), text(round, n)) << "round " << round << ", row " << n;
+        }
+        EXPECT_EQ(n, 300);
+    }
+    // A find reads the same values.
+    rs.FindFirst("TXT = ?", {text(7, 123)});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("ID").AsInt(), 123);
+}
+
+// Field names are found without regard to case whichever spelling came before, and names that
+// look alike (same length, first, middle and last letters) stay apart.
+TEST(DbRecordset, FieldNamesFoundWhateverTheSpellingAndLookAlikesKeptApart) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "NAMES.MDB");
+    db::TableDef t{"TN", {Num("ID"), Text("AXCYE", 10), Text("AZCWE", 10)}, {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}};
+    d.CreateTable(t);
+    auto rs = d.OpenRecordset("TN", RecordsetType::Table);
+    for (int id = 1; id <= 2; ++id) {
+        rs.AddNew();
+        rs.Set("id", id);
+        rs.Set("axcye", "x" + std::to_string(id));
+        rs.Set("AZCWE", "z" + std::to_string(id));
+        rs.Set("AzCwE", "w" + std::to_string(id));  // the same field again
+        rs.Update();
+    }
+    auto dyn = d.OpenRecordset("SELECT * FROM TN ORDER BY ID", RecordsetType::Dynaset);
+    for (db::Recordset* r : {&rs, &dyn}) {
+        r->MoveFirst();
+        for (const char* name : {"AXCYE", "axcye", "AXCYE", "AxCyE"}) EXPECT_EQ(r->Get(name).AsText(), "x1") << name;
+        for (const char* name : {"azcwe", "AZCWE", "azcwe"}) EXPECT_EQ(r->Get(name).AsText(), "w1") << name;
+        EXPECT_EQ(r->FieldIndex("AXCWE"), -1);
+        EXPECT_EQ(r->FieldIndex("TN.azcwe"), 2);
+        EXPECT_EQ(ErrorOf([&] { r->Get("AXCYF"); }), db::err::ItemNotFound);
+    }
+}
+
+// Each new row starts from the field defaults, whatever the row added before was given.
+TEST(DbRecordset, EachNewRowStartsFromTheDefaults) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "DEF.MDB");
+    db::FieldDef lib = Text("LIB", 10);
+    lib.defaultValue = Value("x");
+    db::FieldDef qty = Num("QTY");
+    qty.defaultValue = Value(7);
+    db::TableDef t{"TD", {Num("ID"), lib, qty, Num("FLAG", db::FieldType::Boolean), Text("NOTE", 10)},
+                   {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}};
+    d.CreateTable(t);
+    for (auto type : {RecordsetType::Table, RecordsetType::Dynaset}) {
+        auto rs = d.OpenRecordset("TD", type);
+        const int base = type == RecordsetType::Table ? 0 : 10;
+        rs.AddNew();
+        rs.Set("ID", base + 1);
+        rs.Set("LIB", "given");
+        rs.Set("QTY", 1);
+        rs.Set("FLAG", true);
+        rs.Set("NOTE", "n");
+        rs.Update();
+        rs.AddNew();
+        EXPECT_EQ(rs.Get("LIB").AsText(), "x");
+        EXPECT_EQ(rs.Get("NOTE"), Value());
+        rs.Set("ID", base + 2);
+        rs.Update();
+        // Null in the key is refused on every new row.
+        rs.AddNew();
+        EXPECT_EQ(ErrorOf([&] { rs.Update(); }), db::err::NullInKey);
+        rs.CancelUpdate();
+    }
+    auto check = d.OpenRecordset("SELECT * FROM TD WHERE ID = 2 OR ID = 12", RecordsetType::Snapshot);
+    EXPECT_EQ(check.RecordCount(), 2);
+    for (; !check.EOF(); check.MoveNext()) {
+        EXPECT_EQ(check.Get("LIB").AsText(), "x");
+        EXPECT_EQ(check.Get("QTY").AsInt(), 7);
+        EXPECT_EQ(check.Get("FLAG").AsBool(), false);
+        EXPECT_TRUE(check.Get("NOTE").IsNull());
+    }
+}
+
+// Texts holding a zero of their own are written and read whole, through every path.
+TEST(DbRecordset, TextsWithAZeroInsideKeepTheirLength) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "ZERO.MDB");
+    db::TableDef t{"TZ", {Text("K", 10), Text("V", 10)}, {db::IndexDef{"PrimaryKey", {"K"}, true, true}}};
+    d.CreateTable(t);
+    const std::string k1("a\0b", 3), v1("x\0y\0z", 5);
+    d.Execute("INSERT INTO TZ (K, V) VALUES (?, ?)", {k1, v1});
+    auto rs = d.OpenRecordset("TZ", RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    rs.AddNew();
+    rs.Set("K", std::string("c\0", 2));
+    rs.Set("V", v1);
+    rs.Update();
+    rs.Seek("=", {k1});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("V").AsText(), v1);
+    rs.Seek("=", {std::string("c\0", 2)});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("K").AsText(), std::string("c\0", 2));
+    auto dyn = d.OpenRecordset("SELECT V FROM TZ WHERE K = ?", RecordsetType::Dynaset, {k1});
+    ASSERT_EQ(dyn.RecordCount(), 1);
+    EXPECT_EQ(dyn.Get("V").AsText(), v1);
+}

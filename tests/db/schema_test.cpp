@@ -26,6 +26,9 @@ TEST(DbValue, DatesKeepDayAndTimeApartAndRoundTripIso) {
     EXPECT_EQ(d.Iso(), "2024-03-15 07:30:05");
     EXPECT_EQ(Date::FromYmd(2024, 3, 15).Iso(), "2024-03-15 00:00:00");
     EXPECT_EQ(Date::FromTime(8, 0, 0).Iso(), "1899-12-30 08:00:00");
+    EXPECT_EQ(Date::FromYmdHms(100, 1, 1, 0, 0, 0).Iso(), "0100-01-01 00:00:00");
+    EXPECT_EQ(Date::FromYmdHms(9999, 12, 31, 23, 59, 59).Iso(), "9999-12-31 23:59:59");
+    EXPECT_EQ(Date::FromYmdHms(2000, 2, 29, 10, 9, 1).Iso(), "2000-02-29 10:09:01");
     EXPECT_EQ(Date::FromYmd(1899, 12, 30).days, 0);
     EXPECT_EQ(Date::FromYmd(1900, 1, 1).days, 2);
     EXPECT_EQ(Date::ParseIso("2024-02-29 23:59:59"), Date::FromYmdHms(2024, 2, 29, 23, 59, 59));

@@ -96,11 +96,18 @@ public:
         std::shared_ptr<engine::Stmt> stmt;
     };
     ExecEntry* FindExec(std::string_view jetSql) {
+        // The statement run last is found again without hashing its text.
+        if (lastExec_ && lastExec_->first == jetSql) return &lastExec_->second;
         auto it = exec_.find(jetSql);
-        return it == exec_.end() ? nullptr : &it->second;
+        if (it == exec_.end()) return nullptr;
+        lastExec_ = &*it;
+        return &it->second;
     }
     void KeepExec(std::string_view jetSql, ExecEntry e) {
-        if (exec_.size() > 500) exec_.clear();
+        if (exec_.size() > 500) {
+            exec_.clear();
+            lastExec_ = nullptr;
+        }
         exec_.emplace(std::string(jetSql), std::move(e));
     }
 
@@ -170,6 +177,7 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, ExecEntry, TextHash, std::equal_to<>> exec_;
+    std::pair<const std::string, ExecEntry>* lastExec_ = nullptr;  // an entry of exec_
     std::unordered_map<std::string, std::shared_ptr<const void>> plans_;
     std::int64_t schemaCookie_ = -1;
 

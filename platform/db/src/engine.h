@@ -25,6 +25,15 @@ struct ColumnMeta {
     std::string originColumn;
 };
 
+// A column value of the current row as the engine holds it. The text stays valid until the
+// statement steps again or is reset.
+struct RawColumn {
+    Storage storage = Storage::Null;
+    std::int64_t integer = 0;   // Integer
+    double real = 0;            // Real
+    std::string_view text;      // Text, Blob
+};
+
 class Stmt {
 public:
     virtual ~Stmt() = default;
@@ -54,6 +63,8 @@ public:
     virtual std::int64_t ColumnInt(int i) const = 0;
     virtual double ColumnDouble(int i) const = 0;
     virtual std::string_view ColumnText(int i) const = 0;
+    // Columns first .. first+count-1 of the current row in one call.
+    virtual void ReadColumns(int first, int count, RawColumn* out) const = 0;
     virtual bool IsReadOnly() const = 0;  // the statement does not write
     virtual const std::string& Sql() const = 0;
 };

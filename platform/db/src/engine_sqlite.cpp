@@ -211,6 +211,34 @@ public:
         if (!p) return {};
         return {p, static_cast<std::size_t>(sqlite3_column_bytes(s_, i))};
     }
+    void ReadColumns(int first, int count, RawColumn* out) const override {
+        for (int i = 0; i < count; ++i) {
+            const int c = first + i;
+            RawColumn& r = out[i];
+            const int type = sqlite3_column_type(s_, c);
+            switch (type) {
+                case SQLITE_INTEGER:
+                    r.storage = Storage::Integer;
+                    r.integer = sqlite3_column_int64(s_, c);
+                    break;
+                case SQLITE_FLOAT:
+                    r.storage = Storage::Real;
+                    r.real = sqlite3_column_double(s_, c);
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    r.storage = type == SQLITE_TEXT ? Storage::Text : Storage::Blob;
+                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
+                    r.text = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, c)))
+                               : std::string_view();
+                    break;
+                }
+                default:
+                    r.storage = Storage::Null;
+                    break;
+            }
+        }
+    }
     bool IsReadOnly() const override { return sqlite3_stmt_readonly(s_) != 0; }
     const std::string& Sql() const override { return sql_; }
 

@@ -159,21 +159,21 @@ bool LooksStoredDate(std::string_view t) {
 
 }  // namespace
 
-void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type) {
+void DecodeInto(Value& out, const engine::RawColumn& raw, FieldType type) {
     using engine::Storage;
-    switch (s.ColumnStorage(col)) {
+    switch (raw.storage) {
         case Storage::Null:
             out = type == FieldType::Boolean ? Value(false) : Value();
             return;
         case Storage::Integer: {
-            auto i = s.ColumnInt(col);
+            auto i = raw.integer;
             if (type == FieldType::Boolean) out = Value(i != 0);
             else if (type == FieldType::Date) out = Value(Value(static_cast<double>(i)).AsDate());
             else out = Value(static_cast<long long>(i));
             return;
         }
         case Storage::Real: {
-            double d = s.ColumnDouble(col);
+            double d = raw.real;
             if (type == FieldType::Boolean) {
                 out = Value(d != 0.0);
             } else if (type == FieldType::Date) {
@@ -189,7 +189,7 @@ void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type) {
         }
         case Storage::Text:
         case Storage::Blob: {
-            std::string_view t = s.ColumnText(col);
+            std::string_view t = raw.text;
             if (type == FieldType::Date || (type == kUnknownType && LooksStoredDate(t))) {
                 if (auto d = Date::ParseIso(t)) {
                     out = Value(*d);
@@ -208,6 +208,12 @@ void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type) {
         }
     }
     out = Value();
+}
+
+void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type) {
+    engine::RawColumn raw;
+    s.ReadColumns(col, 1, &raw);
+    DecodeInto(out, raw, type);
 }
 
 Value ReadValue(const engine::Stmt& s, int col, FieldType type) {

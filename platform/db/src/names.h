@@ -11,6 +11,7 @@ namespace db::detail {
 
 namespace engine {
 class Stmt;
+struct RawColumn;
 }
 
 // A column whose type nothing declares (an expression of a query).
@@ -43,6 +44,8 @@ Value ToStorage(const Value& v, FieldType type, std::string_view field);
 Value ReadValue(const engine::Stmt& s, int col, FieldType type);
 // The same into a value kept for reuse (a text keeps its room).
 void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type);
+// The same from a column value read before.
+void DecodeInto(Value& out, const engine::RawColumn& raw, FieldType type);
 
 // The value is already in the form ToStorage would give for this field type.
 inline bool IsStoredAs(const Value& v, FieldType type) {

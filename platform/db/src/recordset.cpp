@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "jet/jet_sql.h"
@@ -276,12 +277,107 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
     return r;
 }
 
-Value* RecordsetImpl::AppendRow() {
+RecordsetImpl::Cell* RecordsetImpl::AppendRow() {
     const std::size_t n = std::max<std::size_t>(fields_.size(), 1);
-    if (stored_ % kChunkRows == 0) chunks_.emplace_back(new Value[kChunkRows * n]);
-    Value* row = chunks_.back().get() + static_cast<std::size_t>(stored_ % kChunkRows) * n;
+    if (stored_ % kChunkRows == 0) cells_.emplace_back(new Cell[kChunkRows * n]);
+    Cell* row = cells_.back().get() + static_cast<std::size_t>(stored_ % kChunkRows) * n;
     ++stored_;
     return row;
+}
+
+void RecordsetImpl::ClearRows() {
+    cells_.clear();
+    stored_ = 0;
+    texts_.clear();
+    textUsed_ = textRoom_ = textKept_ = textWaste_ = 0;
+}
+
+void RecordsetImpl::CompactTexts() {
+    auto old = std::move(texts_);
+    texts_.clear();
+    textUsed_ = textRoom_ = textKept_ = textWaste_ = 0;
+    const std::size_t n = fields_.size();
+    for (long r = 0; r < stored_; ++r) {
+        Cell* row = RowAt(r);
+        for (std::size_t i = 0; i < n; ++i) {
+            Cell& c = row[i];
+            if (c.storage == engine::Storage::Text || c.storage == engine::Storage::Blob)
+                c.text = KeepText(std::string_view(c.text, c.length));
+        }
+    }
+}
+
+const char* RecordsetImpl::KeepText(std::string_view t) {
+    if (t.empty()) return "";
+    if (t.size() > textRoom_ - textUsed_) {
+        const std::size_t room = std::max(kTextBlock, t.size());
+        texts_.emplace_back(new char[room]);
+        textUsed_ = 0;
+        textRoom_ = room;
+    }
+    char* at = texts_.back().get() + textUsed_;
+    std::memcpy(at, t.data(), t.size());
+    textUsed_ += t.size();
+    textKept_ += t.size();
+    return at;
+}
+
+void RecordsetImpl::Keep(Cell& cell, const engine::RawColumn& raw) {
+    cell.storage = raw.storage;
+    switch (raw.storage) {
+        case engine::Storage::Integer: cell.integer = raw.integer; break;
+        case engine::Storage::Real: cell.real = raw.real; break;
+        case engine::Storage::Text:
+        case engine::Storage::Blob:
+            if (raw.text.size() > 0xffffffffu) throw Error(err::General, "A value is too large to be kept.");
+            cell.text = KeepText(raw.text);
+            cell.length = static_cast<std::uint32_t>(raw.text.size());
+            break;
+        case engine::Storage::Null: break;
+    }
+}
+
+void RecordsetImpl::Keep(Cell& cell, const Value& v) {
+    engine::RawColumn raw;
+    char iso[kIsoRoom];
+    switch (v.kind()) {
+        case Value::Kind::Null: break;
+        case Value::Kind::Boolean:
+            raw.storage = engine::Storage::Integer;
+            raw.integer = v.AsBool() ? -1 : 0;
+            break;
+        case Value::Kind::Integer:
+            raw.storage = engine::Storage::Integer;
+            raw.integer = v.AsInt();
+            break;
+        case Value::Kind::Double:
+            raw.storage = engine::Storage::Real;
+            raw.real = v.AsDouble();
+            break;
+        case Value::Kind::Text:
+            raw.storage = engine::Storage::Text;
+            raw.text = *v.TextIf();
+            break;
+        case Value::Kind::Date:
+            raw.storage = engine::Storage::Text;
+            raw.text = std::string_view(iso, IsoInto(*v.DateIf(), iso));
+            break;
+    }
+    Keep(cell, raw);
+}
+
+void RecordsetImpl::Decode(Value& out, long pos, int i) {
+    const Cell& cell = RowAt(pos)[i];
+    engine::RawColumn raw;
+    raw.storage = cell.storage;
+    switch (cell.storage) {
+        case engine::Storage::Integer: raw.integer = cell.integer; break;
+        case engine::Storage::Real: raw.real = cell.real; break;
+        case engine::Storage::Text:
+        case engine::Storage::Blob: raw.text = std::string_view(cell.text, cell.length); break;
+        case engine::Storage::Null: break;
+    }
+    DecodeInto(out, raw, types_[static_cast<std::size_t>(i)]);
 }
 
 void RecordsetImpl::MakeRowRead() {
@@ -295,29 +391,32 @@ void RecordsetImpl::MakeRowRead() {
 }
 
 void RecordsetImpl::Load() {
-    chunks_.clear();
-    stored_ = 0;
+    ClearRows();
     rids_.clear();
     deleted_.clear();
     auto s = c_->Cached(sql_);
     StmtRun run(*s);
-    for (std::size_t i = 0; i < params_.size(); ++i) s->Bind(static_cast<int>(i) + 1, params_[i]);
+    for (std::size_t i = 0; i < params_.size(); ++i) s->BindRef(static_cast<int>(i) + 1, params_[i]);
     const int off = hasRid_ ? 1 : 0;
     const int n = static_cast<int>(fields_.size());
+    raw_.resize(static_cast<std::size_t>(n + off));
     while (s->Step()) {
-        if (hasRid_) rids_.push_back(s->ColumnInt(0));
-        Value* row = AppendRow();
-        for (int i = 0; i < n; ++i) row[i] = ReadValue(*s, i + off, types_[static_cast<std::size_t>(i)]);
+        s->ReadColumns(0, n + off, raw_.data());
+        if (hasRid_) rids_.push_back(raw_[0].integer);
+        Cell* row = AppendRow();
+        for (int i = 0; i < n; ++i) Keep(row[i], raw_[static_cast<std::size_t>(i + off)]);
     }
     loadedSeq_ = c_->WriteSeq();
     const long count = stored_;
     deleted_.assign(static_cast<std::size_t>(count), 0);
     live_ = count;
     // Columns no declaration types take the type of their first value.
+    Value v;
     for (int i = 0; i < n; ++i) {
         if (types_[static_cast<std::size_t>(i)] != kUnknownType) continue;
         for (long r = 0; r < count; ++r) {
-            const Value& v = RowAt(r)[i];
+            if (RowAt(r)[i].storage == engine::Storage::Null) continue;
+            Decode(v, r, i);
             if (!v.IsNull()) {
                 fields_[static_cast<std::size_t>(i)].type = TypeOfValue(v);
                 break;
@@ -343,9 +442,18 @@ bool RecordsetImpl::Refresh(long pos) {
     StmtRun run(*s);
     s->BindInt(1, rids_[static_cast<std::size_t>(pos)]);
     if (!s->Step()) return false;
-    Value* row = RowAt(pos);
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (baseCol_[i] >= 0) row[i] = ReadValue(*s, static_cast<int>(i), types_[i]);
+    const int n = static_cast<int>(fields_.size());
+    raw_.resize(static_cast<std::size_t>(n) + 1);
+    s->ReadColumns(0, n, raw_.data());
+    Cell* row = RowAt(pos);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (baseCol_[i] < 0) continue;
+        if (row[i].storage == engine::Storage::Text || row[i].storage == engine::Storage::Blob)
+            textWaste_ += row[i].length;
+        Keep(row[i], raw_[i]);
+    }
+    // Rows read again and again (others write meanwhile) must not grow the set without end.
+    if (textWaste_ > 4 * kTextBlock && textWaste_ * 2 > textKept_) CompactTexts();
     return true;
 }
 
@@ -488,8 +596,11 @@ void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& pa
     mode_ = EditMode::None;
     for (long p = from; p < Rows(); ++p) {
         if (!Visible(p)) continue;
-        const Value* row = RowAt(p);
-        for (std::size_t i = 0; i < fields_.size(); ++i) s.Bind(k + 1 + static_cast<int>(i), row[i]);
+        findRow_.resize(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            Decode(findRow_[i], p, static_cast<int>(i));
+            s.Bind(k + 1 + static_cast<int>(i), findRow_[i]);  // copied: Reset() keeps the bound values
+        }
         bool hit = s.Step() && Truthy(s, 0);
         s.Reset();
         if (hit) {
@@ -519,10 +630,12 @@ std::string RecordsetImpl::Order(bool desc) const {
 
 bool RecordsetImpl::FetchOne(engine::Stmt& s) {
     if (!s.Step()) return false;
-    curRid_ = s.ColumnInt(0);
     const std::size_t n = base_->cols.size();
+    raw_.resize(n + 1);
+    s.ReadColumns(0, static_cast<int>(n) + 1, raw_.data());
+    curRid_ = raw_[0].integer;
     cur_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) ReadValueInto(cur_[i], s, static_cast<int>(i) + 1, types_[i]);
+    for (std::size_t i = 0; i < n; ++i) DecodeInto(cur_[i], raw_[i + 1], types_[i]);
     hasCur_ = anchor_ = true;
     bof_ = eof_ = false;
     return true;
@@ -828,7 +941,9 @@ Value RecordsetImpl::Get(int i) {
     }
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
     if (deleted_[static_cast<std::size_t>(pos_)]) throw Error(err::RecordDeleted, "Record is deleted.");
-    return RowAt(pos_)[i];
+    Value v;
+    Decode(v, pos_, i);
+    return v;
 }
 
 void RecordsetImpl::Set(int i, const Value& v) {
@@ -900,7 +1015,8 @@ void RecordsetImpl::Edit() {
         if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
         if (deleted_[static_cast<std::size_t>(pos_)] || !Refresh(pos_))
             throw Error(err::RecordDeleted, "Record is deleted.");
-        buf_.assign(RowAt(pos_), RowAt(pos_) + static_cast<long>(n));
+        buf_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) Decode(buf_[i], pos_, static_cast<int>(i));
     }
     dirty_.assign(n, 0);
     mode_ = EditMode::Editing;
@@ -1003,7 +1119,8 @@ void RecordsetImpl::Update() {
     const long pos = was == EditMode::Adding ? Rows() : pos_;
     if (was == EditMode::Adding) {
         rids_.push_back(rid);
-        std::copy(buf_.begin(), buf_.end(), AppendRow());
+        Cell* row = AppendRow();
+        for (std::size_t i = 0; i < buf_.size(); ++i) Keep(row[i], buf_[i]);
         deleted_.push_back(0);
         ++live_;
         if (bof_ && eof_) pos_ = Rows();  // an empty set: still nowhere

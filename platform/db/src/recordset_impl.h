@@ -72,14 +72,32 @@ private:
     bool Refresh(long pos);
     void Land(long pos);     // make pos current
     void Find(std::string_view criteria, const std::vector<Value>& params, long from);
-    // Rows are kept in chunks: no large block moved or mapped as a set grows.
-    static constexpr long kChunkRows = 128;
-    Value* RowAt(long pos) {
-        return chunks_[static_cast<std::size_t>(pos / kChunkRows)].get() +
+    // Rows are kept compactly as the engine gave them, one cell a column, and made into values
+    // only when read. Cells are kept in chunks and their texts in blocks: nothing moves as a set
+    // grows, so a cell's text stays where it is.
+    struct Cell {
+        union {
+            std::int64_t integer;
+            double real;
+            const char* text;
+        };
+        std::uint32_t length;  // of the text
+        engine::Storage storage;
+    };
+    static constexpr long kChunkRows = 256;
+    static constexpr std::size_t kTextBlock = 16384;
+    Cell* RowAt(long pos) {
+        return cells_[static_cast<std::size_t>(pos / kChunkRows)].get() +
                static_cast<std::size_t>(pos % kChunkRows) * std::max<std::size_t>(fields_.size(), 1);
     }
-    Value* AppendRow();
+    Cell* AppendRow();
     long Rows() const { return static_cast<long>(deleted_.size()); }
+    void Keep(Cell& cell, const engine::RawColumn& raw);  // text copied into the blocks
+    void Keep(Cell& cell, const Value& v);                // in the form the engine stores it
+    void Decode(Value& out, long pos, int i);
+    const char* KeepText(std::string_view t);
+    void ClearRows();
+    void CompactTexts();  // when rows read again have left too much text behind
 
     // Table recordsets
     std::string SelectList() const;
@@ -127,8 +145,13 @@ private:
     // Query recordsets
     std::string sql_;
     std::vector<Value> params_;
-    std::vector<std::unique_ptr<Value[]>> chunks_;
+    std::vector<std::unique_ptr<Cell[]>> cells_;
     long stored_ = 0;
+    std::vector<std::unique_ptr<char[]>> texts_;
+    std::size_t textUsed_ = 0, textRoom_ = 0;  // in the last block
+    std::size_t textKept_ = 0, textWaste_ = 0; // bytes kept in all blocks; of them, texts replaced since
+    std::vector<engine::RawColumn> raw_;       // a row as read
+    std::vector<Value> findRow_;               // a row's values for the criteria
     std::vector<std::int64_t> rids_;
     std::vector<char> deleted_;
     long live_ = 0;   // rows not deleted

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "db/db.h"
@@ -164,23 +165,26 @@ std::size_t detail::IsoInto(const Date& date, char* buf) {
                               date.Minute(), date.Second());
         return n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), detail::kIsoRoom - 1);
     }
-    auto put = [&](std::size_t at, int v, int width) {
-        for (int i = width - 1; i >= 0; --i) {
-            buf[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-    };
-    put(0, c.y, 4);
+    // Two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto put2 = [&](std::size_t at, unsigned v) { std::memcpy(buf + at, kPairs + 2 * v, 2); };
+    const auto y = static_cast<unsigned>(c.y);
+    const auto secs = static_cast<unsigned>(date.seconds);
+    put2(0, y / 100);
+    put2(2, y % 100);
     buf[4] = '-';
-    put(5, static_cast<int>(c.m), 2);
+    put2(5, c.m);
     buf[7] = '-';
-    put(8, static_cast<int>(c.d), 2);
+    put2(8, c.d);
     buf[10] = ' ';
-    put(11, date.Hour(), 2);
+    put2(11, secs / 3600);
     buf[13] = ':';
-    put(14, date.Minute(), 2);
+    put2(14, secs / 60 % 60);
     buf[16] = ':';
-    put(17, date.Second(), 2);
+    put2(17, secs % 60);
     return 19;
 }
 
