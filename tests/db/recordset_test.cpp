@@ -421,6 +421,16 @@ TEST(DbRecordset, FieldNamesFoundWhateverTheSpellingAndLookAlikesKeptApart) {
         EXPECT_EQ(r->FieldIndex("TN.azcwe"), 2);
         EXPECT_EQ(ErrorOf([&] { r->Get("AXCYF"); }), db::err::ItemNotFound);
     }
+    // A name shown twice is the first of the two, whatever was asked before.
+    auto dup = d.OpenRecordset("SELECT ID, AXCYE, * FROM TN", RecordsetType::Snapshot);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(dup.FieldIndex("ID"), 0);
+        EXPECT_EQ(dup.FieldIndex("AXCYE"), 1);
+        EXPECT_EQ(dup.FieldIndex("ID"), 0);
+        EXPECT_EQ(dup.FieldIndex("id"), 0);
+        EXPECT_EQ(dup.FieldIndex("axcye"), 1);
+        EXPECT_EQ(dup.FieldIndex("AZCWE"), 4);
+    }
 }
 
 // Each new row starts from the field defaults, whatever the row added before was given.

@@ -526,7 +526,7 @@ void RecordsetImpl::AssignCounters() {
         int bc = baseCol_[i];
         if (bc < 0) continue;
         const auto& col = base_->cols[static_cast<std::size_t>(bc)];
-        if (!col.autoIncrement || !buf_[i].IsNull()) continue;
+        if (!col.autoIncrement || !Pending(i).IsNull()) continue;
         auto s = c_->Cached("SELECT coalesce(max(" + QuoteId(col.name) + "), 0) + 1 FROM " + base_->qualified);
         StmtRun run(*s);
         buf_[i] = Value(s->Step() ? s->ColumnInt(0) : 1);
@@ -907,16 +907,25 @@ std::uint64_t NameSieve(std::string_view s) {
 int RecordsetImpl::FieldIndex(std::string_view name) const {
     if (names_.size() != fields_.size()) {
         names_.clear();
-        for (const auto& f : fields_) names_.push_back(NameMemo{NameSieve(f.name), f.name});
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            bool first = true;
+            for (std::size_t j = 0; j < i && first; ++j) first = !EqualNoCase(fields_[j].name, fields_[i].name);
+            names_.push_back(NameMemo{NameSieve(fields_[i].name), fields_[i].name, first});
+        }
     }
     const std::uint64_t sieve = NameSieve(name);
+    // Fields are mostly named in the same order row after row: the one after the last found first.
+    if (nextName_ < names_.size()) {
+        const NameMemo& m = names_[nextName_];
+        if (m.first && m.sieve == sieve && m.spelling == name) return static_cast<int>(nextName_++);
+    }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         NameMemo& m = names_[i];
         if (m.sieve != sieve) continue;
         // The spelling that found this field last time, then the name without regard to case.
-        if (m.spelling == name) return static_cast<int>(i);
-        if (EqualNoCase(fields_[i].name, name)) {
-            m.spelling.assign(name.data(), name.size());
+        if (m.spelling == name || EqualNoCase(fields_[i].name, name)) {
+            if (m.spelling != name) m.spelling.assign(name.data(), name.size());
+            nextName_ = i + 1;
             return static_cast<int>(i);
         }
     }
@@ -934,7 +943,7 @@ int RecordsetImpl::FieldIndex(std::string_view name) const {
 
 Value RecordsetImpl::Get(int i) {
     CheckField(i);
-    if (mode_ != EditMode::None) return buf_[static_cast<std::size_t>(i)];
+    if (mode_ != EditMode::None) return Pending(static_cast<std::size_t>(i));
     if (IsTable()) {
         if (!hasCur_) NoCurrent();
         return cur_[static_cast<std::size_t>(i)];
@@ -977,7 +986,9 @@ void RecordsetImpl::Set(int i, const Value& v) {
 void RecordsetImpl::AddNew() {
     if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
     PrepareWrites();
-    buf_ = defaults_;
+    // The fields not set since show their defaults (see Pending); the buffer keeps its room.
+    if (sharedBase_) buf_ = defaults_;
+    else buf_.resize(fields_.size());
     dirty_.assign(fields_.size(), 0);
     mode_ = EditMode::Adding;
 }
@@ -1030,7 +1041,7 @@ void RecordsetImpl::Update() {
     for (int i : keyFields_) {
         const auto& col = base_->cols[static_cast<std::size_t>(BaseOf(i))];
         if ((mode_ == EditMode::Adding && !dirty_[static_cast<std::size_t>(i)] && !col.defaultValue) ||
-            buf_[static_cast<std::size_t>(i)].IsNull())
+            Pending(static_cast<std::size_t>(i)).IsNull())
             throw Error(err::NullInKey,
                         "Index or primary key cannot contain a Null value (field '" + col.name + "').");
     }
@@ -1120,7 +1131,7 @@ void RecordsetImpl::Update() {
     if (was == EditMode::Adding) {
         rids_.push_back(rid);
         Cell* row = AppendRow();
-        for (std::size_t i = 0; i < buf_.size(); ++i) Keep(row[i], buf_[i]);
+        for (std::size_t i = 0; i < buf_.size(); ++i) Keep(row[i], Pending(i));
         deleted_.push_back(0);
         ++live_;
         if (bof_ && eof_) pos_ = Rows();  // an empty set: still nowhere

@@ -111,6 +111,10 @@ private:
     // Writing
     int BaseOf(int i) const { return baseCol_[static_cast<std::size_t>(i)]; }
     void PrepareWrites();  // what AddNew/Set/Update need of the fields, worked out once
+    // The value a field will be written with: on a new row, a field not set shows its default.
+    const Value& Pending(std::size_t i) const {
+        return mode_ == EditMode::Adding && !dirty_[i] && !sharedBase_ ? defaults_[i] : buf_[i];
+    }
 
     std::shared_ptr<Connection> c_;
     RecordsetType type_ = RecordsetType::Dynaset;
@@ -130,8 +134,10 @@ private:
     struct NameMemo {
         std::uint64_t sieve;
         std::string spelling;
+        bool first;  // no field before has this name
     };
     mutable std::vector<NameMemo> names_;
+    mutable std::size_t nextName_ = 0;  // the field after the one found last
 
     // Worked out at the first write
     bool writesReady_ = false;
