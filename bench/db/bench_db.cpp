@@ -358,12 +358,20 @@ public:
 int main(int argc, char** argv) {
     // --iterations=N (ours): a fixed number of iterations per case.
     long iterations = 0;
+    bool repetitionsGiven = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--iterations=", 0) == 0) iterations = std::stol(a.substr(13));
         else args.push_back(argv[i]);
+        if (a.rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
     }
+    // By default each case runs five times, the cases interleaved at random, and the ratios are
+    // those of the medians: the figures stay steady on a machine that is busy with other work.
+    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
+    if (!repetitionsGiven && iterations == 0)
+        for (auto& d : defaults) args.push_back(d.data());
     argc = static_cast<int>(args.size());
     argv = args.data();
     BuildFile();
