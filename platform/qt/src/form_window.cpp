@@ -414,7 +414,8 @@ QImage FormWindow::Render(bool withFrame) {
         if (d.controlBox) {
             int bs = title - 8;
             int x = bar.right() - 3 - bs;
-            auto button = [&](const QString& glyph) {
+            // A button the design turns off is drawn greyed, as the platform does beside one it keeps.
+            auto button = [&](const QString& glyph, bool enabled = true) {
                 QRect b(x, bar.top() + (bar.height() - bs) / 2, bs + 2, bs);
                 p.fillRect(b, QColor(0xF0, 0xF0, 0xF0));
                 p.setPen(Qt::white);
@@ -423,7 +424,7 @@ QImage FormWindow::Render(bool withFrame) {
                 p.setPen(QColor(0x40, 0x40, 0x40));
                 p.drawLine(b.bottomLeft(), b.bottomRight());
                 p.drawLine(b.topRight(), b.bottomRight());
-                p.setPen(Qt::black);
+                p.setPen(enabled ? QColor(Qt::black) : QColor(0xA0, 0xA0, 0xA0));
                 QFont bf = tf;
                 bf.setPixelSize(std::max(8, bs - 4));
                 p.setFont(bf);
@@ -435,8 +436,8 @@ QImage FormWindow::Render(bool withFrame) {
             bool tool = d.borderStyle == ui::BorderStyle::FixedToolWindow || d.borderStyle == ui::BorderStyle::SizableToolWindow;
             if (!tool && (d.minButton || d.maxButton)) {
                 x -= 2;
-                button(QString::fromUtf8("\u25A1"));
-                button(QString::fromUtf8("_"));
+                button(QString::fromUtf8("\u25A1"), d.maxButton);
+                button(QString::fromUtf8("_"), d.minButton);
             }
             p.setFont(tf);
             p.setPen(Qt::white);
