@@ -212,24 +212,27 @@ public:
         return {p, static_cast<std::size_t>(sqlite3_column_bytes(s_, i))};
     }
     void ReadColumns(int first, int count, RawColumn* out) const override {
+        // Through the column's value object: one call into the statement per column. The
+        // connection is used by one thread at a time (it is opened without a mutex).
         for (int i = 0; i < count; ++i) {
-            const int c = first + i;
+            sqlite3_value* v = sqlite3_column_value(s_, first + i);
             RawColumn& r = out[i];
-            const int type = sqlite3_column_type(s_, c);
+            r.text = {};
+            const int type = sqlite3_value_type(v);
             switch (type) {
                 case SQLITE_INTEGER:
                     r.storage = Storage::Integer;
-                    r.integer = sqlite3_column_int64(s_, c);
+                    r.integer = sqlite3_value_int64(v);
                     break;
                 case SQLITE_FLOAT:
                     r.storage = Storage::Real;
-                    r.real = sqlite3_column_double(s_, c);
+                    r.real = sqlite3_value_double(v);
                     break;
                 case SQLITE_TEXT:
                 case SQLITE_BLOB: {
                     r.storage = type == SQLITE_TEXT ? Storage::Text : Storage::Blob;
-                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
-                    r.text = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, c)))
+                    auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    r.text = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
                                : std::string_view();
                     break;
                 }

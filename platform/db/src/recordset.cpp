@@ -634,18 +634,29 @@ bool RecordsetImpl::FetchOne(engine::Stmt& s) {
     raw_.resize(n + 1);
     s.ReadColumns(0, static_cast<int>(n) + 1, raw_.data());
     curRid_ = raw_[0].integer;
+    // The row is kept as read, its texts copied into one buffer; values are made when asked for.
+    curRaw_.assign(raw_.begin() + 1, raw_.end());
+    auto hasText = [](const engine::RawColumn& r) {
+        return r.storage == engine::Storage::Text || r.storage == engine::Storage::Blob;
+    };
+    std::size_t total = 0;
+    for (const auto& r : curRaw_)
+        if (hasText(r)) total += r.text.size();
+    curText_.resize(total);
+    std::size_t at = 0;
+    for (auto& r : curRaw_) {
+        if (!hasText(r) || r.text.empty()) continue;
+        std::memcpy(curText_.data() + at, r.text.data(), r.text.size());
+        r.text = std::string_view(curText_.data() + at, r.text.size());
+        at += r.text.size();
+    }
     cur_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) DecodeInto(cur_[i], raw_[i + 1], types_[i]);
+    curDone_.assign(n, 0);
     hasCur_ = anchor_ = true;
     bof_ = eof_ = false;
     return true;
 }
 
-engine::Stmt& RecordsetImpl::TableStmt(std::uint64_t key, const std::function<std::string()>& make) {
-    auto it = tstmts_.find(key);
-    if (it == tstmts_.end()) it = tstmts_.emplace(key, c_->Cached(make())).first;
-    return *it->second;
-}
 
 void RecordsetImpl::TableEdge(bool last) {
     mode_ = EditMode::None;
@@ -703,7 +714,7 @@ void RecordsetImpl::TableMove(bool forward) {
     const std::size_t n = keyCols_.size();
     std::uint64_t mask = 0;
     for (std::size_t j = 0; j < n; ++j)
-        if (cur_[static_cast<std::size_t>(keyCols_[j])].IsNull()) mask |= 1ull << j;
+        if (Cur(static_cast<std::size_t>(keyCols_[j])).IsNull()) mask |= 1ull << j;
     // The texts of the statements, made only when one is not kept yet.
     std::vector<bool> isNull;
     std::vector<std::string> cols;
@@ -718,7 +729,7 @@ void RecordsetImpl::TableMove(bool forward) {
     // The key is copied into the statement: the row read replaces cur_ while it runs.
     auto bindKey = [&](engine::Stmt& s) {
         for (std::size_t j = 0; j < n; ++j)
-            if (!((mask >> j) & 1)) s.Bind(static_cast<int>(j) + 1, cur_[static_cast<std::size_t>(keyCols_[j])]);
+            if (!((mask >> j) & 1)) s.Bind(static_cast<int>(j) + 1, Cur(static_cast<std::size_t>(keyCols_[j])));
         s.BindInt(static_cast<int>(n) + 1, curRid_);
     };
     // Keys: bit 63 direction, bit 62 null fallback, bits 0..61 Null mask; 2 + ... for moves.
@@ -946,7 +957,7 @@ Value RecordsetImpl::Get(int i) {
     if (mode_ != EditMode::None) return Pending(static_cast<std::size_t>(i));
     if (IsTable()) {
         if (!hasCur_) NoCurrent();
-        return cur_[static_cast<std::size_t>(i)];
+        return Cur(static_cast<std::size_t>(i));
     }
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
     if (deleted_[static_cast<std::size_t>(pos_)]) throw Error(err::RecordDeleted, "Record is deleted.");
@@ -1021,7 +1032,8 @@ void RecordsetImpl::Edit() {
         if (!hasCur_) NoCurrent();
         ReloadCurrent();
         if (!hasCur_) throw Error(err::RecordDeleted, "Record is deleted.");
-        buf_ = cur_;
+        buf_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) buf_[i] = Cur(i);
     } else {
         if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
         if (deleted_[static_cast<std::size_t>(pos_)] || !Refresh(pos_))

@@ -105,7 +105,13 @@ private:
     bool FetchOne(engine::Stmt& s);  // reads the row into cur_; false if none
     void TableMove(bool forward);
     void TableEdge(bool last);
-    engine::Stmt& TableStmt(std::uint64_t key, const std::function<std::string()>& make);
+    // The statement kept under key, made from make()'s text the first time.
+    template <class Make>
+    engine::Stmt& TableStmt(std::uint64_t key, Make&& make) {
+        auto it = tstmts_.find(key);
+        if (it == tstmts_.end()) it = tstmts_.emplace(key, c_->Cached(make())).first;
+        return *it->second;
+    }
     void ReloadCurrent();
 
     // Writing
@@ -174,7 +180,17 @@ private:
     bool hasCur_ = false;
     bool anchor_ = false;  // cur_/curRid_ still tell where we are (after a Delete)
     std::int64_t curRid_ = 0;
-    std::vector<Value> cur_;
+    std::vector<Value> cur_;                  // values made from curRaw_ (where curDone_)
+    std::vector<engine::RawColumn> curRaw_;   // the current row as read; texts in curText_
+    std::string curText_;
+    std::vector<char> curDone_;
+    const Value& Cur(std::size_t i) {
+        if (!curDone_[i]) {
+            DecodeInto(cur_[i], curRaw_[i], types_[i]);
+            curDone_[i] = 1;
+        }
+        return cur_[i];
+    }
     std::string selectList_, orderAsc_, orderDesc_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> tstmts_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> writes_;  // by changed fields
