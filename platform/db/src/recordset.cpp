@@ -924,12 +924,14 @@ int RecordsetImpl::FieldIndex(std::string_view name) const {
             names_.push_back(NameMemo{NameSieve(fields_[i].name), fields_[i].name, first});
         }
     }
-    const std::uint64_t sieve = NameSieve(name);
     // Fields are mostly named in the same order row after row: the one after the last found first.
     if (nextName_ < names_.size()) {
         const NameMemo& m = names_[nextName_];
-        if (m.first && m.sieve == sieve && m.spelling == name) return static_cast<int>(nextName_++);
+        if (m.first && m.spelling.size() == name.size() &&
+            std::memcmp(m.spelling.data(), name.data(), name.size()) == 0)
+            return static_cast<int>(nextName_++);
     }
+    const std::uint64_t sieve = NameSieve(name);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         NameMemo& m = names_[i];
         if (m.sieve != sieve) continue;
