@@ -340,16 +340,19 @@ public:
         // One run, or the median of repetitions.
         for (const auto& r : runs) {
             if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name))
+            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name)) {
                 times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
                 medians.insert(r.run_name.function_name);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpu;  // real and processor time per iteration
     std::set<std::string> medians;
 };
 
@@ -380,12 +383,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %10s %8s\n", "work", "ratio", "target");
+    // The ratio is of real time; the one of processor time beside it is less disturbed by other
+    // programs taking the machine.
+    std::printf("\n%-12s %10s %10s %8s\n", "work", "ratio", "cpu ratio", "target");
     for (auto [name, target] : std::vector<std::pair<std::string, double>>{
              {"Seek", 1.5}, {"DayDynaset", 1.5}, {"AddNew", 1.5}, {"Execute", 1.1}}) {
         auto l = reporter.times.find("Layer_" + name), p = reporter.times.find("Plain_" + name);
         if (l == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
-        std::printf("%-12s %10.2f %8.2f\n", name.c_str(), l->second / p->second, target);
+        double lc = reporter.cpu["Layer_" + name], pc = reporter.cpu["Plain_" + name];
+        std::printf("%-12s %10.2f %10.2f %8.2f\n", name.c_str(), l->second / p->second, pc > 0 ? lc / pc : 0.0,
+                    target);
     }
     benchmark::Shutdown();
     return 0;

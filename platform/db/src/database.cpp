@@ -154,11 +154,11 @@ const std::string& AssembleFor(Connection& c, const jet::Statement& st, std::str
 }
 
 // The values outlive every run they are bound for (each is inside a StmtRun): text by reference.
-void BindAll(detail::engine::Stmt& s, const std::vector<Value>& params) {
+void BindAll(detail::engine::Stmt& s, std::span<const Value> params) {
     for (std::size_t i = 0; i < params.size(); ++i) s.BindRef(static_cast<int>(i) + 1, params[i]);
 }
 
-void CheckParamCount(const jet::Statement& st, const std::vector<Value>& params) {
+void CheckParamCount(const jet::Statement& st, std::span<const Value> params) {
     if (static_cast<std::size_t>(st.paramCount) != params.size())
         throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
                                                std::to_string(st.paramCount) + ", given " +
@@ -196,7 +196,7 @@ void SourceField(Connection& c, const std::string& schema, const std::string& ta
 }
 
 // SELECT ... INTO: a new table with the source's field definitions, the rows copied, no index.
-long SelectInto(Connection& c, const jet::Statement& st, const std::vector<Value>& params) {
+long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> params) {
     std::string intoSchema = st.intoFile < 0 ? std::string("main")
                                              : c.SchemaForWrittenFile(st.files[static_cast<std::size_t>(st.intoFile)]);
     std::string buffer;
@@ -467,6 +467,14 @@ void Database::DropTable(std::string_view name) {
 }
 
 long Database::Execute(std::string_view sql, const std::vector<Value>& params, const ExecuteOptions&) {
+    return Run(sql, params);
+}
+
+long Database::Execute(std::string_view sql, std::initializer_list<Value> params, const ExecuteOptions&) {
+    return Run(sql, std::span<const Value>(params.begin(), params.size()));
+}
+
+long Database::Run(std::string_view sql, std::span<const Value> params) {
     auto& c = Need(c_);
     using K = jet::Statement::Kind;
     if (auto* e = c.FindExec(sql)) {

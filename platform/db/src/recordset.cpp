@@ -790,7 +790,7 @@ void RecordsetImpl::SetIndex(std::string_view name) {
     TableEdge(false);
 }
 
-void RecordsetImpl::Seek(std::string_view op, const std::vector<Value>& key) {
+void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
     if (!IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Seek).");
     if (!ix_) throw Error(err::NotSupported, "Operation invalid without a current index.");
     int opc;
@@ -1243,6 +1243,9 @@ void Recordset::Requery() { Need(impl_).Requery(); }
 void Recordset::SetIndex(std::string_view n) { Need(impl_).SetIndex(n); }
 const std::string& Recordset::Index() const { return Need(impl_).Index(); }
 void Recordset::Seek(std::string_view op, const std::vector<Value>& key) { Need(impl_).Seek(op, key); }
+void Recordset::Seek(std::string_view op, std::initializer_list<Value> key) {
+    Need(impl_).Seek(op, std::span<const Value>(key.begin(), key.size()));
+}
 void Recordset::FindFirst(std::string_view c, const std::vector<Value>& p) { Need(impl_).FindFirst(c, p); }
 void Recordset::FindNext(std::string_view c, const std::vector<Value>& p) { Need(impl_).FindNext(c, p); }
 int Recordset::FieldCount() const { return Need(impl_).FieldCount(); }

@@ -36,7 +36,7 @@ public:
 
     void SetIndex(std::string_view name);
     const std::string& Index() const { return indexName_; }
-    void Seek(std::string_view op, const std::vector<Value>& key);
+    void Seek(std::string_view op, std::span<const Value> key);
 
     void FindFirst(std::string_view criteria, const std::vector<Value>& params);
     void FindNext(std::string_view criteria, const std::vector<Value>& params);

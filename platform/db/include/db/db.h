@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -267,6 +269,7 @@ public:
     // op is one of "=", ">=", ">", "<=", "<". key holds 1..n leading values of the index.
     // On no match: NoMatch() is true and there is no current record.
     void Seek(std::string_view op, const std::vector<Value>& key);
+    void Seek(std::string_view op, std::initializer_list<Value> key);  // no vector made
 
     // Dynasets and snapshots: criteria in the Jet dialect, "?" for bound values.
     void FindFirst(std::string_view criteria, const std::vector<Value>& params = {});
@@ -333,6 +336,8 @@ public:
     // SQL in the Jet dialect; "?" marks a bound value. Returns the number of rows affected.
     long Execute(std::string_view sql, const std::vector<Value>& params = {},
                  const ExecuteOptions& options = {});
+    long Execute(std::string_view sql, std::initializer_list<Value> params,  // no vector made
+                 const ExecuteOptions& options = {});
     // A bare table name or a SELECT. Table type needs a bare table name.
     Recordset OpenRecordset(std::string_view source, RecordsetType type = RecordsetType::Dynaset,
                             const std::vector<Value>& params = {},
@@ -350,6 +355,7 @@ public:
 
 private:
     explicit Database(std::shared_ptr<detail::Connection> c);
+    long Run(std::string_view sql, std::span<const Value> params);
     std::shared_ptr<detail::Connection> c_;
 };
 
