@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,48 +23,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_probe;
+std::string g_probe, g_empty;
 fs::path g_site;
-double g_mean[2] = {0, 0};
+std::vector<double> g_times[2];  // [0] empty window, [1] main menu
 
-void Run_Probe(bool empty) {
-    std::vector<std::string> args{g_probe};
-    if (empty) args.push_back("--empty");
+double Run_Process(const std::string& program) {
+    std::vector<std::string> args{program};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, g_probe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + g_probe);
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + program);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the probe failed");
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program + " failed");
+    return s;
 }
 
-void Measure(benchmark::State& state, bool empty) {
-    double total = 0;
-    long n = 0;
+// One iteration starts both programs, one after the other, so that both meet the same machine load.
+void BM_Start_To_Main_Menu_And_Empty_Window(benchmark::State& state) {
+    bool menuFirst = false;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        Run_Probe(empty);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
+        menuFirst = !menuFirst;
+        double menu = 0, empty = 0;
+        if (menuFirst) {
+            menu = Run_Process(g_probe);
+            empty = Run_Process(g_empty);
+        } else {
+            empty = Run_Process(g_empty);
+            menu = Run_Process(g_probe);
+        }
+        g_times[0].push_back(empty);
+        g_times[1].push_back(menu);
+        state.SetIterationTime(menu);
     }
-    g_mean[empty ? 0 : 1] = n ? total / n : 0;
 }
 
-void BM_Empty_Window_Process(benchmark::State& state) { Measure(state, true); }
-void BM_Korvatel_Start_To_Main_Menu(benchmark::State& state) { Measure(state, false); }
+BENCHMARK(BM_Start_To_Main_Menu_And_Empty_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-BENCHMARK(BM_Empty_Window_Process)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Korvatel_Start_To_Main_Menu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_probe = (fs::canonical("/proc/self/exe").parent_path() / "korv_start_probe").string();
+    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    g_probe = (here / "korv_start_probe").string();
+    g_empty = (here / "korv_empty_window").string();
     g_site = fs::temp_directory_path() / ("korv_bench_site_" + std::to_string(::getpid()));
     make_site::Options options;
     options.dir = g_site;
@@ -75,9 +86,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_mean[0] > 0)
-        std::printf("start-up to the main menu / empty window: %.2f (%.1f ms against %.1f ms)\n",
-                    g_mean[1] / g_mean[0], g_mean[1] * 1000, g_mean[0] * 1000);
+    const double empty = Median(g_times[0]), menu = Median(g_times[1]);
+    if (empty > 0)
+        std::printf("start-up to the main menu / empty window (medians): %.2f (%.1f ms against %.1f ms; target 2)\n",
+                    menu / empty, menu * 1000, empty * 1000);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(g_site);
     return 0;

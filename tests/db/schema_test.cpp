@@ -80,6 +80,27 @@ TEST(DbFile, CreateOpenNameVersionAndNoCaseLookup) {
     EXPECT_FALSE(db::ResolveFileNoCase(dir / "none.mdb"));
 }
 
+TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
+    TempDir dir;
+    db::CreateOptions scratch;
+    scratch.scratch = true;
+    auto d = db::Database::Create(dir / "BDLOC.MDB", scratch);
+    db::TableDef t;
+    t.name = "TMP_X";
+    db::FieldDef f;
+    f.name = "X_Code";
+    f.size = 4;
+    t.fields = {f};
+    d.BeginTrans();
+    d.CreateTable(t);
+    d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ab"});
+    d.CommitTrans();
+    EXPECT_FALSE(std::filesystem::exists(dir / "BDLOC.MDB-wal"));
+    d.Close();
+    auto again = db::Database::Open(dir / "BDLOC.MDB");
+    EXPECT_EQ(again.OpenRecordset("SELECT * FROM TMP_X WHERE X_Code = 'AB'").RecordCount(), 1);
+}
+
 TEST(DbFile, OneConnectionPerFileAndDeleteRefusedWhileHeld) {
     TempDir dir;
     auto a = db::Database::Create(dir / "X.MDB");

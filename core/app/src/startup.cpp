@@ -78,6 +78,22 @@ bool Is_Readable_Picture(const std::string& path) {
     return false;
 }
 
+namespace {
+
+// The picture the welcome window will show: the settings' one when it can be read, else the design's;
+// "" when the settings turn the picture off.
+std::string Welcome_Picture() {
+    Declare_State& s = Declare();
+    if (!s.Splash_Enabled) return {};
+    if (!s.Splash_Picture().empty()) {
+        const std::string path = Local_Path(s.Splash_Picture());
+        if (Is_Readable_Picture(path)) return sys::ResolveNoCase(path)->string();
+    }
+    return Welcome_Design_Picture();
+}
+
+}  // namespace
+
 void MENUTMPS::Form_Load() {
     ui::App& app = this->app();
     Declare_State& s = Declare();
@@ -85,6 +101,7 @@ void MENUTMPS::Form_Load() {
         // 1-2: help file, settings file.
         Init_Help_File("KORVATEL");
         Init_Params_Locaux();
+        app.PreloadPicture(Welcome_Picture());  // read while the databases open
 
         // 3: the strip across the top of the screen, and the area under it.
         const ui::Screen& screen = app.GetScreen();
@@ -167,11 +184,9 @@ void FAcceuil::Form_Load() {
     Declare_State& s = Declare();
     auto& image = Ctl<ui::Image>("Img_acceuil");
     if (s.Splash_Enabled) {
-        if (!s.Splash_Picture().empty()) {
-            // A picture that cannot be read leaves the design picture in place.
-            const std::string path = Local_Path(s.Splash_Picture());
-            if (Is_Readable_Picture(path)) image.SetPicture(sys::ResolveNoCase(path)->string());
-        }
+        // A picture that cannot be read leaves the design picture in place.
+        const std::string picture = Welcome_Picture();
+        if (picture != Welcome_Design_Picture()) image.SetPicture(picture);
         image.SetVisible(true);
     } else {
         image.SetVisible(false);

@@ -107,6 +107,7 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     if (std::filesystem::exists(scratch)) db::DeleteDatabaseFile(scratch);
     db::CreateOptions options;
     options.oldFormat = oldFormat;
+    options.scratch = true;
     s.Local_Db = db::Database::Create(scratch, options);
 
     db::Database& app = App_Db(s);
@@ -114,28 +115,25 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     for (const std::string& name : app.TableNames())
         if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
     if (!templates.empty()) {
-        // The templates are copied by the application's database into the scratch file, which
-        // the statements reach through the layer's attach call (the path is never SQL text), in
-        // one transaction: the scratch database gets every template or none.
-        const std::string alias = app.Attach(scratch);
+        // Empty copies of the templates' structure (fields with their types, sizes and defaults;
+        // no index), made in one transaction of the scratch database: it gets every template or
+        // none, and the shared database is only read.
+        db::Database& local = s.Local_Db;
+        local.BeginTrans();
         try {
-            app.BeginTrans();
-            try {
-                for (const std::string& name : templates)
-                    app.Execute("SELECT DISTINCTROW * INTO [" + name + "] IN '" + alias + "' FROM [" + name + "];");
-                app.CommitTrans();
-            } catch (...) {
-                try {
-                    app.Rollback();
-                } catch (...) {
-                }
-                throw;
+            for (const std::string& name : templates) {
+                db::TableDef def = app.GetTableDef(name);
+                def.indexes.clear();
+                local.CreateTable(def);
             }
+            local.CommitTrans();
         } catch (...) {
-            app.Detach(alias);
+            try {
+                local.Rollback();
+            } catch (...) {
+            }
             throw;
         }
-        app.Detach(alias);
     }
     // Local_Db stays open: the layer reads a database's table list afresh once its structure has
     // changed, so the copied tables are seen without opening the file again.

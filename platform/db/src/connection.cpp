@@ -186,16 +186,24 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     c->registryKey_ = key;
     if (c->lock_.Take(LockPathOf(path), options.exclusive) == FileLock::Result::Refused)
         InUse(path, options.exclusive);
-    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr});
+    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch});
     if (create) {
-        c->EnsureCatalog("main");
-        auto& s = *c->Cached(std::string("INSERT OR REPLACE INTO ") + kCatInfo + "(key, value) VALUES (?1, ?2)");
-        for (auto [k, v] : {std::pair<std::string, std::string>{"version", create->oldFormat ? "3.0" : "4.0"},
-                            {"locale", create->locale}}) {
-            StmtRun run(s);
-            s.BindText(1, k);
-            s.BindText(2, v);
-            s.Step();
+        // The catalogue of a new file is written in one commit.
+        c->Exec("BEGIN IMMEDIATE");
+        try {
+            c->EnsureCatalog("main");
+            auto& s = *c->Cached(std::string("INSERT OR REPLACE INTO ") + kCatInfo + "(key, value) VALUES (?1, ?2)");
+            for (auto [k, v] : {std::pair<std::string, std::string>{"version", create->oldFormat ? "3.0" : "4.0"},
+                                {"locale", create->locale}}) {
+                StmtRun run(s);
+                s.BindText(1, k);
+                s.BindText(2, v);
+                s.Step();
+            }
+            c->Exec("COMMIT");
+        } catch (...) {
+            c->Exec("ROLLBACK");
+            throw;
         }
     }
     c->LoadInfo();

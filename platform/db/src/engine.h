@@ -84,6 +84,7 @@ private:
 struct OpenFlags {
     bool readOnly = false;
     bool create = false;
+    bool scratch = false;  // journal in memory, no waiting for the disk
 };
 
 class Conn {

@@ -354,7 +354,10 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
             throw Error(err::NotADatabase, "Unrecognized database format '" + file.string() + "'.");
         throw;
     }
-    if (!flags.readOnly) {
+    if (flags.scratch) {
+        conn->Exec("PRAGMA journal_mode=MEMORY");
+        conn->Exec("PRAGMA synchronous=OFF");
+    } else if (!flags.readOnly) {
         conn->Exec("PRAGMA journal_mode=WAL");
         conn->Exec("PRAGMA synchronous=NORMAL");
     }

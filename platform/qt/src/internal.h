@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
 
     View& view;
     ui::App& app;
+    std::function<void()> waitForFonts;  // set by the program: the font configuration is being read
     std::map<ui::Form*, FormWindow*> windows;  // top-level widgets, deleted by deleteLater
     std::vector<QEventLoop*> loops;            // main loop then nested modal loops
     QTimer timer;                              // the model's next timer
@@ -88,6 +90,10 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     void FocusChanged(ui::Control*) override;
     void MousePointerChanged(int) override;
     void Beeped() override;
+    void PicturePreload(const std::string& path) override;
+    // A picture by its file: read on a thread when it was announced, else read now.
+    QPixmap Picture(const std::string& path);
+    std::map<std::string, std::future<QImage>> preloads;
     void ProgramEnded() override;
     void TimersChanged() override;
     // DialogService

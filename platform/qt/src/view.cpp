@@ -4,6 +4,7 @@
 
 #include <thread>
 #include <QApplication>
+#include <QImageReader>
 #include <QClipboard>
 #include <QRegularExpression>
 #include <QDialog>
@@ -143,6 +144,10 @@ FormWindow* View::Impl::WindowOf(ui::Form& f) const {
 
 FormWindow* View::Impl::EnsureWindow(ui::Form& f) {
     if (FormWindow* w = WindowOf(f)) return w;
+    if (waitForFonts) {
+        waitForFonts();  // read once, here, rather than again by the toolkit
+        waitForFonts = nullptr;
+    }
     auto* w = new FormWindow(*this, f);
     windows[&f] = w;
     return w;
@@ -160,8 +165,9 @@ void View::Impl::ScheduleTimer() {
 
 // --- the model's windows ---
 
-void View::Impl::FormLoaded(ui::Form& f) {
-    EnsureWindow(f);
+void View::Impl::FormLoaded(ui::Form&) {
+    // The window's widgets are made when it is first shown or drawn: its load handler (which may
+    // open the databases) runs first, and the widgets then take the state it left.
 }
 
 void View::Impl::FormUnloaded(ui::Form& f) {
@@ -220,6 +226,24 @@ void View::Impl::MousePointerChanged(int v) {
 }
 
 void View::Impl::Beeped() { QApplication::beep(); }
+
+void View::Impl::PicturePreload(const std::string& path) {
+    if (preloads.count(path)) return;
+    preloads.emplace(path, std::async(std::launch::async, [file = QStr(path)] {
+        QImageReader reader(file);
+        return reader.read();
+    }));
+}
+
+QPixmap View::Impl::Picture(const std::string& path) {
+    if (path.empty()) return {};
+    if (auto it = preloads.find(path); it != preloads.end()) {
+        QImage image = it->second.get();
+        preloads.erase(it);
+        if (!image.isNull()) return QPixmap::fromImage(std::move(image));
+    }
+    return QPixmap(QStr(path));
+}
 
 void View::Impl::ProgramEnded() {
     for (auto& [f, w] : windows) w->hide();
@@ -463,7 +487,10 @@ struct Application::QtApp {
 // on a thread of its own while the program opens its databases; the toolkit finds it ready.
 struct Application::FontWarmUp {
     FontWarmUp() : thread([] { FcInit(); }) {}
-    ~FontWarmUp() { thread.join(); }
+    ~FontWarmUp() { Wait(); }
+    void Wait() {
+        if (thread.joinable()) thread.join();
+    }
     std::thread thread;
 };
 
@@ -472,6 +499,7 @@ Application::Application(int& argc, char** argv, ui::App& app)
       qt_(std::make_unique<QtApp>(argc, argv)),
       view_(std::make_unique<View>(app)) {
     QApplication::setApplicationName(QStr(app.Title()));
+    view_->impl().waitForFonts = [fonts = fonts_.get()] { fonts->Wait(); };
     if (const char* ms = std::getenv("KORV_EXIT_AFTER_MS"); ms && *ms) {
         View::Impl* impl = &view_->impl();
         QTimer::singleShot(std::atoi(ms), &qt_->app, [impl] { impl->Enter([impl] { impl->app.End(); }); });

@@ -35,11 +35,6 @@ bool HasMouseHandlers(const ui::Control& c) {
 }
 
 
-QPixmap LoadPicture(const std::string& path) {
-    if (path.empty()) return {};
-    QPixmap px(QStr(path));
-    return px;
-}
 
 }  // namespace
 
@@ -272,7 +267,7 @@ public:
         if (p == ui::Prop::Other || p == ui::Prop::Caption) b->setText(QStr(control.Caption()));
         if (p == ui::Prop::Other || p == ui::Prop::Style) b->setDefault(button_.Default());
         if (p == ui::Prop::Other || p == ui::Prop::Picture) {
-            QPixmap px = LoadPicture(control.GetProp("Picture").AsText());
+            QPixmap px = window.view.Picture(control.GetProp("Picture").AsText());
             b->setIcon(px.isNull() ? QIcon() : QIcon(px));
         }
     }
@@ -296,7 +291,7 @@ public:
         bool all = p == ui::Prop::Other;
         if (all || p == ui::Prop::Text || p == ui::Prop::Caption) b->setText(QStr(button_.Text()));
         if (all || p == ui::Prop::Picture) {
-            QPixmap px = LoadPicture(button_.Picture());
+            QPixmap px = window.view.Picture(button_.Picture());
             b->setIcon(px.isNull() ? QIcon() : QIcon(px));
             if (!px.isNull()) b->setIconSize(px.size().boundedTo(b->size() - QSize(6, 6)));
         }
@@ -438,7 +433,7 @@ public:
     void Sync(ui::Prop p) override {
         ControlView::Sync(p);
         bool all = p == ui::Prop::Other;
-        if (all || p == ui::Prop::Picture) pixmap_ = LoadPicture(pic_.Picture());
+        if (all || p == ui::Prop::Picture) pixmap_ = window.view.Picture(pic_.Picture());
         if (all) {
             bool hasChildren = false;
             for (ui::Control* o : control.Parent().Controls())
@@ -465,7 +460,7 @@ public:
     }
     void Sync(ui::Prop p) override {
         ControlView::Sync(p);
-        if (p == ui::Prop::Other || p == ui::Prop::Picture) pixmap_ = LoadPicture(img_.Picture());
+        if (p == ui::Prop::Other || p == ui::Prop::Picture) pixmap_ = window.view.Picture(img_.Picture());
         if (p == ui::Prop::Other)
             widget->setAttribute(Qt::WA_TransparentForMouseEvents, !img_.Click && !HasMouseHandlers(control));
         widget->update();

@@ -207,6 +207,9 @@ struct OpenOptions {
 struct CreateOptions {
     std::string locale = ";LANGID=0x0409;CP=1252;COUNTRY=0";  // accepted and kept; general sort order
     bool oldFormat = false;                                    // Version() then answers "3.0"
+    // A program's private scratch file, made again at every start: its writes do not wait for the
+    // disk (a crash loses nothing that the next start would not make again).
+    bool scratch = false;
 };
 
 struct ExecuteOptions {

@@ -105,6 +105,8 @@ public:
     virtual void FocusChanged(Control*) {}
     virtual void MousePointerChanged(int) {}
     virtual void Beeped() {}
+    // A picture a window will show soon: the view may start reading it now.
+    virtual void PicturePreload(const std::string& /*path*/) {}
     virtual void ProgramEnded() {}
     virtual void TimersChanged() {}  // a timer was armed or stopped: NextTimerDue may differ
 };
@@ -214,6 +216,10 @@ public:
                          const std::string& defaultText = "");
     long long MessageBoxesShown() const { return boxesShown_; }
     void Beep(int times = 1);
+    // Says which picture a window will show soon, so that the view can read it meanwhile.
+    void PreloadPicture(const std::string& path) {
+        if (observer_ && !path.empty()) observer_->PicturePreload(path);
+    }
     int Beeps() const { return beeps_; }
 
     // --- Modal windows ---
