@@ -62,11 +62,11 @@ struct ExpectedIndex {
     bool primary = false, unique = false;
 };
 
-ExpectedField ParseField(const std::string& spec) {
+ExpectedField ParseField(const std::string& text) {
     ExpectedField f;
-    const auto colon = spec.find(':');
-    f.name = spec.substr(0, colon);
-    std::string t = spec.substr(colon + 1);
+    const auto colon = text.find(':');
+    f.name = text.substr(0, colon);
+    std::string t = text.substr(colon + 1);
     if (const auto eq = t.find('='); eq != std::string::npos) {
         std::string d = t.substr(eq + 1);
         if (d.size() >= 2 && d.front() == '\'') d = d.substr(1, d.size() - 2);
@@ -91,9 +91,9 @@ ExpectedField ParseField(const std::string& spec) {
     return f;
 }
 
-std::vector<ExpectedIndex> ParseIndexes(const std::string& spec) {
+std::vector<ExpectedIndex> ParseIndexes(const std::string& text) {
     std::vector<ExpectedIndex> out;
-    for (const auto& part : Split(spec, ';')) {
+    for (const auto& part : Split(text, ';')) {
         ExpectedIndex ix;
         const auto open = part.find('(');
         ix.name = part.substr(0, open);
@@ -118,8 +118,8 @@ void ExpectTable(const db::Database& database, const schema_test::TableExpectati
     const db::TableDef def = database.GetTableDef(e.table);
     const auto fields = Split(e.fields, ',');
     EXPECT_EQ(def.fields.size(), fields.size());
-    for (const auto& spec : fields) {
-        const ExpectedField x = ParseField(spec);
+    for (const auto& text : fields) {
+        const ExpectedField x = ParseField(text);
         SCOPED_TRACE(x.name);
         const db::FieldDef* f = def.FindField(x.name);
         ASSERT_NE(f, nullptr);

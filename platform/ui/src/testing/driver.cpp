@@ -43,12 +43,12 @@ Form& Driver::Active() const {
     return *f;
 }
 
-Control& Driver::Find(std::string_view spec) const {
+Control& Driver::Find(std::string_view which) const {
     Form* form = nullptr;
-    std::string_view name = spec;
-    if (auto dot = spec.find('.'); dot != std::string_view::npos) {
-        form = &Window(spec.substr(0, dot));
-        name = spec.substr(dot + 1);
+    std::string_view name = which;
+    if (auto dot = which.find('.'); dot != std::string_view::npos) {
+        form = &Window(which.substr(0, dot));
+        name = which.substr(dot + 1);
     } else {
         form = &Active();
     }
@@ -58,7 +58,7 @@ Control& Driver::Find(std::string_view spec) const {
         name = name.substr(0, p);
     }
     Control* c = form->Find(name, index);
-    if (!c) Fail(form->Name() + " has no control " + std::string(spec));
+    if (!c) Fail(form->Name() + " has no control " + std::string(which));
     return *c;
 }
 

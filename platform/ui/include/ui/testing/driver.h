@@ -53,12 +53,12 @@ public:
     // --- Finding things ---
     Form& Window(std::string_view name) const;   // a loaded window by name
     Form& Active() const;                        // the active window
-    Control& Find(std::string_view spec) const;  // "NAME", "NAME(i)", "FORM.NAME"
+    Control& Find(std::string_view which) const;  // "NAME", "NAME(i)", "FORM.NAME"
     template <class T>
-    T& Get(std::string_view spec) const {
-        Control& c = Find(spec);
+    T& Get(std::string_view which) const {
+        Control& c = Find(which);
         T* t = dynamic_cast<T*>(&c);
-        if (!t) Fail("control " + std::string(spec) + " is not of the kind asked for");
+        if (!t) Fail("control " + std::string(which) + " is not of the kind asked for");
         return *t;
     }
 
