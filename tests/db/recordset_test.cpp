@@ -190,6 +190,39 @@ TEST_F(Hours, TableChangesKeyEditsAndDeletesWhileWalking) {
     EXPECT_EQ(ErrorOf([&] { rs.FindFirst("THEU_CodOpe = 'OP1'"); }), db::err::NotSupported);
 }
 
+// A long set is searched by the engine in one pass: the same rows are found, in the set's order,
+// and rows changed or deleted through the set since count as they are now.
+TEST_F(Hours, FindOverALongSetFindsWhatTheRowsHoldNow) {
+    d.BeginTrans();
+    for (int i = 0; i < 3000; ++i)
+        AddHour(d, Date::FromYmd(2020, 1, 1 + i % 28), "Q" + std::to_string(i), i % 1000 == 7 ? "L'AIL" : "X",
+                "S9", i);
+    d.CommitTrans();
+    auto rs = d.OpenRecordset("SELECT THEU_NumAff AS NumAff, THEU_NbrHRea, THEU_Date FROM THEU "
+                              "ORDER BY THEU_NbrHRea DESC");
+    const std::string crit = "inStr(1,NumAff,'l''ail') <> 0";
+    std::vector<double> found;
+    for (rs.FindFirst(crit); !rs.NoMatch(); rs.FindNext(crit)) found.push_back(rs.Get("THEU_NbrHRea").AsDouble());
+    EXPECT_EQ(found, (std::vector<double>{2007, 1007, 7}));
+
+    rs.FindFirst("NumAff = ? and THEU_Date = #01/08/2020#", {"l'ail"});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 7);
+    rs.FindFirst(crit);
+    rs.Edit();  // the first match no longer matches, a row further down now does
+    rs.Set("NumAff", "Y");
+    rs.Update();
+    rs.FindFirst("THEU_NbrHRea = 100");
+    rs.Edit();
+    rs.Set("NumAff", "l'ail");
+    rs.Update();
+    rs.FindFirst(crit);
+    rs.Delete();
+    found.clear();
+    for (rs.FindFirst(crit); !rs.NoMatch(); rs.FindNext(crit)) found.push_back(rs.Get("THEU_NbrHRea").AsDouble());
+    EXPECT_EQ(found, (std::vector<double>{100, 7}));
+}
+
 TEST_F(Hours, DynasetFindsWithCriteriaAliasesAndBoundValues) {
     auto rs = d.OpenRecordset(
         "SELECT THEU_NumAff AS NumAff, THEU.THEU_Date as DATEP, THEU_CodOpe, THEU_NbrHRea FROM THEU "

@@ -589,11 +589,26 @@ void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& pa
         std::string sql = "SELECT (" + crit + ") FROM (SELECT " + cols + ") AS " + QuoteId(alias);
         it = finds_.emplace(crit, c_->Eng().Prepare(sql)).first;
     }
+    mode_ = EditMode::None;
+    if (hasRid_ && from < Rows() && Rows() - from >= kFindInOnePass) {
+        // A long way to go: the engine tests every row of the source in one pass, and the rows
+        // are walked in the set's order looking up the ids it gave.
+        if (const auto* ids = FoundIds(crit, params)) {
+            for (long p = from; p < Rows(); ++p) {
+                if (deleted_[static_cast<std::size_t>(p)] || !ids->contains(rids_[static_cast<std::size_t>(p)])) continue;
+                if (!Visible(p)) continue;
+                noMatch_ = false;
+                return Land(p);
+            }
+            noMatch_ = true;
+            lost_ = true;
+            return;
+        }
+    }
     engine::Stmt& s = *it->second;
     StmtRun run(s);
     for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
     const int k = st.paramCount;
-    mode_ = EditMode::None;
     for (long p = from; p < Rows(); ++p) {
         if (!Visible(p)) continue;
         findRow_.resize(fields_.size());
@@ -610,6 +625,36 @@ void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& pa
     }
     noMatch_ = true;
     lost_ = true;
+}
+
+const std::unordered_set<std::int64_t>* RecordsetImpl::FoundIds(const std::string& crit,
+                                                                 const std::vector<Value>& params) {
+    if (found_ && found_->crit == crit && found_->params == params && found_->seq == c_->WriteSeq())
+        return &found_->ids;
+    found_.reset();
+    // The source's columns renamed to the fields' names (its row id first); a name shown twice
+    // cannot be told apart there, and such a set is tested row by row.
+    std::string names = "korv_rid";
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualNoCase(fields_[j].name, fields_[i].name)) return nullptr;
+        names += ", " + QuoteId(fields_[i].name);
+    }
+    std::string alias = base_ ? base_->name : std::string("korv_row");
+    std::string sql = "WITH korv_src(" + names + ") AS (" + sql_ + ") SELECT korv_rid FROM korv_src AS " +
+                      QuoteId(alias) + " WHERE (" + crit + ")";
+    auto s = c_->Cached(sql);
+    StmtRun run(*s);
+    int n = 0;
+    for (const Value& v : params_) s->Bind(++n, v);
+    for (const Value& v : params) s->Bind(++n, v);
+    auto f = std::make_unique<FoundSet>();
+    while (s->Step()) f->ids.insert(s->ColumnInt(0));
+    f->crit = crit;
+    f->params = params;
+    f->seq = c_->WriteSeq();
+    found_ = std::move(f);
+    return &found_->ids;
 }
 
 // ---------------------------------------------------------------------------------------------

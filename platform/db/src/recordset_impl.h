@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "connection.h"
@@ -72,6 +73,18 @@ private:
     bool Refresh(long pos);
     void Land(long pos);     // make pos current
     void Find(std::string_view criteria, const std::vector<Value>& params, long from);
+    // The ids of the source's rows that meet the criteria now, as the engine finds them in one
+    // pass; kept until something is written. nullptr when the set cannot be asked that way.
+    const std::unordered_set<std::int64_t>* FoundIds(const std::string& crit, const std::vector<Value>& params);
+    // Below this many rows to walk, the rows kept are tested one by one.
+    static constexpr long kFindInOnePass = 512;
+    struct FoundSet {
+        std::string crit;
+        std::vector<Value> params;
+        std::uint64_t seq = 0;
+        std::unordered_set<std::int64_t> ids;
+    };
+    std::unique_ptr<FoundSet> found_;
     // Rows are kept compactly as the engine gave them, one cell a column, and made into values
     // only when read. Cells are kept in chunks and their texts in blocks: nothing moves as a set
     // grows, so a cell's text stays where it is.
