@@ -4,10 +4,13 @@
 #include "qtview/view.h"
 #include "services/translate_form.h"
 #include "ui/ui.h"
+#include "xlsx/workbook.h"
 
 int main(int argc, char** argv) {
     if (!qtview::DisplayAvailable("korvatel")) return 1;
     ui::App app("KORVATEL");
+    xlsx::Workbook_Output workbooks;  // grid exports; the view prints and hands exports on
+    app.SetGridOutput(&workbooks);
     qtview::Application qt(argc, argv, app);
     core::Connect_Host_To_App();
     app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });

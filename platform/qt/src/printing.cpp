@@ -125,9 +125,9 @@ private:
 class QtGridOutput : public ui::GridOutput {
 public:
     explicit QtGridOutput(View::Impl& v) : view_(v) {}
-    bool PrintSheet(const ui::Grid& g, int) override {
+    ui::OutputResult PrintSheet(const ui::Grid& g, int) override {
         auto printer = MakePrinterImpl(view_);
-        if (!printer) throw ui::Error(482, kNoPrinterMessage);
+        if (!printer) return {kNoPrinterMessage};
         auto prop = [&](const char* n, int def) {
             ui::PropValue v = g.GetProp(n);
             return v.IsEmpty() ? def : v.AsInt();
@@ -135,11 +135,12 @@ public:
         printer->setPageOrientation(prop("PrintOrientation", 1) == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer->setDocName(QStr(g.ToolTipText().empty() ? g.Name() : g.ToolTipText()));
         QPainter p;
-        if (!p.begin(printer.get())) throw ui::Error(482, "Erreur d'imprimante");
+        if (!p.begin(printer.get())) return {"Erreur d'imprimante"};
         QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
         page.moveTo(0, 0);
         bool colHeaders = prop("PrintColHeaders", 1) != 0, rowHeaders = prop("PrintRowHeaders", 1) != 0;
         bool gridLines = prop("PrintGrid", 1) != 0, color = prop("PrintColor", 0) != 0;
+        bool border = prop("PrintBorder", 1) != 0, shadows = prop("PrintShadows", 1) != 0;
         std::vector<int> cols;
         if (rowHeaders) cols.push_back(0);
         for (int c = 1; c <= g.MaxCols(); ++c)
@@ -150,13 +151,19 @@ public:
         double scale = total * res > page.width() ? page.width() / (total * res) : 1.0;
         auto colW = [&](int c) { return g.ColWidth(c) * ui::kTwipsPerColumnUnit * res * scale; };
         auto rowH = [&](int r) { return g.RowHeight(r) * 20 * res * scale; };
-        double y = 0;
+        double y = 0, width = 0;
+        for (int c : cols) width += colW(c);
+        auto frame = [&] {  // around what the page holds
+            if (!border || y <= 0) return;
+            p.setPen(QPen(QColor(Qt::black), std::max(1.0, res * 15)));
+            p.drawRect(QRectF(0, 0, width, y));
+        };
         auto drawRow = [&](int r) {
             double x = 0, h = rowH(r);
             for (int c : cols) {
                 QRectF cell(x, y, colW(c), h);
                 if (color && r > 0 && c > 0) p.fillRect(cell, ToQColor(g.BackColorAt(c, r)));
-                if (r == 0 || c == 0) p.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
+                if ((r == 0 || c == 0) && shadows) p.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
                 QFont f = ToQFont(g.FontAt(c, r));
                 f.setPointSizeF(std::max(4.0, g.FontAt(c, r).Size * scale));
                 p.setFont(f);
@@ -181,6 +188,7 @@ public:
             if (g.IsRowHidden(r)) continue;
             if (y == 0 && colHeaders) drawRow(0);
             if (y + rowH(r) > page.height() && y > 0) {
+                frame();
                 printer->newPage();
                 y = 0;
                 if (colHeaders) drawRow(0);
@@ -188,12 +196,14 @@ public:
             drawRow(r);
         }
         if (g.MaxRows() == 0 && colHeaders) drawRow(0);
+        frame();
         p.end();
-        return true;
+        return {};
     }
-    bool ExportToExcel(const ui::Grid& g, const std::string& file, const std::string& sheet, const std::string& log) override {
+    ui::OutputResult ExportToExcel(const ui::Grid& g, const std::string& file, const std::string& sheet,
+                                   const std::string& log) override {
         if (view_.nextGridOutput) return view_.nextGridOutput->ExportToExcel(g, file, sheet, log);
-        return false;
+        return {"L'export vers Excel n'est pas disponible."};
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "db/db.h"
 #include "grid_impl.h"
@@ -125,12 +126,18 @@ void DataSource::ReportError(int number, const std::string& description) {
     if (response == vbDataErrDisplay) Parent().app().MsgBox(description);
 }
 
-void DataSource::Refresh() {
+void DataSource::Refresh() { Open(false); }
+void DataSource::RefreshReporting() { Open(true); }
+
+void DataSource::Open(bool report) {
     rs_.reset();
+    noMatch_ = false;
+    int failure = 0;
+    std::string description;
     if (!recordSource_.empty()) {
         if (databaseName_.empty()) {
-            ReportError(db::err::FileNotFound,
-                        "Aucune base de données n'est indiquée pour la source de données " + Name() + ".");
+            failure = db::err::FileNotFound;
+            description = "Aucune base de données n'est indiquée pour la source de données " + Name() + ".";
         } else {
             try {
                 if (!db_ || !db_->IsOpen() || db_->Name() != databaseName_) {
@@ -145,15 +152,18 @@ void DataSource::Refresh() {
                     db_->OpenRecordset(recordSource_, ToDbType(recordsetType_), {}, ro));
             } catch (const db::Error& e) {
                 rs_.reset();
-                ReportError(e.Number(), e.Description());
+                failure = e.Number();
+                description = e.Description();
             }
         }
     }
+    if (failure && report) ReportError(failure, description);
     for (Grid* g : grids_) g->LoadFromDataSource();
     for (Control* c : Parent().Controls())
         if (auto* dc = dynamic_cast<DataCombo*>(c); dc && dc->RowSource() == this) dc->ReloadRows();
     LoadBound();
     Reposition();
+    if (failure && !report) throw ui::Error(failure, description);
 }
 
 void DataSource::Close() {
@@ -226,6 +236,46 @@ void DataSource::Moving(int action, F&& move) {
     }
     LoadBound();
     Reposition();
+    FollowInGrids();
+}
+
+void DataSource::FollowInGrids() {
+    if (!HasRecordset() || !HasCurrent(*rs_)) return;
+    const std::int64_t at = rs_->GetBookmark().id;
+    for (Grid* g : grids_) g->FollowRecord(at);
+}
+
+void DataSource::FindFirst(const std::string& criteria) { Find(criteria, false); }
+void DataSource::FindNext(const std::string& criteria) { Find(criteria, true); }
+
+void DataSource::Find(const std::string& criteria, bool next) {
+    if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
+    bool changed = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
+    int a = vbDataActionFind, s = changed ? -1 : 0;
+    Validate(a, s);
+    if (a == vbDataActionCancel) return;
+    if (s && !WriteBound()) return;
+    db::Recordset& rs = *rs_;
+    std::optional<db::Bookmark> was;
+    if (HasCurrent(rs)) was = rs.GetBookmark();
+    auto back = [&] {
+        if (was) rs.SetBookmark(*was);
+    };
+    try {
+        if (next) rs.FindNext(criteria);
+        else rs.FindFirst(criteria);
+    } catch (const db::Error& e) {
+        back();
+        throw ui::Error(e.Number(), e.Description());
+    }
+    noMatch_ = rs.NoMatch();
+    if (noMatch_) {
+        back();
+        return;
+    }
+    LoadBound();
+    Reposition();
+    FollowInGrids();
 }
 
 void DataSource::MoveFirst() {
@@ -293,6 +343,18 @@ void Grid::SetDataSource(DataSource* ds) {
     if (ds) {
         ds->BindGrid(*this);
         if (ds->HasRecordset()) LoadFromDataSource();
+    }
+}
+
+void Grid::FollowRecord(std::int64_t bookmark) {
+    if (bookmark < 0) return;
+    for (int r = 1; r <= maxRows_; ++r) {
+        if (impl_->rows[static_cast<std::size_t>(r)].bookmark != bookmark) continue;
+        if (r != activeRow_) {
+            MoveCursor(activeCol_ >= 1 ? activeCol_ : 1, r, false);
+            if (activeRow_ == r && !CellPosition(activeCol_, r).visible) SetTopRow(r);
+        }
+        return;
     }
 }
 

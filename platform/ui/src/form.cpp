@@ -189,7 +189,7 @@ void Form::Load() {
     if (unloaded_) return;  // the load handler unloaded the window
     // Data sources open once the load handler has set them up.
     for (Control* c : order_)
-        if (auto* ds = dynamic_cast<DataSource*>(c); ds && !ds->HasRecordset()) ds->Refresh();
+        if (auto* ds = dynamic_cast<DataSource*>(c); ds && !ds->HasRecordset()) ds->RefreshReporting();
     for (Control* c : order_)
         if (auto* t = dynamic_cast<Timer*>(c)) app_.TimerChanged(*t);
 }

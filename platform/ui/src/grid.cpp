@@ -889,13 +889,14 @@ void Grid::FocusEntering() {}
 
 // --- output ---
 
-bool Grid::PrintSheet(int flags) {
+OutputResult Grid::PrintSheet(int flags) {
     GridOutput* out = Parent().app().GetGridOutput();
-    return out ? out->PrintSheet(*this, flags) : false;
+    return out ? out->PrintSheet(*this, flags) : OutputResult{"Aucune imprimante n'est installée."};
 }
-bool Grid::ExportToExcel(const std::string& file, const std::string& sheet, const std::string& log) {
+OutputResult Grid::ExportToExcel(const std::string& file, const std::string& sheet, const std::string& log) {
     GridOutput* out = Parent().app().GetGridOutput();
-    return out ? out->ExportToExcel(*this, file, sheet, log) : false;
+    return out ? out->ExportToExcel(*this, file, sheet, log)
+               : OutputResult{"L'export vers Excel n'est pas disponible."};
 }
 
 // --- properties by name ---

@@ -44,9 +44,12 @@ public:
     void SetExclusive(bool v) { exclusive_ = v; }
 
     // Re-runs the query and reloads every bound control and grid. On an empty DatabaseName or a
-    // failing query: Error(number, Response) is raised; with Response left at vbDataErrDisplay
-    // the window shows the message; the control is then empty and usable (no rows).
+    // failing query the control is left empty and usable (no rows) and the failure is thrown to
+    // the code that asked (ui::Error with the engine's number and description).
     void Refresh();
+    // The same when the window opens its data sources itself: a failure raises
+    // Error(number, Response), and with Response left at vbDataErrDisplay the window shows it.
+    void RefreshReporting();
     bool HasRecordset() const;
     db::Recordset& Recordset();       // the live recordset; an error when there is none
     db::Database& Database();         // the open database; an error when there is none
@@ -58,6 +61,13 @@ public:
     void MoveNext();
     void MovePrevious();
     void GoTo(const db::Bookmark& b);
+    // Finds the first, or the next after the current record, that meets a criteria text in the
+    // engine's dialect (Validate and the bound controls' write as for a move). Without a match
+    // the data source stays on the record it was on and NoMatch is true. A refused criteria is
+    // thrown to the caller (ui::Error); the record stays as well.
+    void FindFirst(const std::string& criteria);
+    void FindNext(const std::string& criteria);
+    bool NoMatch() const { return noMatch_; }
     // Writes the bound controls' values to the current record (Edit/Update) when any changed.
     void UpdateRecord();
     // Reloads the bound controls from the current record.
@@ -86,9 +96,12 @@ private:
     bool WriteBound();
     void LoadBound();
     template <class F> void Moving(int action, F&& move);
+    void Find(const std::string& criteria, bool next);
+    void Open(bool report);
+    void FollowInGrids();
     std::string databaseName_, recordSource_;
     int recordsetType_ = vbRSTypeDynaset;
-    bool readOnly_ = false, exclusive_ = false;
+    bool readOnly_ = false, exclusive_ = false, noMatch_ = false;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<db::Recordset> rs_;
     std::vector<Control*> bound_;

@@ -61,16 +61,23 @@ struct CellFormat {
     friend bool operator==(const CellFormat&, const CellFormat&) = default;
 };
 
+// What a print or an export gives back: done, or the failure's description (in French).
+struct OutputResult {
+    std::string error;  // empty when done
+    bool Ok() const { return error.empty(); }
+    explicit operator bool() const { return Ok(); }
+};
+
 // Printing and export: the view and the workbook layer implement these.
 class GridOutput {
 public:
     virtual ~GridOutput() = default;
     // Prints the grid with its print settings (properties PrintBorder, PrintColHeaders,
     // PrintRowHeaders, PrintOrientation, PrintGrid, PrintColor, PrintShadows, PrintType...).
-    virtual bool PrintSheet(const Grid& grid, int flags) = 0;
+    virtual OutputResult PrintSheet(const Grid& grid, int flags) = 0;
     // Writes the grid, headers included, to a workbook file (overwriting).
-    virtual bool ExportToExcel(const Grid& grid, const std::string& file, const std::string& sheet,
-                               const std::string& logFile) = 0;
+    virtual OutputResult ExportToExcel(const Grid& grid, const std::string& file, const std::string& sheet,
+                                       const std::string& logFile) = 0;
 };
 
 struct CellRect {
@@ -230,14 +237,18 @@ public:
     bool RowHasRecord(int row) const;
     // Reloads every row from the data source (its Refresh does this).
     void LoadFromDataSource();
+    // Code moved the data source: the cursor goes to the row that shows its current record
+    // (column kept, 1 when there was none). Nothing moves when no row shows it.
+    void FollowRecord(std::int64_t bookmark);
     // Writes the active row when it carries the changed mark (after Validate). True when written
     // or nothing to write; false when refused (EditError raised, reported, typing kept).
     bool SaveActiveRow();
     bool SaveRow(int row);
 
     // --- Printing and export, through the application's GridOutput ---
-    bool PrintSheet(int flags = 0);
-    bool ExportToExcel(const std::string& file, const std::string& sheet, const std::string& log);
+    // Without an output installed, the result says so.
+    OutputResult PrintSheet(int flags = 0);
+    OutputResult ExportToExcel(const std::string& file, const std::string& sheet, const std::string& log);
 
     // --- Events ---
     Event<int, int> Click;             // Col, Row
