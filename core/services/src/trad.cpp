@@ -8,6 +8,7 @@
 #include "services/settings.h"
 #include "korvsys/encoding.h"
 #include "korvsys/files.h"
+#include "text/utf8.h"
 
 namespace core {
 
@@ -28,16 +29,7 @@ std::string Convert(const std::string& text) {
 
 }  // namespace
 
-std::string Left_Chars(std::string_view text, std::size_t n) {
-    std::size_t i = 0, count = 0;
-    while (i < text.size() && count < n) {
-        auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-        i += len;
-        ++count;
-    }
-    return std::string(text.substr(0, std::min(i, text.size())));
-}
+std::string Left_Chars(std::string_view text, std::size_t n) { return std::string(utf8::Left(text, n)); }
 
 void Ouvre_Trad() {
     Declare_State& s = Declare();

@@ -2,20 +2,10 @@
 
 #include "services/declare.h"
 #include "services/helpers.h"
+#include "text/utf8.h"
 #include "ui/ui.h"
 
 namespace core {
-
-namespace {
-
-int Char_Count(std::string_view s) {
-    int n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-}  // namespace
 
 std::int16_t Numeric_Key_Filter(std::int16_t key, int mode) {
     if (key == 13) return 0;
@@ -40,7 +30,7 @@ void Select_Active_Text() {
         if (!app) return;
         if (auto* box = dynamic_cast<ui::TextBox*>(app->ActiveControl())) {
             box->SetSelStart(0);
-            box->SetSelLength(Char_Count(box->Text()));
+            box->SetSelLength(static_cast<int>(utf8::Length(box->Text())));
         }
     } catch (const std::exception&) {
     }

@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include "text/utf8.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -16,49 +18,6 @@ constexpr std::array<std::uint16_t, 32> kHigh = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Next code point of a UTF-8 text; a malformed sequence gives U+FFFD and skips one byte.
-char32_t NextUtf8(std::string_view s, std::size_t& i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        auto n = static_cast<unsigned char>(s[i + k]);
-        if ((n & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (n & 0x3F);
-    }
-    i += len;
-    return c;
-}
 
 std::optional<std::string> Iconv(std::string_view in, const char* to, const char* from) {
     iconv_t cd = iconv_open(to, from);
@@ -81,7 +40,7 @@ std::optional<std::string> Iconv(std::string_view in, const char* to, const char
             if (std::string_view(from) == "UTF-8") {
                 std::size_t i = static_cast<std::size_t>(src - input.data());
                 std::size_t j = i;
-                NextUtf8(input, j);
+                utf8::Next(input, j);
                 skip = j - i;
             }
             src += skip;
@@ -101,8 +60,8 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) out += ch;
-        else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
-        else AppendUtf8(out, b);
+        else if (b < 0xA0) utf8::Append(out, kHigh[b - 0x80]);
+        else utf8::Append(out, b);
     }
     return out;
 }
@@ -112,7 +71,7 @@ std::string Utf8ToCp1252(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        char32_t c = NextUtf8(text, i);
+        char32_t c = utf8::Next(text, i);
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out += static_cast<char>(c);
             continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/utf8.h"
 #include "ui/controls.h"
 
 namespace ui {
@@ -110,59 +111,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return !less(a, b) && !less(b, a);
 }
 
-std::string Utf8(std::u32string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string Utf8(std::u32string_view s) { return utf8::Encode(s); }
 
-std::u32string Utf32(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (n < 0 || (n > 0 && i + n >= s.size())) {
-            out += static_cast<char32_t>(c);  // stray byte: kept as a Latin-1 character
-            ++i;
-            continue;
-        }
-        char32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k <= n; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out += static_cast<char32_t>(c);
-            ++i;
-            continue;
-        }
-        out += cp;
-        i += n + 1;
-    }
-    return out;
-}
+std::u32string Utf32(std::string_view s) { return utf8::Decode(s); }
 
 }  // namespace ui

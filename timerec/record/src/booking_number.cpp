@@ -1,6 +1,7 @@
 #include "record/booking_number.h"
 
 #include "services/helpers.h"
+#include "text/utf8.h"
 
 namespace record {
 
@@ -11,14 +12,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-// Length in characters of a UTF-8 text.
-std::size_t Chars(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -38,7 +31,7 @@ Typed_Number Classify_Typed_Number(std::string_view typed) {
     Typed_Number t;
     t.text = Normal_Code(typed);
     t.stored = t.text;
-    const std::size_t n = Chars(t.text);
+    const std::size_t n = utf8::Length(t.text);
     if (n == 0) {
         t.kind = Typed_Kind::Empty;
     } else if (Kind_Of_Number(t.text) == Booking_Kind::Event) {
