@@ -135,7 +135,7 @@ TEST_F(Startup, UnreadableWelcomePictureLeavesTheDesignPicture) {
     { std::ofstream(root / "DATA" / "not_a_picture.png") << "this is text"; }
     ASSERT_TRUE(Start());
     auto& image = app->Get<core::FAcceuil>().Ctl<ui::Image>("Img_acceuil");
-    EXPECT_EQ(image.Picture(), core::FAcceuil::Design().controls[0].props[1].second.AsText());
+    EXPECT_EQ(image.Picture(), core::Welcome_Design_Picture());
     EXPECT_TRUE(image.Visible());
 }
 

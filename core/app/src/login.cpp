@@ -8,68 +8,32 @@
 #include "services/host.h"
 #include "services/trad.h"
 #include "services/translate_form.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace core {
 
 namespace {
 
-ui::ControlDesign Box(const char* name, double left, double top, double width, double height) {
-    ui::ControlDesign d;
-    d.kind = ui::Kind::TextBox;
-    d.name = name;
-    d.left = left, d.top = top, d.width = width, d.height = height;
-    return d;
-}
-
-ui::ControlDesign Text_Label(const char* name, const char* caption, double left, double top, double width) {
-    ui::ControlDesign d;
-    d.kind = ui::Kind::Label;
-    d.name = name;
-    d.caption = caption;
-    d.left = left, d.top = top, d.width = width, d.height = 255;
-    return d;
-}
-
 constexpr ui::Color Red = 0x0000FF;
 
 }  // namespace
 
 const ui::FormDesign& F_MDP::Design() {
-    static const ui::FormDesign design = [] {
-        ui::FormDesign f;
-        f.name = "F_MDP";
-        f.caption = "Identification";
-        f.width = 5505;
-        f.height = 1395;
-        f.font = ui::Font{"Arial", 9};
-        f.borderStyle = ui::BorderStyle::FixedToolWindow;
-        f.minButton = f.maxButton = false;
-        f.showInTaskbar = false;
-        f.startUpPosition = ui::StartUpPosition::CenterScreen;
-
-        ui::ControlDesign l1 = Text_Label("Label1", "Profil utilisateur", 60, 165, 1740);
-        l1.props = {{"Alignment", 1}};
-        ui::ControlDesign profile = Box("CTX_MDP_PROFIL", 1920, 120, 1215, 330);
-        profile.tabIndex = 0;
-        profile.props = {{"MaxLength", 8}, {"ForeColor", static_cast<double>(Red)}};
-        ui::ControlDesign l2 = Text_Label("Label2", "Mot de passe", 60, 585, 1740);
-        l2.props = {{"Alignment", 1}};
-        ui::ControlDesign password = Box("CTX_MDP_PSWD", 1920, 540, 735, 330);
-        password.tabIndex = 1;
-        password.props = {{"MaxLength", 4}, {"PasswordChar", "*"}};
-        ui::ControlDesign msg = Text_Label("CTL_MSG", "", 3240, 165, 2100);
-        msg.props = {{"ForeColor", static_cast<double>(Red)}};
-        ui::ControlDesign l3 = Text_Label("Label3", "", 2760, 585, 1200);
-        ui::ControlDesign abandon;
-        abandon.kind = ui::Kind::CommandButton;
-        abandon.name = "Cmd_Abandon";
-        abandon.caption = "&Abandon";
-        abandon.left = 4080, abandon.top = 510, abandon.width = 1185, abandon.height = 375;
-        abandon.props = {{"ToolTipText", "Fermer la fenêtre"}, {"TabStop", false}};
-        f.controls = {l1, profile, l2, password, msg, l3, abandon};
-        return f;
-    }();
+    using namespace ui::design;
+    static const ui::FormDesign design =
+        Window("F_MDP", "Identification", 5505, 1395)
+            .Font({"Arial", 9}).Border(ui::BorderStyle::FixedToolWindow).NoMinButton().NoMaxButton().NotInTaskbar()
+            .StartUp(ui::StartUpPosition::CenterScreen)
+            .Controls({
+                Label("Label1", {60, 165, 1740, 255}, "Profil utilisateur").Set("Alignment", 1),
+                TextBox("CTX_MDP_PROFIL", {1920, 120, 1215, 330}).Tab(0).Set("MaxLength", 8).Fore(Red),
+                Label("Label2", {60, 585, 1740, 255}, "Mot de passe").Set("Alignment", 1),
+                TextBox("CTX_MDP_PSWD", {1920, 540, 735, 330}).Tab(1).Set({{"MaxLength", 4}, {"PasswordChar", "*"}}),
+                Label("CTL_MSG", {3240, 165, 2100, 255}).Fore(Red),
+                Label("Label3", {2760, 585, 1200, 255}),
+                CommandButton("Cmd_Abandon", {4080, 510, 1185, 375}, "&Abandon").Tip("Fermer la fenêtre").NoTabStop(),
+            });
     return design;
 }
 

@@ -5,6 +5,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/trad.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <algorithm>
@@ -100,57 +101,24 @@ std::string Item_Of_Task_Button(std::string_view button) {
 }
 
 const ui::FormDesign& MENUTMPS::Design() {
+    using namespace ui::design;
     static const ui::FormDesign design = [] {
-        ui::FormDesign f;
-        f.name = "MENUTMPS";
-        f.caption = "KORVATEL";
-        f.width = 11880;
-        f.height = 420 + 405 + 120 + 300;  // the strip, title bar, borders and menu bar
-        f.font = ui::Font{"Arial", 8.25};
-        f.backColor = 0x00FDAD7D;
-        f.maxButton = false;
-
-        ui::ControlDesign pic;
-        pic.kind = ui::Kind::PictureBox;
-        pic.name = "Pic_Boutons_Macro";
-        pic.left = 12240, pic.top = 60, pic.width = 495, pic.height = 405;
-        pic.props = {{"Visible", false}, {"BackColor", static_cast<double>(0x00FBC2B9)}, {"BorderStyle", 0}};
-        f.controls.push_back(pic);
-
-        ui::ControlDesign macro;
-        macro.kind = ui::Kind::PressButton;
-        macro.name = "TLB_MACRO";
-        macro.container = "Pic_Boutons_Macro";
-        macro.width = 495, macro.height = 360;
-        macro.caption = "Macro";
-        f.controls.push_back(macro);
-
+        // The strip, title bar, borders and menu bar.
+        WindowLine f = Window("MENUTMPS", "KORVATEL", 11880, 420 + 405 + 120 + 300);
+        f.Font({"Arial", 8.25}).Back(0x00FDAD7D).NoMaxButton().Controls({
+            PictureBox("Pic_Boutons_Macro", {12240, 60, 495, 405}).Hidden().Back(0x00FBC2B9).Set("BorderStyle", 0),
+            PressButton("TLB_MACRO", {0, 0, 495, 360}, "Macro").In("Pic_Boutons_Macro"),
+        });
         for (const Task_Button_Info& b : Task_Buttons) {
-            ui::ControlDesign d;
-            d.kind = ui::Kind::PressButton;
-            d.name = b.name;
-            d.caption = b.caption;
-            d.left = 45, d.top = 60, d.width = b.width, d.height = 345;
-            d.props = {{"Visible", false}};
-            if (*b.toolTip) d.props.emplace_back("ToolTipText", b.toolTip);
-            f.controls.push_back(d);
+            ControlLine button = PressButton(b.name, {45, 60, b.width, 345}, b.caption).Hidden();
+            if (*b.toolTip) button.Tip(b.toolTip);
+            f.Controls({button});
         }
-
-        ui::ControlDesign img;
-        img.kind = ui::Kind::Image;
-        img.name = "Img_Fond";
-        img.width = 18855, img.height = 450;
-        img.props = {{"Stretch", true}, {"Picture", Strip_Design_Picture()}};
-        f.controls.push_back(img);
-
+        f.Controls({Image("Img_Fond", {0, 0, 18855, 450}, Strip_Design_Picture()).Set("Stretch", true)});
         for (const Menu_Item_Info& m : Menu_Items()) {
-            ui::ControlDesign d;
-            d.kind = ui::Kind::Menu;
-            d.name = m.name;
-            d.container = m.parent;
-            d.caption = m.caption;
-            if (m.number) d.props = {{"HelpContextID", m.number}};
-            f.controls.push_back(d);
+            ControlLine item = Menu(m.name, m.caption).In(m.parent);
+            if (m.number) item.Set("HelpContextID", m.number);
+            f.Controls({item});
         }
         return f;
     }();

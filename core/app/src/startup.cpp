@@ -14,6 +14,7 @@
 #include "services/translate_form.h"
 #include "services/winver.h"
 #include "korvsys/files.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <cstring>
@@ -156,25 +157,12 @@ void MENUTMPS::Form_Load() {
 }
 
 const ui::FormDesign& FAcceuil::Design() {
-    static const ui::FormDesign design = [] {
-        ui::FormDesign f;
-        f.name = "FAcceuil";
-        f.caption = "";
-        f.width = 11970;
-        f.height = 9000;
-        f.borderStyle = ui::BorderStyle::FixedSingle;
-        f.controlBox = f.minButton = f.maxButton = false;
-        f.showInTaskbar = false;
-        f.titleBar = false;
-        f.backColor = 0x00301C0C;  // the dark blue at the foot of the picture
-        ui::ControlDesign img;
-        img.kind = ui::Kind::Image;
-        img.name = "Img_acceuil";
-        img.width = 12000, img.height = 9030;
-        img.props = {{"Stretch", true}, {"Picture", Welcome_Design_Picture()}};
-        f.controls.push_back(img);
-        return f;
-    }();
+    using namespace ui::design;
+    static const ui::FormDesign design =
+        Window("FAcceuil", "", 11970, 9000)
+            .Border(ui::BorderStyle::FixedSingle).NoControlBox().NoMinButton().NoMaxButton().NotInTaskbar().NoTitleBar()
+            .Back(0x00301C0C)  // the dark blue at the foot of the picture
+            .Controls({Image("Img_acceuil", {0, 0, 12000, 9030}, Welcome_Design_Picture()).Set("Stretch", true)});
     return design;
 }
 
