@@ -28,6 +28,18 @@ using namespace core;
 
 extern char** environ;
 
+// The second program of SecondCopyInTheSameWorkingFolder (started through main with
+// --hold-scratch): holds the scratch database of the folder it is given until told to stop.
+int Hold_Scratch(const char* dir) {
+    fs::path folder(dir);
+    auto held = db::Database::Open(folder / "BDLOC.MDB");
+    held.OpenRecordset("SELECT * FROM TMP_CAL", db::RecordsetType::Snapshot);
+    std::ofstream(folder / "held") << "1";
+    for (int i = 0; i < 6000 && !fs::exists(folder / "release"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+}
+
 namespace {
 
 struct Ended {
@@ -320,19 +332,6 @@ TEST_F(Site, ComponentLog) {
                            " Le programme ne peut continuer sous peine d'endommager gravement vos données");
 }
 
-// Run as a second program by SecondCopyInTheSameWorkingFolder: holds the scratch database of the
-// folder it is given until told to stop.
-TEST(Second_Copy, HoldScratch) {
-    const char* dir = std::getenv("KORV_HOLD_SCRATCH");
-    if (!dir) GTEST_SKIP() << "helper of SecondCopyInTheSameWorkingFolder";
-    fs::path folder(dir);
-    auto held = db::Database::Open(folder / "BDLOC.MDB");
-    held.OpenRecordset("SELECT * FROM TMP_CAL", db::RecordsetType::Snapshot);
-    std::ofstream(folder / "held") << "1";
-    for (int i = 0; i < 6000 && !fs::exists(folder / "release"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 TEST_F(Site, SecondCopyInTheSameWorkingFolder) {
     Usual_Site();
     ASSERT_TRUE(Start());
@@ -342,15 +341,10 @@ TEST_F(Site, SecondCopyInTheSameWorkingFolder) {
 
     const fs::path work = root / "work";
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=Second_Copy.HoldScratch";
-    std::string env = "KORV_HOLD_SCRATCH=" + work.string();
-    std::vector<char*> argv{exe.data(), filter.data(), nullptr};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
+    std::string hold = "--hold-scratch", folder = work.string();
+    std::vector<char*> argv{exe.data(), hold.data(), folder.data(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     for (int i = 0; i < 6000 && !fs::exists(work / "held"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(work / "held"));

@@ -1,7 +1,8 @@
 #include "ui/testing/driver.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 namespace ui::testing {
@@ -19,9 +20,23 @@ Driver::~Driver() {
     if (app_.Dialogs() == this) app_.SetDialogs(prevDialogs_);
     app_.SetModalLoop(prevModal_);
     app_.SetClock(nullptr);
-    if (!expected_.empty() && std::uncaught_exceptions() == 0)
-        std::fprintf(stderr, "ui::testing::Driver: %zu expected box(es) never shown; first: \"%s\"\n",
-                     expected_.size(), expected_.front().containing.c_str());
+    // A test that scripted an answer the program never asked for fails, even when it checks
+    // nothing else afterwards. Not while unwinding: the test has failed already.
+    if (std::uncaught_exceptions() == 0)
+        if (std::string unmet = Unmet(); !unmet.empty()) ADD_FAILURE() << unmet;
+}
+
+std::string Driver::Unmet() const {
+    if (!expected_.empty()) {
+        const Expectation& e = expected_.front();
+        return "an expected " +
+               std::string(e.what == Expectation::What::Msg     ? "message box"
+                           : e.what == Expectation::What::Input ? "input box"
+                                                                : "pop-up menu") +
+               " (\"" + e.containing + "\") was never shown";
+    }
+    if (!modals_.empty()) return "the modal window " + modals_.front().form + " was never shown";
+    return {};
 }
 
 void Driver::Fail(const std::string& message) const {
@@ -254,18 +269,10 @@ Driver& Driver::OnModal(std::string_view formName, std::function<void(Driver&)> 
 }
 
 void Driver::Verify() {
-    if (!expected_.empty()) {
-        auto e = expected_.front();
-        expected_.clear();
-        Fail("an expected " + std::string(e.what == Expectation::What::Msg ? "message box"
-                                          : e.what == Expectation::What::Input ? "input box" : "pop-up menu") +
-             " (\"" + e.containing + "\") was never shown");
-    }
-    if (!modals_.empty()) {
-        std::string n = modals_.front().form;
-        modals_.clear();
-        Fail("the modal window " + n + " was never shown");
-    }
+    std::string unmet = Unmet();
+    expected_.clear();
+    modals_.clear();
+    if (!unmet.empty()) Fail(unmet);
 }
 
 namespace {

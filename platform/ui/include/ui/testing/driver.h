@@ -13,8 +13,9 @@
 // Controls are named as in the design: "CTX_CODE" in the active window, "Cmd_Imprimer(2)" for an
 // array element, "FOPE.CTX_CODE" in another window. A message box, input box, pop-up menu or
 // modal window that no expectation answers is a failure, as is an expectation left unused when
-// the driver is destroyed or Verify() is called. Failures go to the failure handler, which by
-// default throws ui::testing::Failure.
+// Verify() is called. Failures go to the failure handler, which by default throws
+// ui::testing::Failure. An expectation still unused when the driver is destroyed fails the running
+// test (GoogleTest), so a test that scripts a box proves the box was shown.
 #pragma once
 
 #include <deque>
@@ -136,6 +137,7 @@ private:
         std::function<void(Driver&)> script;
     };
     template <class F> Driver& Act(F&& f);
+    std::string Unmet() const;  // what was scripted and not used; "" when all was
     Grid& GridNamed(std::string_view grid) const;
 
     App& app_;
