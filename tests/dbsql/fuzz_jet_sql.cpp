@@ -27,10 +27,12 @@ void CheckReadable(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(EmptyDb(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string msg = sqlite3_errmsg(EmptyDb());
-        if (msg.find("syntax error") != std::string::npos || msg.find("unrecognized token") != std::string::npos ||
-            msg.find("incomplete input") != std::string::npos) {
-            std::fprintf(stderr, "unreadable translation: %s\n  %s\n", msg.c_str(), sql.c_str());
+        // Told by how the message begins: a name in the statement may hold any of these words.
+        const std::string_view msg = sqlite3_errmsg(EmptyDb());
+        const bool unreadable = (msg.starts_with("near \"") && msg.ends_with(": syntax error")) ||
+                                msg.starts_with("unrecognized token:") || msg == "incomplete input";
+        if (unreadable) {
+            std::fprintf(stderr, "unreadable translation: %.*s\n  %s\n", static_cast<int>(msg.size()), msg.data(), sql.c_str());
             std::abort();
         }
     }

@@ -1,0 +1,1 @@
+select T.[TAFS_CODCL Is Nulsyntax errorl,[TOFAHEU.SELECTýÿÿÿst Is Null,[TOFAHEU.SELECTýÿÿÿst(IIf(U.SELECTýÿÿÿst(IA_IMPUT], FirTHEcU
