@@ -46,7 +46,8 @@ fs::path Site() {
 
 fs::path Production() { return Site() / "DATA" / make_site::kProductionFile; }
 
-// Each iteration books a new key: another (pseudo) operator of the bench, on a day of its own.
+// Each iteration books a new key: another operator of the bench (O101 to O200, none of whom has an
+// operation open on the site), on a day of its own.
 struct Step {
     std::string op;
     db::Date start, end;
@@ -54,9 +55,9 @@ struct Step {
 Step Nth(long i) {
     Step s;
     char code[8];
-    std::snprintf(code, sizeof code, "B%03ld", i % 1000);
+    std::snprintf(code, sizeof code, "O%03ld", i % 100 + 101);
     s.op = code;
-    const int day = kToday.days + 400 + static_cast<int>(i / 1000);
+    const int day = kToday.days + 400 + static_cast<int>(i / 100);
     s.start = db::Date{day, 8 * 3600};
     s.end = db::Date{day, 10 * 3600 + 1800};
     return s;
@@ -71,7 +72,7 @@ void Terminal_Procedures(benchmark::State& state) {
     long i = 0;
     for (auto _ : state) {
         const Step s = Nth(i++);
-        const auto started = terminal::Add_Operation(main, s.op, "A1234", "TOL", s.start);
+        const auto started = terminal::Add_Operation(main, {s.op, "A1234", "A1234", "TOL"}, s.start);
         if (started.status != terminal::Start_Result::Status::Started) throw std::runtime_error(started.message);
         const auto open = terminal::Open_Operation_Of(main, s.op);
         if (!open) throw std::runtime_error("operation not found");
@@ -88,7 +89,7 @@ void Terminal_Procedures(benchmark::State& state) {
 // another.
 struct Plain {
     sqlite3* db = nullptr;
-    sqlite3_stmt *findOpen = nullptr, *insertOp = nullptr, *readOp = nullptr, *findHours = nullptr,
+    sqlite3_stmt *findOperator = nullptr, *findSection = nullptr, *findOpen = nullptr, *insertOp = nullptr, *readOp = nullptr, *findHours = nullptr,
                  *insertHours = nullptr, *updateHours = nullptr, *deleteOp = nullptr;
     explicit Plain(const fs::path& file) {
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -97,6 +98,8 @@ struct Plain {
         sqlite3_busy_timeout(db, 5000);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        findOperator = Prep("SELECT TOPE_CodOpe FROM TOPE WHERE TOPE_CodOpe = ?1");
+        findSection = Prep("SELECT TSEC_CodSec FROM TSEC WHERE TSEC_CodSec = ?1");
         findOpen = Prep("SELECT rowid, AFFOF, DATFIN FROM TPALUSK WHERE CODOPE = ?1 ORDER BY DATDEB, HEUDEB");
         insertOp = Prep("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES (?1, ?2, ?3, ?4, ?5)");
         readOp = Prep("SELECT rowid, CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB FROM TPALUSK WHERE rowid = ?1");
@@ -108,7 +111,7 @@ struct Plain {
         deleteOp = Prep("DELETE FROM TPALUSK WHERE rowid = ?1");
     }
     ~Plain() {
-        for (sqlite3_stmt* s : {findOpen, insertOp, readOp, findHours, insertHours, updateHours, deleteOp})
+        for (sqlite3_stmt* s : {findOperator, findSection, findOpen, insertOp, readOp, findHours, insertHours, updateHours, deleteOp})
             sqlite3_finalize(s);
         sqlite3_close(db);
     }
@@ -131,6 +134,13 @@ struct Plain {
 
     void Start(const Step& s) {
         Exec("BEGIN IMMEDIATE");
+        // The operator and the section checked again, then no operation open.
+        Text(findOperator, 1, s.op);
+        if (sqlite3_step(findOperator) != SQLITE_ROW) throw std::runtime_error("unknown operator");
+        sqlite3_reset(findOperator);
+        Text(findSection, 1, "TOL");
+        if (sqlite3_step(findSection) != SQLITE_ROW) throw std::runtime_error("unknown section");
+        sqlite3_reset(findSection);
         Text(findOpen, 1, s.op);
         while (sqlite3_step(findOpen) == SQLITE_ROW) {
         }

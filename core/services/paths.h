@@ -14,6 +14,11 @@ namespace core {
 // machine's folder separator, so a root is its own parent).
 std::string Repert_Pere(std::string_view path);
 
+// A file of a folder: the two joined with one separator between them, whether or not the folder
+// ends with one ("\" or "/"); the file alone when the folder is empty. Every folder read from the
+// paths table or the settings is joined to its file this way, never by plain concatenation.
+std::string Join_Path(std::string_view folder, std::string_view file);
+
 // A folder as stored in the paths table or the settings, as a folder of this machine (see
 // korvsys/winpath.h for the rule): backslashes become "/", a drive letter becomes its folder.
 std::string Local_Path(std::string_view stored);

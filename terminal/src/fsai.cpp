@@ -51,9 +51,11 @@ FSAI::FSAI(ui::App& app)
     CTX_CODOPE.GotFocus = [this] { CTX_CODOPE_GotFocus(); };
     CTX_CODOPE.LostFocus = [this] { CTX_CODOPE_LostFocus(); };
     CTX_AFFOF.Change = [this] { CTX_AFFOF_Change(); };
+    CTX_AFFOF.GotFocus = [this] { entry_box_ = &CTX_AFFOF; };
     CTX_AFFOF.KeyDown = [this](int& k, int s) { CTX_AFFOF_KeyDown(k, s); };
     CTX_AFFOF.LostFocus = [this] { CTX_AFFOF_LostFocus(); };
     CTX_CODSEC.KeyDown = [this](int& k, int s) { CTX_CODSEC_KeyDown(k, s); };
+    CTX_CODSEC.GotFocus = [this] { entry_box_ = &CTX_CODSEC; };
     CTX_CODSEC.LostFocus = [this] { CTX_CODSEC_LostFocus(); };
     CMD_ListeOPE.Click = [this] { CMD_ListeOPE_Click(); };
     CMD_ListeSEC.Click = [this] { CMD_ListeSEC_Click(); };
@@ -80,9 +82,20 @@ FSAI::FSAI(ui::App& app)
         }
     };
     DBG_SAI.DataFill = [this](int c, int r, int t, bool g, bool& cancel) { DBG_SAI_DataFill(c, r, t, g, cancel); };
-    Cmd_Fermer_OPE.Click = [this] { FRM1_OPE.SetVisible(false); };
-    Cmd_Fermer_SEC.Click = [this] { FRM1_SEC.SetVisible(false); };
-    CMD_REFRESH.Click = [this] { Refresh_List(); };
+    // The bar's buttons and the lists' close buttons never keep the focus: the next operator's
+    // code goes to the entry, and Enter cannot press them again.
+    Cmd_Fermer_OPE.Click = [this] {
+        FRM1_OPE.SetVisible(false);
+        Back_To_Entry();
+    };
+    Cmd_Fermer_SEC.Click = [this] {
+        FRM1_SEC.SetVisible(false);
+        Back_To_Entry();
+    };
+    CMD_REFRESH.Click = [this] {
+        Refresh_List();
+        Back_To_Entry();
+    };
     Cmd_Cloturer.Click = [this] { Cmd_Cloturer_Press(); };
     Cmd_Close.Click = [this] { Unload(); };
 }
@@ -99,9 +112,17 @@ void FSAI::Clear_Entry() {
     CTX_CODSEC.SetText("");
     CTX_SEC.SetText("");
     number_pending_ = false;
+    validated_number_.clear();
     CTX_CODOPE.SetFocus();
     CTX_TotHeu.SetVisible(false);
     CTL_TotHeu.SetVisible(false);
+}
+
+void FSAI::Back_To_Entry() {
+    if (IsUnloaded()) return;
+    if (number_pending_) CTX_AFFOF.SetFocus();
+    else if (entry_box_) entry_box_->SetFocus();
+    else CTX_CODOPE.SetFocus();
 }
 
 std::string FSAI::Get_Day_Hours() {
@@ -114,12 +135,25 @@ std::string FSAI::Get_Day_Hours() {
     }
 }
 
+// The pseudo-operator "****" is refused like an unknown code: hours done are nobody's there.
 bool FSAI::Operator_Known(const std::string& code, std::string* name) {
+    if (code == record::kUnassigned_Operator) return false;
     db::Recordset& ops = Terminal().Terminal_Operators;
     ops.Seek("=", {db::Value(code)});
     core::Declare().Main_Db.ReleaseLocks();
     if (ops.NoMatch()) return false;
     if (name) *name = Text_Of(ops.Get("TOPE_NomOpe")) + " " + Text_Of(ops.Get("TOPE_Prenom"));
+    return true;
+}
+
+// The section "*" belongs to payroll events: typed for a job or an order it is unknown.
+bool FSAI::Section_Known(const std::string& code, std::string* label) {
+    if (code.empty() || code == record::kEvent_Section) return false;
+    db::Recordset& sections = Terminal().Terminal_Sections;
+    sections.Seek("=", {db::Value(code)});
+    core::Declare().Main_Db.ReleaseLocks();
+    if (sections.NoMatch()) return false;
+    if (label) *label = Text_Of(sections.Get("TSEC_LibSec"));
     return true;
 }
 
@@ -171,6 +205,7 @@ void FSAI::CTX_CODOPE_KeyDown(int& KeyCode, int) {
 }
 
 void FSAI::CTX_CODOPE_GotFocus() {
+    entry_box_ = &CTX_CODOPE;
     FRM1_OPE.SetVisible(false);
     FRM1_SEC.SetVisible(false);
 }
@@ -202,6 +237,7 @@ void FSAI::Refuse_Number(const std::string& message) {
 void FSAI::Accept_Number(const std::string& text, const std::string& client) {
     if (CTX_AFFOF.Text() != text) CTX_AFFOF.SetText(text);
     number_pending_ = false;
+    validated_number_ = text;
     CTX_CLIENT.SetText(client);
     CTX_CODSEC.SetFocus();
 }
@@ -215,6 +251,7 @@ void FSAI::CTX_AFFOF_KeyDown(int& KeyCode, int) {
     if (KeyCode != ui::key::Return) return;
     KeyCode = 0;
     number_pending_ = false;
+    validated_number_.clear();
     CTX_CLIENT.SetText("");
     if (CTX_AFFOF.Text().empty()) return;
     const record::Typed_Number t = record::Classify_Typed_Number(CTX_AFFOF.Text());
@@ -229,12 +266,10 @@ void FSAI::CTX_AFFOF_KeyDown(int& KeyCode, int) {
                 s.Main_Db.ReleaseLocks();
                 if (tv.Terminal_Events.NoMatch()) return Refuse_Number("Evènement inconnu");
                 CTX_AFFOF.SetText(t.stored);
-                CTX_CODSEC.SetText("*");
-                bool keep = false;
-                if (app().MsgBox(core::TRAD("Confirmez le début d'opération"), ui::vbOKCancel) == ui::vbOK)
-                    keep = !Start_Operation() && refused_start_;
-                if (!keep) Clear_Entry();
-                return;
+                number_pending_ = false;
+                validated_number_ = t.stored;
+                CTX_CODSEC.SetText(std::string(record::kEvent_Section));
+                return Confirm_Start();
             }
             case record::Typed_Kind::Not_A_Job:
                 return Refuse_Number("Saisir un n° d'affaire");
@@ -296,28 +331,32 @@ void FSAI::CTX_CODSEC_KeyDown(int& KeyCode, int) {
         return;
     }
     const std::string code = core::Left_Chars(record::Normal_Code(CTX_CODSEC.Text()), 3);
-    db::Recordset& sections = Terminal().Terminal_Sections;
+    std::string label;
     try {
-        sections.Seek("=", {db::Value(code)});
-        core::Declare().Main_Db.ReleaseLocks();
-        if (sections.NoMatch()) {
-            CTX_SEC.SetText("");
-            FRM1_SEC.ZOrder(0);
-            FRM1_SEC.SetVisible(true);
-            CTX_CODSEC.SetText("");
-            CTX_SEC.SetText("");
-            return;
-        }
-        CTX_SEC.SetText(Text_Of(sections.Get("TSEC_LibSec")));
+        if (!Section_Known(code, &label)) return Section_Unknown();
     } catch (const db::Error& e) {
         app().MsgBox("Procédure CTX_CODSEC_KeyDown   Erreur : " + std::to_string(e.Number()) + "   " + e.Description());
         return;
     }
+    CTX_SEC.SetText(label);
     CTX_CODSEC.SetText(code);
-    bool keep = false;
-    if (app().MsgBox(core::TRAD("Confirmez le début d'opération"), ui::vbOKCancel) == ui::vbOK)
-        keep = !Start_Operation() && refused_start_;
-    if (!keep) Clear_Entry();
+    Confirm_Start();
+}
+
+// Enter on an unknown section: its list opens beside the emptied box, which keeps the focus.
+void FSAI::Section_Unknown() {
+    CTX_SEC.SetText("");
+    FRM1_SEC.ZOrder(0);
+    FRM1_SEC.SetVisible(true);
+    CTX_CODSEC.SetText("");
+    CTX_SEC.SetText("");
+    CTX_CODSEC.SetFocus();
+}
+
+void FSAI::Confirm_Start() {
+    bool over = true;
+    if (app().MsgBox(core::TRAD("Confirmez le début d'opération"), ui::vbOKCancel) == ui::vbOK) over = Start_Operation();
+    if (over) Clear_Entry();
 }
 
 void FSAI::CTX_CODSEC_LostFocus() {
@@ -325,11 +364,8 @@ void FSAI::CTX_CODSEC_LostFocus() {
     if (upper != CTX_CODSEC.Text()) CTX_CODSEC.SetText(upper);
     const std::string code = record::Normal_Code(upper);
     if (code.empty()) return;
-    db::Recordset& sections = Terminal().Terminal_Sections;
     try {
-        sections.Seek("=", {db::Value(code)});
-        core::Declare().Main_Db.ReleaseLocks();
-        if (!sections.NoMatch()) return;
+        if (Section_Known(code)) return;
     } catch (const db::Error&) {
         return;
     }
@@ -343,26 +379,42 @@ void FSAI::CTX_CODSEC_LostFocus() {
 // ---- Start and end -------------------------------------------------------------------------------
 
 bool FSAI::Start_Operation() {
-    refused_start_ = false;
-    const Start_Result r = Add_Operation(core::Declare().Main_Db, CTX_CODOPE.Text(), CTX_AFFOF.Text(),
-                                         CTX_CODSEC.Text(), core::Now());
+    Operation_Entry entry{CTX_CODOPE.Text(), CTX_AFFOF.Text(), validated_number_, CTX_CODSEC.Text()};
+    const Start_Result r = Add_Operation(core::Declare().Main_Db, entry, core::Now());
     switch (r.status) {
         case Start_Result::Status::Started:
             Refresh_List();
             return true;
+        case Start_Result::Status::Unknown_Operator:
+            FRM1_OPE.ZOrder(0);
+            FRM1_OPE.SetVisible(true);
+            DBG_OPE.SetFocus();
+            return false;
+        case Start_Result::Status::Wrong_Number: {
+            const std::string message = Unknown_Number_Message(CTX_AFFOF.Text());
+            if (!message.empty()) app().MsgBox(core::TRAD(message));
+            CTX_CLIENT.SetText("");
+            CTX_AFFOF.SetText("");
+            CTX_AFFOF.SetFocus();
+            return false;
+        }
+        case Start_Result::Status::Unknown_Section:
+            Section_Unknown();
+            return false;
         case Start_Result::Status::Already_Open:
             app().MsgBox(core::TRAD("Cet opérateur a déjà une opération en cours"));
             Refresh_List();
-            return false;
+            return true;
         case Start_Result::Status::Refused:
             app().MsgBox(r.message);
-            refused_start_ = true;
             return false;
     }
     return false;
 }
 
-bool FSAI::Close_Operation(const record::Operation_Key& operation) {
+bool FSAI::Close_Operation(const record::Operation_Key& operation) { return Close_Listed(operation, false); }
+
+bool FSAI::Close_Listed(const record::Operation_Key& operation, bool quietWhenGone) {
     refused_close_ = false;
     const record::Close_Result r =
         record::Close_Operation(core::Declare().Main_Db, Terminal().Terminal_Hours, operation, core::Now());
@@ -371,7 +423,7 @@ bool FSAI::Close_Operation(const record::Operation_Key& operation) {
             Refresh_List();
             return true;
         case record::Close_Result::Status::Gone:
-            app().MsgBox(core::TRAD("Cette opération a déjà été clôturée"));
+            if (!quietWhenGone) app().MsgBox(core::TRAD("Cette opération a déjà été clôturée"));
             Refresh_List();
             return false;
         case record::Close_Result::Status::Refused:
@@ -403,13 +455,33 @@ void FSAI::DBG_SAI_DataFill(int Col, int Row, int, bool, bool&) {
 
 // ---- Close-all ------------------------------------------------------------------------------------
 
+std::vector<record::Operation_Key> FSAI::Listed_Operations() {
+    std::vector<record::Operation_Key> rows;
+    db::Recordset& rs = DBD_SAI.Recordset();
+    if (!rs.IsOpen()) return rows;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        // The other clocking source's rows are its own: closing them is not the terminal's job.
+        if (!record::Is_Terminal_Operation(rs.Get("DATFIN"), Text_Of(rs.Get("AFFOF")))) continue;
+        rows.push_back(record::Key_Of_Row(rs));
+    }
+    return rows;
+}
+
 void FSAI::Cmd_Cloturer_Press() {
-    if (DBD_SAI.RecordCount() == 0) {
+    bool none = false;
+    try {
+        none = Listed_Operations().empty();
+    } catch (const db::Error& e) {
+        app().MsgBox("Procédure Cmd_Cloturer_Click   Erreur : " + std::to_string(e.Number()) + "   " + e.Description());
+        return Back_To_Entry();
+    }
+    if (none) {
         app().MsgBox("Aucune opération en cours ...");
         CTX_CODOPE.SetFocus();
         return;
     }
     Confirm_Close_All();
+    Back_To_Entry();
 }
 
 void FSAI::Confirm_Close_All() {
@@ -420,27 +492,23 @@ void FSAI::Confirm_Close_All() {
 
 void FSAI::Close_All_Operations() {
     const bool all = app().MsgBox("Cloturer tous les opérateurs", ui::vbYesNo) == ui::vbYes;
-    if (DBD_SAI.RecordCount() == 0) {
-        app().MsgBox("Aucune opération en cours ...");
-        CTX_CODOPE.SetFocus();
-        return;
-    }
     std::vector<record::Operation_Key> rows;
     try {
-        db::Recordset& rs = DBD_SAI.Recordset();
-        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-            // The other clocking source's rows are its own: closing them is not the terminal's job.
-            if (!record::Is_Terminal_Operation(rs.Get("DATFIN"), Text_Of(rs.Get("AFFOF")))) continue;
-            rows.push_back(record::Key_Of_Row(rs));
-        }
+        rows = Listed_Operations();
     } catch (const db::Error& e) {
         app().MsgBox("Procédure Close_All_Operations   Erreur : " + std::to_string(e.Number()) + "   " +
                      e.Description());
         return;
     }
+    if (rows.empty()) {
+        app().MsgBox("Aucune opération en cours ...");
+        CTX_CODOPE.SetFocus();
+        return;
+    }
     for (const record::Operation_Key& row : rows) {
         if (!all && app().MsgBox("Cloturer l'opérateur " + row.operator_code, ui::vbYesNo) != ui::vbYes) continue;
-        if (!Close_Operation(row) && refused_close_) break;
+        // A row closed elsewhere since the list was read is passed over.
+        if (!Close_Listed(row, true) && refused_close_) break;
     }
     Refresh_List();
 }

@@ -9,6 +9,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/paths.h"
+#include "services/settings.h"
 #include "services/trad.h"
 #include "services/translate_form.h"
 #include "terminal/terminal_state.h"
@@ -41,7 +42,11 @@ std::string Error_Text(const std::string& procedure, const db::Error& e) {
 const char* const kListQuery =
     "select TOPE_NOMOPE, TOPE_PRENOM,* from TPALUSK left join TOPE on TPALUSK.CODOPE = TOPE.TOPE_CODOPE "
     "order by DATDEB, HEUDEB";
-const char* const kOperatorsQuery = "select * from TOPE where TOPE_ACTIF = true order by TOPE_CODOPE";
+// Neither list offers the codes that no operation may be booked to: the pseudo-operator "****",
+// whose rows are planned hours not yet given to anyone, and the payroll events' section "*".
+const char* const kOperatorsQuery =
+    "select * from TOPE where TOPE_ACTIF = true and TOPE_CODOPE <> '****' order by TOPE_CODOPE";
+const char* const kSectionsQuery = "select * from TSEC where TSEC_CODSEC <> '*' order by TSEC_CODSEC";
 
 }  // namespace
 
@@ -52,7 +57,9 @@ void FSAI::Form_Load() {
 bool FSAI::Start_Up() {
     core::Declare_State& s = core::Declare();
     Terminal_Vars& t = Terminal();
-    const std::string pathsFile = core::Repert_Pere(sys::WorkingFolder()) + "DBPATH.MDB";
+    // The settings file says where the drive letters of the stored folders lie on this machine.
+    core::Init_Params_Locaux();
+    const std::string pathsFile = core::Join_Path(core::Repert_Pere(sys::WorkingFolder()), "DBPATH.MDB");
 
     // The paths database, read only while the window loads.
     try {
@@ -90,8 +97,8 @@ bool FSAI::Start_Up() {
         }
         // The commercial product: without it, job numbers are refused and the rest works.
         if (product(2, s.Commercial_Db_Folder, s.Commercial_Db_File) &&
-            sys::FileExists(s.Commercial_Db_Folder + s.Commercial_Db_File)) {
-            const std::string path = s.Commercial_Db_Folder + s.Commercial_Db_File;
+            sys::FileExists(core::Join_Path(s.Commercial_Db_Folder, s.Commercial_Db_File))) {
+            const std::string path = core::Join_Path(s.Commercial_Db_Folder, s.Commercial_Db_File);
             try {
                 t.Terminal_Commercial_Db = db::Database::Open(path);
                 t.Job_Table = t.Terminal_Commercial_Db.OpenRecordset("TAFF", db::RecordsetType::Table, {},
@@ -116,7 +123,7 @@ bool FSAI::Start_Up() {
         close_paths();
         return false;
     }
-    mainPath = s.Main_Db_Folder + s.Main_Db_File;
+    mainPath = core::Join_Path(s.Main_Db_Folder, s.Main_Db_File);
     if (!sys::FileExists(mainPath)) {
         app().MsgBox("Base de données " + mainPath + " introuvable");
         close_paths();
@@ -172,8 +179,8 @@ bool FSAI::Start_Up() {
     DBD_OPE.SetRecordSource(kOperatorsQuery);
     DBD_OPE.SetRecordsetType(ui::vbRSTypeDynaset);
     DBD_OPE.SetReadOnly(true);
-    DBD_SEC.SetRecordSource("TSEC");
-    DBD_SEC.SetRecordsetType(ui::vbRSTypeTable);
+    DBD_SEC.SetRecordSource(kSectionsQuery);
+    DBD_SEC.SetRecordsetType(ui::vbRSTypeDynaset);
     DBD_SEC.SetReadOnly(true);
     core::Translate_Form(*this);
     core::Set_Data_Controls(*this, mainPath);
@@ -197,7 +204,7 @@ void FSAI::Create_Local_Database() {
         core::End_Program();
     }
     if (!s.Main_Db.IsOpen()) {
-        app().MsgBox("La base " + s.Main_Db_Folder + s.Main_Db_File + " n'a pu être ouverte !");
+        app().MsgBox("La base " + core::Join_Path(s.Main_Db_Folder, s.Main_Db_File) + " n'a pu être ouverte !");
         core::End_Program();
     }
     try {

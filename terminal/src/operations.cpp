@@ -31,24 +31,52 @@ std::optional<Operation_Row> Open_Operation_Of(db::Database& main, std::string_v
     return std::nullopt;
 }
 
-Start_Result Add_Operation(db::Database& main, std::string_view operatorCode, std::string_view number,
-                           std::string_view section, const db::Date& now) {
+namespace {
+
+bool Exists(db::Database& main, const char* sql, const std::string& code) {
+    db::Recordset rs = main.OpenRecordset(sql, db::RecordsetType::Snapshot, {db::Value(code)});
+    main.ReleaseLocks();
+    return !rs.EOF();
+}
+
+// The first code of the entry that cannot be booked, read inside the caller's transaction.
+Start_Result::Status Check_Entry(db::Database& main, const Operation_Entry& entry) {
+    using Status = Start_Result::Status;
+    const std::string op = record::Normal_Code(entry.operator_code);
+    if (op.empty() || op == record::kUnassigned_Operator ||
+        !Exists(main, "SELECT TOPE_CodOpe FROM TOPE WHERE TOPE_CodOpe = ?", op))
+        return Status::Unknown_Operator;
+    const std::string number = record::Normal_Code(entry.number);
+    if (number.empty() || number != entry.validated_number) return Status::Wrong_Number;
+    const std::string section = record::Normal_Code(entry.section);
+    if (record::Kind_Of_Number(number) == record::Booking_Kind::Event) {
+        if (section != record::kEvent_Section) return Status::Unknown_Section;
+    } else if (section.empty() || section == record::kEvent_Section ||
+               !Exists(main, "SELECT TSEC_CodSec FROM TSEC WHERE TSEC_CodSec = ?", section)) {
+        return Status::Unknown_Section;
+    }
+    if (Open_Operation_Of(main, op)) return Status::Already_Open;
+    return Status::Started;
+}
+
+}  // namespace
+
+Start_Result Add_Operation(db::Database& main, const Operation_Entry& entry, const db::Date& now) {
     Start_Result result;
     bool inTransaction = false;
     try {
         main.BeginTrans();
         inTransaction = true;
-        if (Open_Operation_Of(main, operatorCode)) {
+        result.status = Check_Entry(main, entry);
+        if (result.status != Start_Result::Status::Started) {
             main.Rollback();
-            result.status = Start_Result::Status::Already_Open;
             return result;
         }
         main.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES (?, ?, ?, ?, ?)",
-                     {db::Value(record::Normal_Code(operatorCode)), db::Value(record::Normal_Code(number)),
-                      db::Value(record::Normal_Code(section)), db::Value(now.DayOnly()),
+                     {db::Value(record::Normal_Code(entry.operator_code)), db::Value(record::Normal_Code(entry.number)),
+                      db::Value(record::Normal_Code(entry.section)), db::Value(now.DayOnly()),
                       db::Value(now.TimeOnly())});
         main.CommitTrans();
-        result.status = Start_Result::Status::Started;
     } catch (const std::exception& e) {
         if (inTransaction) {
             try {
@@ -61,6 +89,19 @@ Start_Result Add_Operation(db::Database& main, std::string_view operatorCode, st
         result.message = d ? d->Description() : e.what();
     }
     return result;
+}
+
+std::string Unknown_Number_Message(std::string_view typed) {
+    switch (record::Classify_Typed_Number(typed).kind) {
+        case record::Typed_Kind::Empty: return {};
+        case record::Typed_Kind::Event: return "Evènement inconnu";
+        case record::Typed_Kind::Not_A_Job: return "Saisir un n° d'affaire";
+        case record::Typed_Kind::Job:
+        case record::Typed_Kind::Job_Vehicle: return "Affaire inconnue";
+        case record::Typed_Kind::Order: return "OF inconnu";
+        case record::Typed_Kind::Wrong_Length: return "Saisie incorrecte";
+    }
+    return {};
 }
 
 double Day_Hours(db::Database& main, db::Recordset& hours, std::string_view operatorCode, const db::Date& day) {

@@ -2,6 +2,7 @@
 // added or accumulated, events, rows of the planning board, rows closed elsewhere, refusals, and
 // two processes closing the same operation at once.
 #include "record/operation_close.h"
+#include "record/booking_number.h"
 #include "terminal/operations.h"
 
 #include "make_site/make_site.h"
@@ -33,6 +34,7 @@ protected:
         make_site::MakeDemoProductionDatabase(file, kToday, false);
         main = db::Database::Open(file);
         main.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES ('ZZ01', 'Essai', 'Zoé', True)");
+        main.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES ('ZZ02', 'Essai', 'Léo', True)");
     }
     void TearDown() override {
         main.Close();
@@ -40,7 +42,7 @@ protected:
     }
 
     record::Operation_Key Start(const char* number, const char* section, db::Date at) {
-        auto r = terminal::Add_Operation(main, "zz01", number, section, at);
+        auto r = terminal::Add_Operation(main, {"zz01", number, record::Normal_Code(number), section}, at);
         EXPECT_EQ(r.status, terminal::Start_Result::Status::Started) << r.message;
         auto open = terminal::Open_Operation_Of(main, "ZZ01");
         EXPECT_TRUE(open.has_value());
@@ -130,13 +132,13 @@ TEST_F(Close, RefusedRowLeavesBothTablesAsTheyWere) {
     EXPECT_EQ(Operations(), 1);
     EXPECT_EQ(main.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'ZZ01'").RecordCount(), 0);
     // The connection is usable afterwards: no transaction left open.
-    EXPECT_EQ(terminal::Add_Operation(main, "ZZ02", "A1234", "TOL", At(11, 0)).status,
+    EXPECT_EQ(terminal::Add_Operation(main, {"ZZ02", "A1234", "A1234", "TOL"}, At(11, 0)).status,
               terminal::Start_Result::Status::Started);
 }
 
 TEST_F(Close, OneOpenOperationPerOperator) {
     Start("A1234", "TOL", At(8, 0));
-    EXPECT_EQ(terminal::Add_Operation(main, "ZZ01", "*CP", "*", At(9, 0)).status,
+    EXPECT_EQ(terminal::Add_Operation(main, {"ZZ01", "*CP", "*CP", "*"}, At(9, 0)).status,
               terminal::Start_Result::Status::Already_Open);
     EXPECT_EQ(Operations(), 1);
     // Rows of the other clocking source are not the operator's operations in progress.

@@ -24,7 +24,9 @@ TEST(Booking_Number, TypedNumbersByLength) {
         {" cp ", Typed_Kind::Event, "CP", "*CP"},       // trimmed before look-up and storage
         {"mal", Typed_Kind::Event, "MAL", "*MAL"},
         {"form", Typed_Kind::Event, "FORM", "*FORM"},
-        {"*cp", Typed_Kind::Event, "CP", "*CP"},        // typed with its mark
+        {"*cp", Typed_Kind::Event, "*CP", "**CP"},      // a typed "*" is a character of the code
+        {"*A123", Typed_Kind::Not_A_Job, "", ""},
+        {"*12345", Typed_Kind::Order, "*12345", "*12345"},
         {"a1234", Typed_Kind::Job, "A1234", "A1234"},
         {"Z0001 ", Typed_Kind::Job, "Z0001", "Z0001"},
         {"12345", Typed_Kind::Not_A_Job, "", ""},

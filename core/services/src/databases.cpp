@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "services/declare.h"
 #include "services/host.h"
+#include "services/paths.h"
 #include "services/trad.h"
 #include "korvsys/files.h"
 #include "korvsys/system.h"
@@ -152,15 +153,15 @@ bool Ouverture_Bases() {
             if (!p.folder || p.folder->empty()) continue;
             folder = *p.folder;
             file = *p.file;
-            *p.database = db::Database::Open(folder + file);
+            *p.database = db::Database::Open(Join_Path(folder, file));
             if (!p.database->IsOpen()) {
-                Msg_Box("(Ouverture Bases): La base de données " + folder + file + " est inaccessible.");
+                Msg_Box("(Ouverture Bases): La base de données " + Join_Path(folder, file) + " est inaccessible.");
                 return false;
             }
             formatVersion = p.database->Version();
         }
     } catch (const std::exception&) {
-        Msg_Box("(Ouverture Bases): La base de données " + folder + file + " n'a pu être ouverte !");
+        Msg_Box("(Ouverture Bases): La base de données " + Join_Path(folder, file) + " n'a pu être ouverte !");
         return false;
     }
 

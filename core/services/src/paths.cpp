@@ -35,8 +35,8 @@ bool Control_Appli(std::int16_t code, std::string& folder, std::string& file) {
         }
         file = Text_Of(t.Get("TPATH_NOMMDB"));
         folder = Local_Path(Text_Of(t.Get("TPATH_path")));
-        if (!folder.empty() && !sys::FileExists(folder + file)) {
-            Msg_Box("(Control Appli.): Base de données " + folder + file + TRAD(" introuvable."));
+        if (!folder.empty() && !sys::FileExists(Join_Path(folder, file))) {
+            Msg_Box("(Control Appli.): Base de données " + Join_Path(folder, file) + TRAD(" introuvable."));
             return false;
         }
         return true;
@@ -105,8 +105,8 @@ void Init_Path() {
     }
     {
         Product_Location app = Product(s, appCode);
-        if (!sys::FileExists(*app.folder + *app.file)) {
-            Msg_Box(TRAD("Base de données ") + *app.folder + *app.file + TRAD(" introuvable."));
+        if (!sys::FileExists(Join_Path(*app.folder, *app.file))) {
+            Msg_Box(TRAD("Base de données ") + Join_Path(*app.folder, *app.file) + TRAD(" introuvable."));
             Close_Paths(s);
             End_Program();
         }

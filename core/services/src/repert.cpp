@@ -13,6 +13,13 @@ std::string Repert_Pere(std::string_view path) {
     return {};
 }
 
+std::string Join_Path(std::string_view folder, std::string_view file) {
+    std::string joined(folder);
+    if (!joined.empty() && joined.back() != '/' && joined.back() != '\\') joined += '/';
+    joined += file;
+    return joined;
+}
+
 std::string Data_Folder_Of(std::string_view folder) {
     // The name after the last separator that is not the closing one. A folder stored without
     // its closing separator gives its last name whole.

@@ -53,8 +53,9 @@ void Ouvre_Trad() {
     }
     if (s.Translation_Language == 0) return;
 
-    // The folder may come as stored ("D:\\SUITE\\") or with a "\\" added to a local folder.
-    const std::string path = Local_Path(s.Translation_Db_Folder + s.Translation_Db_Name);
+    // The folder may come as stored ("D:\\SUITE\\"), as a local folder, with or without its
+    // closing separator.
+    const std::string path = Local_Path(Join_Path(s.Translation_Db_Folder, s.Translation_Db_Name));
     if (!sys::FileExists(path)) {
         Msg_Box("Base de traduction non trouvée (Translation database not found)");
         End_Program();

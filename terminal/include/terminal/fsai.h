@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace terminal {
 
@@ -24,7 +25,9 @@ public:
     // Procedures the window's handlers share.
     void Clear_Entry();
     std::string Get_Day_Hours();
-    // Writes the operation of the three entry boxes; false when nothing was written (message shown).
+    // Writes the operation of the three entry boxes, after checking them again. True when the row
+    // is written, or when the entry is over anyway (the operator had an operation open); false
+    // when a code was refused or the database refused the row: the entry stays for correction.
     bool Start_Operation();
     // Ends the operation of a TPALUSK row; false when nothing was booked (message shown).
     bool Close_Operation(const record::Operation_Key& operation);
@@ -37,6 +40,16 @@ public:
 private:
     void Form_Load() override;
     void Form_Activate() override;
+
+    // Confirms the start, then writes it; the entry is emptied unless a code must be corrected.
+    void Confirm_Start();
+    // Gives the focus back to the entry box that had it last (the number box while a number is
+    // pending, the operator box when none had it).
+    void Back_To_Entry();
+    // The operations of the list that are the terminal's own (not the other clocking source's).
+    std::vector<record::Operation_Key> Listed_Operations();
+    // Ends one operation; `quietWhenGone` skips the message for an operation closed elsewhere.
+    bool Close_Listed(const record::Operation_Key& operation, bool quietWhenGone);
 
     void CTX_CODOPE_KeyDown(int& KeyCode, int Shift);
     void CTX_CODOPE_GotFocus();
@@ -57,6 +70,8 @@ private:
     void Refuse_Number(const std::string& message);
     void Accept_Number(const std::string& text, const std::string& client);
     bool Operator_Known(const std::string& code, std::string* name = nullptr);
+    bool Section_Known(const std::string& code, std::string* label = nullptr);
+    void Section_Unknown();
     bool Start_Up();
 
     ui::Grid& DBG_SAI;
@@ -84,8 +99,9 @@ private:
     ui::PressButton& Cmd_Close;
 
     bool number_pending_ = false;
-    bool refused_start_ = false;  // the last start was refused by the database: keep the entry
-    bool refused_close_ = false;  // likewise for the last close
+    std::string validated_number_;          // the number last accepted with Enter, as stored
+    ui::TextBox* entry_box_ = nullptr;      // the entry box that had the focus last
+    bool refused_close_ = false;  // the last close was refused by the database: keep the entry
 };
 
 }  // namespace terminal

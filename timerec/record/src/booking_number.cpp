@@ -34,10 +34,6 @@ Typed_Number Classify_Typed_Number(std::string_view typed) {
     const std::size_t n = utf8::Length(t.text);
     if (n == 0) {
         t.kind = Typed_Kind::Empty;
-    } else if (Kind_Of_Number(t.text) == Booking_Kind::Event) {
-        // Typed with its mark: the code is what follows it.
-        t.kind = Typed_Kind::Event;
-        t.lookup = t.text.substr(1);
     } else if (n <= 4) {
         t.kind = Typed_Kind::Event;
         t.lookup = t.text;

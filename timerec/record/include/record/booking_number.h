@@ -16,13 +16,19 @@ enum class Booking_Kind {
     Job,    // anything else: a job of TAFF, possibly with a vehicle suffix
 };
 
+// The pseudo-operator whose rows hold planned hours not yet given to anyone: no hours are ever
+// done by it.
+inline constexpr std::string_view kUnassigned_Operator = "****";
+// The section of every payroll-event row.
+inline constexpr std::string_view kEvent_Section = "*";
+
 // The kind of a stored number, by its first character (blanks around it ignored).
 Booking_Kind Kind_Of_Number(std::string_view number);
 
 // A number as typed into the terminal's number box, classified before any look-up.
 enum class Typed_Kind {
     Empty,        // nothing typed
-    Event,        // 1 to 4 characters (or "*" and a code): a payroll-event code
+    Event,        // 1 to 4 characters: a payroll-event code (a leading "*" is part of it)
     Job,          // 5 characters beginning with "A" to "Z"
     Not_A_Job,    // 5 characters not beginning with a letter: "Saisir un n° d'affaire"
     Order,        // 6 characters: a manufacturing order
@@ -37,7 +43,8 @@ struct Typed_Number {
     std::string stored;  // what the operation row stores: "*" + code for an event, else text
 };
 
-// Trims blanks, puts the text in capitals and tells what it is.
+// Trims blanks, puts the text in capitals and tells what it is by its length alone: a "*" typed
+// in front counts as a character like any other ("*CP" is looked up as the event code "*CP").
 Typed_Number Classify_Typed_Number(std::string_view typed);
 
 // A code typed or stored: blanks around it removed, in capitals (operator, section, number).
