@@ -3,6 +3,7 @@
 #include "terminal/fsai.h"
 
 #include "record/booking_number.h"
+#include "schema/schema.h"
 #include "record/operation_close.h"
 #include "record/sibling_tables.h"
 #include "services/declare.h"
@@ -137,7 +138,7 @@ std::string FSAI::Get_Day_Hours() {
 
 // The pseudo-operator "****" is refused like an unknown code: hours done are nobody's there.
 bool FSAI::Operator_Known(const std::string& code, std::string* name) {
-    if (code == record::kUnassigned_Operator) return false;
+    if (code == schema::kUnassignedOperator) return false;
     db::Recordset& ops = Terminal().Terminal_Operators;
     ops.Seek("=", {db::Value(code)});
     core::Declare().Main_Db.ReleaseLocks();
@@ -148,7 +149,7 @@ bool FSAI::Operator_Known(const std::string& code, std::string* name) {
 
 // The section "*" belongs to payroll events: typed for a job or an order it is unknown.
 bool FSAI::Section_Known(const std::string& code, std::string* label) {
-    if (code.empty() || code == record::kEvent_Section) return false;
+    if (code.empty() || code == schema::kEventSection) return false;
     db::Recordset& sections = Terminal().Terminal_Sections;
     sections.Seek("=", {db::Value(code)});
     core::Declare().Main_Db.ReleaseLocks();
@@ -268,7 +269,7 @@ void FSAI::CTX_AFFOF_KeyDown(int& KeyCode, int) {
                 CTX_AFFOF.SetText(t.stored);
                 number_pending_ = false;
                 validated_number_ = t.stored;
-                CTX_CODSEC.SetText(std::string(record::kEvent_Section));
+                CTX_CODSEC.SetText(std::string(schema::kEventSection));
                 return Confirm_Start();
             }
             case record::Typed_Kind::Not_A_Job:

@@ -1,6 +1,7 @@
 #include "terminal/operations.h"
 
 #include "record/booking_number.h"
+#include "schema/schema.h"
 #include "record/operation_close.h"
 
 namespace terminal {
@@ -43,15 +44,15 @@ bool Exists(db::Database& main, const char* sql, const std::string& code) {
 Start_Result::Status Check_Entry(db::Database& main, const Operation_Entry& entry) {
     using Status = Start_Result::Status;
     const std::string op = record::Normal_Code(entry.operator_code);
-    if (op.empty() || op == record::kUnassigned_Operator ||
+    if (op.empty() || op == schema::kUnassignedOperator ||
         !Exists(main, "SELECT TOPE_CodOpe FROM TOPE WHERE TOPE_CodOpe = ?", op))
         return Status::Unknown_Operator;
     const std::string number = record::Normal_Code(entry.number);
     if (number.empty() || number != entry.validated_number) return Status::Wrong_Number;
     const std::string section = record::Normal_Code(entry.section);
     if (record::Kind_Of_Number(number) == record::Booking_Kind::Event) {
-        if (section != record::kEvent_Section) return Status::Unknown_Section;
-    } else if (section.empty() || section == record::kEvent_Section ||
+        if (section != schema::kEventSection) return Status::Unknown_Section;
+    } else if (section.empty() || section == schema::kEventSection ||
                !Exists(main, "SELECT TSEC_CodSec FROM TSEC WHERE TSEC_CodSec = ?", section)) {
         return Status::Unknown_Section;
     }

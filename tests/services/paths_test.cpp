@@ -33,3 +33,15 @@ TEST(Data_Folder, LastFolderName) {
     };
     for (const auto& c : cases) EXPECT_EQ(Data_Folder_Of(c.in), c.out) << c.in;
 }
+
+TEST(Join_Path, OneSeparatorBetweenFolderAndFile) {
+    struct Case { const char* folder; const char* file; const char* out; };
+    const Case cases[] = {
+        {"/srv/site/DATA/", "DURVINAS.mdb", "/srv/site/DATA/DURVINAS.mdb"},
+        {"/srv/site/DATA", "DURVINAS.mdb", "/srv/site/DATA/DURVINAS.mdb"},
+        {"C:\\MALTRESO\\DATA\\", "BDTRAD.MDB", "C:\\MALTRESO\\DATA\\BDTRAD.MDB"},
+        {"C:\\MALTRESO\\DATA", "BDTRAD.MDB", "C:\\MALTRESO\\DATA/BDTRAD.MDB"},
+        {"", "DBPATH.MDB", "DBPATH.MDB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Join_Path(c.folder, c.file), c.out) << c.folder;
+}

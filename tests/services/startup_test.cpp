@@ -246,6 +246,26 @@ TEST_F(Site, WindowsFoldersInThePathsTableAreMappedToTheSite) {
     EXPECT_TRUE(Declare().Main_Db.IsOpen());
 }
 
+TEST_F(Site, FoldersStoredWithoutClosingSeparatorAreJoinedToTheirFiles) {
+    Usual_Site();
+    Settings("LANGUE=2\r\n");
+    Translations(2, {{"Base de données", "Database"}});
+    for (const std::string& folder : {std::string("C:\\DATA"), (root / "DATA").string()}) {
+        SCOPED_TRACE(folder);
+        Reset_Declare();
+        Declare().App_Code = Code_Korvatel;
+        Declare().Needed_Codes = {3, 1, 2, 5, 0};
+        fs::remove(root / "DBPATH.MDB");
+        Paths({{1, "FARNOLIS.mdb", folder}, {3, "DURVINAS.mdb", folder}, {6, "DURVINAS.mdb", folder}});
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(Declare().Main_Db.IsOpen());
+        EXPECT_TRUE(Declare().Stock_Db.IsOpen());
+        EXPECT_EQ(Declare().Data_Folder_Name, "DATA");
+        EXPECT_EQ(TRAD("Base de données"), "Database");  // the translations found beside them
+    }
+}
+
 TEST_F(Site, LanguageChosenTranslatesTexts) {
     Usual_Site();
     Settings("LANGUE=2\r\nCHARSET=238\r\nFONT=Arial\r\n");

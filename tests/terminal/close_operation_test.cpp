@@ -149,6 +149,56 @@ TEST_F(Close, OneOpenOperationPerOperator) {
     EXPECT_FALSE(terminal::Open_Operation_Of(main, "zz02").has_value());
 }
 
+TEST_F(Close, StartChecksEachCodeAgainAndWritesNothingOnARefusal) {
+    using Status = terminal::Start_Result::Status;
+    struct Case {
+        terminal::Operation_Entry entry;
+        Status status;
+    } cases[] = {
+        {{"", "A1234", "A1234", "TOL"}, Status::Unknown_Operator},
+        {{"QQ99", "A1234", "A1234", "TOL"}, Status::Unknown_Operator},
+        {{"****", "A1234", "A1234", "TOL"}, Status::Unknown_Operator},  // planned hours only
+        {{"zz01", "", "", "TOL"}, Status::Wrong_Number},
+        {{"zz01", "A1234", "", "TOL"}, Status::Wrong_Number},       // never accepted
+        {{"zz01", "A1234", "A1235", "TOL"}, Status::Wrong_Number},  // changed since
+        {{"zz01", "A1234", "A1234", ""}, Status::Unknown_Section},
+        {{"zz01", "A1234", "A1234", "QQQ"}, Status::Unknown_Section},
+        {{"zz01", "A1234", "A1234", "*"}, Status::Unknown_Section},  // would read as an event row
+        {{"zz01", "*CP", "*CP", "TOL"}, Status::Unknown_Section},    // an event takes "*" only
+        {{" zz01 ", " a1234 ", "A1234", "tol"}, Status::Started},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.entry.operator_code + "' '" + c.entry.number + "' '" + c.entry.validated_number + "' '" +
+                     c.entry.section + "'");
+        const long before = main.OpenRecordset("SELECT * FROM TPALUSK").RecordCount();
+        const auto r = terminal::Add_Operation(main, c.entry, At(8, 0));
+        EXPECT_EQ(r.status, c.status) << r.message;
+        EXPECT_EQ(main.OpenRecordset("SELECT * FROM TPALUSK").RecordCount(), before + (c.status == Status::Started));
+    }
+    auto row = main.OpenRecordset("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01'");
+    ASSERT_EQ(row.RecordCount(), 1);
+    EXPECT_EQ(row.Get("AFFOF").AsText(), "A1234");
+    EXPECT_EQ(row.Get("CODSEC").AsText(), "TOL");
+    EXPECT_EQ(terminal::Add_Operation(main, {"ZZ01", "*CP", "*CP", "*"}, At(9, 0)).status, Status::Already_Open);
+}
+
+TEST(Unknown_Number, RefusalByLength) {
+    struct Case {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"", ""},
+        {"cp", "Evènement inconnu"},
+        {"*cp", "Evènement inconnu"},
+        {"12345", "Saisir un n° d'affaire"},
+        {"A1234", "Affaire inconnue"},
+        {"A1234-01", "Affaire inconnue"},
+        {"123456", "OF inconnu"},
+        {"A123456", "Saisie incorrecte"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(terminal::Unknown_Number_Message(c.typed), c.message) << c.typed;
+}
+
 TEST_F(Close, TwoProcessesClosingOneOperationBookItOnce) {
     const record::Operation_Key id = Start("A1234", "TOL", At(8, 0));
     main.Close();  // nothing open across the fork

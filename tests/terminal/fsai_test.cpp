@@ -17,7 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include <filesystem>
 
@@ -107,6 +110,13 @@ protected:
     std::unique_ptr<ui::testing::Driver> driver;
 };
 
+// The codes a grid's first column shows.
+std::vector<std::string> Codes(ui::testing::Driver& d, const char* grid) {
+    std::vector<std::string> codes;
+    for (int r = 1; r <= d.Get<ui::Grid>(grid).MaxRows(); ++r) codes.push_back(d.Cell(grid, 1, r));
+    return codes;
+}
+
 TEST_F(Terminal, StartAndEndBookTheHours) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(d().FocusName(), "CTX_CODOPE");
@@ -185,6 +195,10 @@ TEST_F(Terminal, NumberBoxRefusals) {
         {"T0001-01", "Cette affaire n'est pas multi-véhicules", ""},
         {"T00011", "OF inconnu", ""},
         {"T000112", "Saisie incorrecte", "T000112"},
+        // A typed "*" is a character like any other: the length decides.
+        {"*cp", "Evènement inconnu", ""},
+        {"*A123", "Saisir un n° d'affaire", ""},
+        {"*12345", "OF inconnu", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -320,6 +334,205 @@ TEST_F(Terminal, MissingProductionRowIsNamed) {
     d().ExpectMsgBox("La base de production n'est pas définie dans");
     app->Dispatch([&] { app->Get<FSAI>().Show(); });
     EXPECT_TRUE(app->Ended());
+    d().Verify();
+}
+
+TEST_F(Terminal, UnknownEmptyOrPseudoCodesStartNothing) {
+    // The site has the pseudo-operator of unassigned planned hours and the events' section.
+    ASSERT_EQ(Count("SELECT * FROM TOPE WHERE TOPE_CodOpe = '****' AND TOPE_Actif = True"), 1);
+    ASSERT_EQ(Count("SELECT * FROM TSEC WHERE TSEC_CodSec = '*'"), 1);
+    ASSERT_TRUE(Start());
+    const long before = Count("SELECT * FROM TPALUSK");
+    // Each road ends at the confirmation of the start, answered OK.
+    struct Road {
+        const char* name;
+        std::function<void()> steps;
+        const char* focus;  // where the refusal leaves the focus
+        bool operatorList;  // FRM1_OPE shown
+    };
+    const auto number_and_section = [this] {
+        d().Focus("CTX_AFFOF").Type("T0001").Press(ui::key::Return);
+        d().Type("CTX_CODSEC", "TST");
+        d().ExpectMsgBox("Confirmez le début d'opération", ui::vbOK).Press(ui::key::Return);
+    };
+    const Road roads[] = {
+        // An unknown code left with a click stays in the box while the operators list opens.
+        {"unknown operator, no Enter",
+         [&] {
+             d().Type("CTX_CODOPE", "qq99").Focus("CTX_AFFOF");
+             EXPECT_TRUE(d().Visible("FRM1_OPE"));
+             EXPECT_EQ(d().FocusName(), "DBG_OPE");
+             number_and_section();
+         },
+         "DBG_OPE", true},
+        {"no operator", number_and_section, "DBG_OPE", true},
+        {"pseudo-operator, no Enter",
+         [&] {
+             d().Type("CTX_CODOPE", "****").Focus("CTX_AFFOF");
+             EXPECT_EQ(d().FocusName(), "DBG_OPE");
+             number_and_section();
+         },
+         "DBG_OPE", true},
+        {"no number",
+         [&] {
+             d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+             d().Focus("CTX_CODSEC").Type("TST");
+             d().ExpectMsgBox("Confirmez le début d'opération", ui::vbOK).Press(ui::key::Return);
+         },
+         "CTX_AFFOF", false},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        road.steps();
+        EXPECT_EQ(Count("SELECT * FROM TPALUSK"), before);
+        EXPECT_EQ(d().FocusName(), road.focus);
+        EXPECT_EQ(d().Visible("FRM1_OPE"), road.operatorList);
+        EXPECT_EQ(d().Text("CTX_AFFOF"), road.operatorList ? "T0001" : "");  // the rest kept for correction
+        d().Focus("CTX_CODOPE").Press(ui::key::Escape);
+    }
+    // The pseudo-operator typed with Enter is an unknown code; neither list offers it nor "*".
+    d().Type("CTX_CODOPE", "****").Press(ui::key::Return);
+    EXPECT_TRUE(d().Visible("FRM1_OPE"));
+    EXPECT_EQ(d().Text("CTX_CODOPE"), "");
+    const auto ops = Codes(d(), "DBG_OPE");
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "ZZ01"), ops.end());
+    EXPECT_EQ(std::find(ops.begin(), ops.end(), "****"), ops.end());
+    const auto sections = Codes(d(), "DBG_SEC");
+    EXPECT_NE(std::find(sections.begin(), sections.end(), "TST"), sections.end());
+    EXPECT_EQ(std::find(sections.begin(), sections.end(), "*"), sections.end());
+    d().Verify();
+}
+
+TEST_F(Terminal, EventSectionIsRefusedForAJob) {
+    ASSERT_TRUE(Start());
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "T0001").Press(ui::key::Return);
+    // Enter: the list opens beside the emptied box.
+    d().Type("CTX_CODSEC", "*").Press(ui::key::Return);
+    EXPECT_TRUE(d().Visible("FRM1_SEC"));
+    EXPECT_EQ(d().Text("CTX_CODSEC"), "");
+    EXPECT_EQ(d().FocusName(), "CTX_CODSEC");
+    // Leaving the box: the unknown section's message.
+    d().Type("*");
+    d().ExpectMsgBox("Section main d'oeuvre inconnue !!!").Focus("CTX_AFFOF");
+    EXPECT_EQ(d().Text("CTX_CODSEC"), "");
+    EXPECT_EQ(d().FocusName(), "CTX_CODSEC");
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01'"), 0);
+    d().Verify();
+}
+
+TEST_F(Terminal, BarAndListButtonsGiveTheFocusBackToTheEntry) {
+    ASSERT_TRUE(Start());
+    const long before = Count("SELECT * FROM TPALUSK");
+    struct Case {
+        const char* button;
+        const char* from;  // the entry box that has the focus before the press
+    } cases[] = {
+        {"CMD_REFRESH", "CTX_CODOPE"},  {"CMD_REFRESH", "CTX_AFFOF"},   {"CMD_REFRESH", "CTX_CODSEC"},
+        {"Cmd_Cloturer", "CTX_CODOPE"}, {"Cmd_Cloturer", "CTX_AFFOF"},  {"Cmd_Cloturer", "CTX_CODSEC"},
+        {"Cmd_Fermer_OPE", "CTX_CODOPE"}, {"Cmd_Fermer_SEC", "CTX_CODSEC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " from " + c.from);
+        d().Focus("CTX_CODOPE").Press(ui::key::Escape);
+        const std::string from = c.from;
+        if (from != "CTX_CODOPE") {
+            d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+            if (from == "CTX_CODSEC") d().Type("CTX_AFFOF", "T0001").Press(ui::key::Return);
+        }
+        ASSERT_EQ(d().FocusName(), from);
+        const std::string button = c.button;
+        if (button == "Cmd_Fermer_OPE") d().Click("CMD_ListeOPE");
+        if (button == "Cmd_Fermer_SEC") d().Click("CMD_ListeSEC");
+        if (button == "Cmd_Cloturer") d().ExpectMsgBox("Toutes les opérations en cours", ui::vbCancel);
+        d().Click(c.button);
+        EXPECT_EQ(d().FocusName(), from);
+        EXPECT_FALSE(d().Visible("FRM1_OPE"));
+        EXPECT_FALSE(d().Visible("FRM1_SEC"));
+    }
+    // A number not yet accepted keeps the focus through a refresh.
+    d().Focus("CTX_CODOPE").Press(ui::key::Escape);
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "T00").Click("CMD_REFRESH");
+    EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
+    EXPECT_EQ(d().Text("CTX_AFFOF"), "T00");
+
+    // The next operator after a close-all given up: the code goes to the entry, and Enter after
+    // Enter cannot press the bar's button again.
+    d().Press(ui::key::Escape);
+    d().ExpectMsgBox("Toutes les opérations en cours", ui::vbCancel).Click("Cmd_Cloturer");
+    d().Type("zz01").Press(ui::key::Return).Press(ui::key::Return).Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_OPE"), "Essai Zoé");
+    EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK"), before);
+    d().Verify();
+}
+
+TEST_F(Terminal, CloseAllPassesOverRowsClosedElsewhere) {
+    ASSERT_TRUE(Start());
+    const std::string open = "SELECT * FROM TPALUSK WHERE DATFIN IS NULL AND AFFOF <> '/E/' AND AFFOF <> '/S/'";
+    std::string gone;
+    {
+        auto rows = Prod().OpenRecordset(open + " ORDER BY DATDEB, HEUDEB");
+        ASSERT_GE(rows.RecordCount(), 2);
+        gone = rows.Get("CODOPE").AsText();
+    }
+    const auto booked = [&] {
+        std::string notes;
+        auto h = Prod().OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = ? AND THEU_Date = ?",
+                                      db::RecordsetType::Snapshot, {db::Value(gone), db::Value(kToday)});
+        for (; !h.EOF(); h.MoveNext()) notes += h.Get("THEU_Notes").IsNull() ? "|" : h.Get("THEU_Notes").AsText() + "|";
+        return notes;
+    };
+    const std::string before = booked();
+    // Another terminal ends the first operation after the list was read.
+    Prod().Execute("DELETE FROM TPALUSK WHERE CODOPE = ?", {gone});
+    clock.Set({2024, 3, 12, 17, 0, 0});
+    d().ExpectMsgBox("Toutes les opérations en cours", ui::vbOK).ExpectMsgBox("Cloturer tous les opérateurs", ui::vbYes);
+    d().Click("Cmd_Cloturer");
+    EXPECT_EQ(Count(open), 0);
+    EXPECT_EQ(booked(), before);
+    EXPECT_EQ(d().Boxes().size(), 2u);  // the two questions, nothing about the row closed elsewhere
+    d().Verify();
+}
+
+TEST_F(Terminal, CloseAllWithOnlyTheOtherSourcesRowsHasNothingToClose) {
+    Prod().Execute("DELETE FROM TPALUSK WHERE DATFIN IS NULL AND AFFOF <> '/E/' AND AFFOF <> '/S/'");
+    const long foreign = Count("SELECT * FROM TPALUSK");
+    ASSERT_GT(foreign, 0);
+    ASSERT_TRUE(Start());
+    d().ExpectMsgBox("Aucune opération en cours ...").Click("Cmd_Cloturer");
+    EXPECT_EQ(d().Boxes().size(), 1u);  // no confirmation asked
+    EXPECT_EQ(d().FocusName(), "CTX_CODOPE");
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK"), foreign);
+    d().Verify();
+}
+
+TEST_F(Terminal, FoldersOnADriveLetterWithoutClosingSeparator) {
+    // The paths database written the Windows way, its folders without their closing "\"; the
+    // settings file says where drive X lies on this machine.
+    {
+        auto paths = db::Database::Open(root / "DBPATH.MDB");
+        paths.Execute("UPDATE TPATH SET TPATH_path = 'X:\\data'");
+    }
+    std::string settings;
+    {
+        std::ifstream in(root / "MALTRESO.ini", std::ios::binary);
+        settings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Nothing of the site lies where the drive would be without that line.
+    fs::create_directories(root / "lecteur");
+    fs::rename(root / "DATA", root / "lecteur" / "DATA");
+    std::ofstream(root / "MALTRESO.ini", std::ios::binary)
+        << "LECTEUR_X=" << (root / "lecteur").string() << "\r\n" << settings;
+    ASSERT_TRUE(Start());
+    EXPECT_NE(app->Get<FSAI>().Caption().find((root / "lecteur" / "DATA" / make_site::kProductionFile).string()),
+              std::string::npos)
+        << app->Get<FSAI>().Caption();
+    // The commercial database is found too: jobs are known.
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "T0001").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_CLIENT"), "Garage Essai");
     d().Verify();
 }
 

@@ -16,12 +16,6 @@ enum class Booking_Kind {
     Job,    // anything else: a job of TAFF, possibly with a vehicle suffix
 };
 
-// The pseudo-operator whose rows hold planned hours not yet given to anyone: no hours are ever
-// done by it.
-inline constexpr std::string_view kUnassigned_Operator = "****";
-// The section of every payroll-event row.
-inline constexpr std::string_view kEvent_Section = "*";
-
 // The kind of a stored number, by its first character (blanks around it ignored).
 Booking_Kind Kind_Of_Number(std::string_view number);
 
