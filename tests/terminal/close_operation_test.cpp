@@ -9,10 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -246,6 +255,120 @@ TEST_F(Close, TwoProcessesClosingOneOperationBookItOnce) {
     EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 2.0);
     EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:00-10:00");
     EXPECT_EQ(Operations(), 0);
+}
+
+// The page size of a database file, from its header.
+long Page_Size(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[18] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const long size = header[16] << 8 | header[17];
+    return size == 1 ? 65536 : size;
+}
+
+// The descriptor of this process's open file whose name ends with `suffix`; -1 when none.
+int Open_File_Ending(const std::string& suffix) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(entry.path(), ec).string();
+        if (!ec && target.size() >= suffix.size() && target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// From now on the process is killed by the system as soon as it writes at or after `offset` in
+// the file of descriptor `fd` (a write of the commit to the write-ahead log).
+bool Kill_At_Write(int fd, unsigned offset) {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fd), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[3])),  // the offset's low word
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, offset, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST_F(Close, KilledWhileCommittingLeavesTheOperationOpenOrClosedOnce) {
+    // A row with done hours already, so that a close booked twice or half would show.
+    main.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_Notes) "
+                 "VALUES (?, 'ZZ01', 'A1234', 'TOL', 1, '07:00-08:00')", {db::Value(kToday)});
+    const record::Operation_Key id = Start("A1234", "TOL", At(8, 0));
+    main.Close();  // the last connection gone: the log is folded into the file and removed
+    const long frame = 24 + Page_Size(file);
+    // A run per write of the commit: the header of the log, then each frame's header and page,
+    // until a run writes past them all and the close ends.
+    int killed = 0;
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 200) << "the close never ended";
+        SCOPED_TRACE("run " + std::to_string(step));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            int code = 9;
+            try {
+                db::Database d = db::Database::Open(file);
+                db::Recordset hours = d.OpenRecordset("THEU", db::RecordsetType::Table);
+                hours.SetIndex("PrimaryKey");
+                const int log = Open_File_Ending("-wal");
+                if (log < 0) ::_exit(7);
+                struct stat st {};
+                ::fstat(log, &st);
+                const long start = st.st_size == 0 ? 32 : st.st_size;  // a new log begins with its header
+                const long at = step == 0 && st.st_size == 0 ? 0 : start + (step - 1) / 2 * frame + (step - 1) % 2 * 24;
+                if (!Kill_At_Write(log, static_cast<unsigned>(std::max(at, 0L)))) ::_exit(8);
+                if (::write(ready[1], "k", 1) != 1) ::_exit(9);
+                const auto r = record::Close_Operation(d, hours, id, At(10, 0));
+                code = r.status == record::Close_Result::Status::Booked ? 0 : 2;
+                hours.Close();
+                d.Close();
+            } catch (...) {
+                code = 3;
+            }
+            ::_exit(code);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool armed = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(armed) << "the run could not watch its writes, status " << status;
+        main = db::Database::Open(file);
+        auto h = Hours("A1234", "TOL");
+        ASSERT_EQ(h.RecordCount(), 1);
+        const double done = h.Get("THEU_NbrHRea").AsDouble();
+        const std::string notes = h.Get("THEU_Notes").AsText();
+        const long open = Operations();
+        h.Close();
+        main.Close();
+        if (WIFSIGNALED(status)) {
+            // Killed inside the commit: nothing of the close is left.
+            ++killed;
+            EXPECT_EQ(open, 1);
+            EXPECT_DOUBLE_EQ(done, 1.0);
+            EXPECT_EQ(notes, "07:00-08:00");
+            if (open != 1 || done != 1.0) break;
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(open, 0);
+        EXPECT_DOUBLE_EQ(done, 3.0);
+        EXPECT_EQ(notes, "07:00-08:00  08:00-10:00");
+        break;
+    }
+    // The runs did stop the commit at each of its writes, the log's header and at least two frames.
+    EXPECT_GE(killed, 5);
+    main = db::Database::Open(file);
 }
 
 }  // namespace
