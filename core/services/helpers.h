@@ -39,8 +39,9 @@ db::Value Max_Value(const db::Value& a, const db::Value& b);
 // Day of the week, Sunday = 1 ... Saturday = 7.
 std::int16_t Week_Day(const db::Date& date);
 
-// Cuts a query into its select part, condition and sort list, all in capital letters. An empty
-// query leaves the three untouched.
+// Cuts a query into its select part, condition and sort list, all in capital letters. "WHERE" and
+// "ORDER BY" count only as whole words outside literals and bracketed names, so a typed value
+// holding them stays in its place. An empty query leaves the three untouched.
 void Split_Sql(std::string_view query, std::string& select, std::string& condition, std::string& sort);
 
 // The key-press filter of numeric boxes, over the focused box's text and selection. Returns the

@@ -87,6 +87,14 @@ TEST(Split_Sql, CutsSelectConditionAndSort) {
         {"select * from T where A = 'abc' order by B;", "SELECT * FROM T", "A = 'ABC'", "B"},
         {"select * from T where A='é' group by A", "SELECT * FROM T", "A='É' GROUP BY A", ""},
         {"SELECT * FROM T ORDER BY", "SELECT * FROM T", "", ""},
+        // Keywords count only as whole words outside literals and bracketed names.
+        {"SELECT * FROM THEU WHERE  THEU_NOTE = 'vu where l''order by x' ORDER BY THEU_DATE;",
+         "SELECT * FROM THEU", "THEU_NOTE = 'VU WHERE L''ORDER BY X'", "THEU_DATE"},
+        {"select * from T where N = \"a where b\" and D = #01/02/2030# order by [ORDER BY], X",
+         "SELECT * FROM T", "N = \"A WHERE B\" AND D = #01/02/2030#", "[ORDER BY], X"},
+        {"select NOWHERE, WHEREAS from T_WHERE where A = 1", "SELECT NOWHERE, WHEREAS FROM T_WHERE", "A = 1", ""},
+        {"select * from T where A = 'it''s'order by B", "SELECT * FROM T", "A = 'IT''S'", "B"},
+        {"select * from T where A = 'open", "SELECT * FROM T", "A = 'OPEN", ""},
     };
     for (const auto& c : cases) {
         std::string s = "x", w = "x", o = "x";

@@ -1,5 +1,7 @@
 #include "services/helpers.h"
 
+#include <cctype>
+
 #include "decimal.h"
 #include "korvsys/locale.h"
 #include "korvsys/process.h"
@@ -73,18 +75,54 @@ double Text_To_Double(std::string_view text) {
 
 std::int16_t Week_Day(const db::Date& date) { return static_cast<std::int16_t>(Weekday_Of_Days(date.days)); }
 
+namespace {
+
+bool Word_Char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The first place of a keyword in the query as a whole word, outside its literals ('...' with
+// doubled apostrophes, "...", #...#) and bracketed names; npos when there is none.
+std::size_t Find_Keyword(std::string_view w, std::string_view keyword) {
+    char quote = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char c = w[i];
+        if (quote) {
+            if (c == quote) {
+                if (quote != ']' && i + 1 < w.size() && w[i + 1] == quote) ++i;  // doubled: stays inside
+                else quote = 0;
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '#') {
+            quote = c;
+            continue;
+        }
+        if (c == '[') {
+            quote = ']';
+            continue;
+        }
+        if (w.substr(i, keyword.size()) == keyword && (i == 0 || !Word_Char(w[i - 1])) &&
+            (i + keyword.size() >= w.size() || !Word_Char(w[i + keyword.size()])))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 void Split_Sql(std::string_view query, std::string& select, std::string& condition, std::string& sort) {
     if (query.empty()) return;
     std::string w = Upper_Text(query);
     if (!w.empty() && w.back() == ';') w.pop_back();
-    auto p = w.find("ORDER BY");
+    auto p = Find_Keyword(w, "ORDER BY");
     if (p != std::string::npos) {
         sort = p + 9 <= w.size() ? std::string(Trim(std::string_view(w).substr(p + 9))) : std::string();
         w.resize(p);
     } else {
         sort.clear();
     }
-    auto q = w.find("WHERE");
+    auto q = Find_Keyword(w, "WHERE");
     if (q != std::string::npos) {
         condition = std::string(Trim(std::string_view(w).substr(q + 5)));
         w.resize(q);

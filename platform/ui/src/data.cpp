@@ -404,8 +404,8 @@ void Grid::LoadFromDataSource() {
     }
     maxRows_ = count;
     impl_->rows.resize(count + 1);
+    // The active column outlives rows that went away: the toolbar still acts on it.
     if (activeRow_ > maxRows_) activeRow_ = maxRows_ > 0 ? maxRows_ : -1;
-    if (activeRow_ < 0) activeCol_ = -1;
     changeMade_ = false;
     Notify(Prop::Layout);
     NotifyCells(-1, -1, -1, -1);

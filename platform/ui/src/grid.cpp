@@ -74,8 +74,7 @@ void Grid::SetMaxRows(int n) {
     if (n == maxRows_) return;
     if (activeRow_ > n) {
         if (editMode_) CancelEdit();
-        activeRow_ = n > 0 ? n : -1;
-        if (activeRow_ < 0) activeCol_ = -1;
+        activeRow_ = n > 0 ? n : -1;  // the active column stays: the toolbar acts on it
     }
     impl_->rows.resize(n + 1);
     maxRows_ = n;

@@ -54,9 +54,9 @@ constexpr std::array<const char*, 28> kMenuItems{
     "M_STAT",       "M_STAT_HIST",     "M_STAT_PAYE",    "M_PARAM",             "M_SECUR",
     "M_MACROS",     "M_INFOS",         "M_QUIT"};
 
-constexpr std::array<const char*, 8> kNotes{"Reprise peinture",  "Attente pièces",     "Retouche après contrôle",
+constexpr std::array<const char*, 9> kNotes{"Reprise peinture",  "Attente pièces",     "Retouche après contrôle",
                                             "Essai routier",     "Démontage habillage", "Masquage",
-                                            "Ponçage apprêt",    "Réglage portes"};
+                                            "Ponçage apprêt",    "Réglage portes",      "Reprise de l'aile"};
 
 // The last working day before d (Saturdays left out).
 db::Date WorkingDayBefore(const World& w, db::Date d) {
