@@ -65,6 +65,9 @@ FHOST::FHOST(ui::App& app) : Form(app, Design()) {
 }
 
 void FHOST::Form_Load() {
+    auto& tabs = Ctl<ui::TabSet>("TAB_DATES");
+    tabs.SetTabCaption(0, "Dates");
+    tabs.SetTabCaption(1, "Autres");
     core::Set_Data_Controls(*this, Database());
     core::Init_Séparateur(*this);
 }
