@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "db/db.h"
+#include "grid/grid_edit.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
 
@@ -65,58 +66,6 @@ const ui::FormDesign& ChoiceDesign() {
 
 std::string g_database;  // the production database of the test
 
-// --- the row-editing helpers, in the manner of the system's shared ones ---
-
-int LastVisibleRow(ui::Grid& g, int from) {
-    int lv = 0;
-    for (int r = from; r <= g.MaxRows(); ++r) {
-        g.SetRow(r);
-        if (!g.RowHidden()) lv = r;
-    }
-    return lv;
-}
-
-void Grid_Key_Down(ui::Grid& g, int& key) {
-    int lv = LastVisibleRow(g, g.ActiveRow());
-    if ((key == 13 && g.ActiveCol() == g.MaxCols() - 1 && g.ActiveRow() == lv) || (key == 40 && g.ActiveRow() == lv)) {
-        g.SetCol(1);
-        g.SetRow(g.ActiveRow());
-        if (g.Text().empty()) return;
-        g.SetMaxRows(g.MaxRows() + 1);
-        g.SetRow(g.MaxRows());
-        g.SetCol(1);
-        key = 0;
-        g.SetAction(ui::action::ActiveCell);
-    }
-}
-
-void Grid_Leave_Row(ui::Grid& g) {
-    if (g.MaxRows() == 0 || g.ActiveRow() == -1) return;
-    g.SetCol(1);
-    g.SetRow(g.ActiveRow());
-    if (!g.Text().empty()) return;
-    if (g.ActiveRow() == LastVisibleRow(g, g.ActiveRow())) {
-        g.SetMaxRows(g.MaxRows() - 1);
-    } else {
-        g.SetRow(g.ActiveRow());
-        g.SetAction(ui::action::DeleteRow);
-        if (g.DAutoSave()) g.SetMaxRows(g.MaxRows() - 1);
-    }
-}
-
-bool Grid_Delete_Rows(ui::Grid& g) {
-    if (!g.IsBlockSelected()) return false;
-    bool deleted = false;
-    if (g.Parent().app().MsgBox("Confirmez-vous la suppression?", ui::vbYesNo | ui::vbQuestion) == ui::vbYes) {
-        g.SetRow(g.ActiveRow());
-        g.SetAction(ui::action::DeleteRow);
-        if (g.DAutoSave()) g.SetMaxRows(g.MaxRows() - 1);
-        deleted = true;
-    }
-    g.SetAction(ui::action::DeselectBlock);
-    return deleted;
-}
-
 // --- the editor's behaviour: a class of handlers ---
 
 class FOPE : public ui::Form {
@@ -139,8 +88,10 @@ public:
 private:
     void Form_Load() override {
         DBD_TOPE.SetDatabaseName(g_database);
+        core::Init_Séparateur(*this);
         SetCaption(Caption() + std::string(20, ' ') + "DATA");
     }
+    void Form_Unload(int&) override { core::Clear_Row_Source(*this); }
     void Form_KeyDown(int& KeyCode, int) override {
         if (KeyCode == ui::key::F12)
             SetWindowState(WindowState() == ui::vbMaximized ? ui::vbNormal : ui::vbMaximized);
@@ -159,28 +110,21 @@ private:
             DBG_TOPE.SetAction(ui::action::ActiveCell);
         }
     }
-    void DBG_TOPE_Click(int Col, int Row) {
-        if (Col == 0) {
-            DBG_TOPE.SetRow(Row);
-            DBG_TOPE.SetCol(0);
-            DBG_TOPE.SetRow2(Row);
-            DBG_TOPE.SetCol2(DBG_TOPE.MaxCols());
-            DBG_TOPE.SetAction(ui::action::SelectBlock);
-        } else {
-            DBG_TOPE.SetAction(ui::action::DeselectBlock);
-        }
-    }
+    void DBG_TOPE_Click(int Col, int Row) { core::Grid_Select_Row(DBG_TOPE, Row, Col); }
     void DBG_TOPE_KeyDown(int& KeyCode, int) {
         if (KeyCode == ui::key::Delete) {
             DBG_TOPE.SetCol(1);
             DBG_TOPE.SetRow(DBG_TOPE.ActiveRow());
-            if (DBG_TOPE.Text() != "****" && Grid_Delete_Rows(DBG_TOPE)) KeyCode = 0;
+            if (DBG_TOPE.Text() != "****" && core::Grid_Delete_Rows(DBG_TOPE)) KeyCode = 0;
+        } else if (KeyCode == ui::key::Insert) {  // the insert command
+            core::Grid_Insert_Row(DBG_TOPE);
+            KeyCode = 0;
         } else if (KeyCode == ui::key::Return || KeyCode == ui::key::Down) {
-            Grid_Key_Down(DBG_TOPE, KeyCode);
+            core::Grid_Key_Down(DBG_TOPE, KeyCode, DBG_TOPE.MaxCols() - 1);  // the last column is a button
         }
     }
     void DBG_TOPE_LeaveCell(int, int Row, int, int NewRow, bool&) {
-        if (NewRow != Row) Grid_Leave_Row(DBG_TOPE);
+        if (NewRow != Row) core::Grid_Leave_Row(DBG_TOPE);
     }
     void DBG_TOPE_EditError(int, int Row, int Code) {
         if (Code > 103) {
@@ -360,6 +304,70 @@ TEST_F(EditorTest, ARowIsDeletedAfterAYes) {
     d.Press(ui::key::Delete);  // the protected row: no question, nothing deleted
     EXPECT_EQ(Codes().size(), 2u);
     d.Verify();
+}
+
+TEST_F(EditorTest, RowsAddedPastTheLastShownRowAndEmptyRowsDropped) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    // With the rows after the cursor hidden, the cursor row is the last: Down adds a row.
+    g.SetRow(3);
+    g.SetRowHidden(true);
+    d.ClickCell("DBG_TOPE", 2, 2).Press(ui::key::Down);
+    EXPECT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(g.ActiveRow(), 4);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    // Leaving the empty last row drops it from the count.
+    d.ClickCell("DBG_TOPE", 1, 2);
+    EXPECT_EQ(g.MaxRows(), 3);
+    // Enter in another column than the last one adds nothing; in the last one it adds a row.
+    d.Press(ui::key::Return);
+    EXPECT_EQ(g.MaxRows(), 3);
+    d.ClickCell("DBG_TOPE", 3, 2).Press(ui::key::Return);
+    EXPECT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(g.ActiveRow(), 4);
+}
+
+TEST_F(EditorTest, InsertBeforeTheSelectedRowThenLeaveItEmpty) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    d.ClickCell("DBG_TOPE", 2, 2).Press(ui::key::Insert);  // no row selected: nothing
+    EXPECT_EQ(g.MaxRows(), 3);
+    d.ClickCell("DBG_TOPE", 0, 2).Press(ui::key::Insert);
+    EXPECT_EQ(g.MaxRows(), 4);
+    EXPECT_FALSE(g.IsBlockSelected());
+    EXPECT_EQ(d.GridRow("DBG_TOPE", 2), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 3), "OP01");
+    // Left empty in the middle of the grid, the row is deleted again; nothing reaches the table.
+    d.ClickCell("DBG_TOPE", 1, 2).ClickCell("DBG_TOPE", 1, 3);
+    EXPECT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 2), "OP01");
+    EXPECT_EQ(Codes().size(), 3u);
+}
+
+TEST_F(EditorTest, DeletingTheOnlyShownRowOffersAnEmptyOne) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    for (int r : {1, 2}) {
+        g.SetRow(r);
+        g.SetRowHidden(true);
+    }
+    d.ClickCell("DBG_TOPE", 0, 3);
+    d.ExpectMsgBox("Confirmez-vous la suppression?", ui::vbNo).Press(ui::key::Delete);
+    EXPECT_FALSE(g.IsBlockSelected());  // No still clears the selection
+    d.ClickCell("DBG_TOPE", 0, 3);
+    d.ExpectMsgBox("Confirmez-vous la suppression?", ui::vbYes).Press(ui::key::Delete);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"****", "OP01"}));
+    EXPECT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 3), "");
+    EXPECT_TRUE(g.ChangeMade());
 }
 
 TEST_F(EditorTest, TimerModalChildAndQuit) {
