@@ -131,3 +131,7 @@ TEST_F(Pictures, TheGridPrintsToPdf) {
 }
 
 }  // namespace
+
+// Fontconfig keeps the patterns of the fonts Qt substitutes (MS Sans Serif, Arial) until the process
+// ends; they are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
