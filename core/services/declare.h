@@ -85,8 +85,8 @@ struct Declare_State : Settings_Vars, Translation_Vars, Path_Vars, Startup_Vars 
 
 // The program's one instance.
 Declare_State& Declare();
-// Gives the program a fresh state (closing what the old one held open). For tests and for the
-// terminal's own start-up.
+// Gives the program a fresh state (closing what the old one held open). For tests, for the
+// terminal's own start-up, and for the programs' end: every database closed, no journal left.
 void Reset_Declare();
 
 // The folder and file variables and the database of a product code; nullptr for a code that has

@@ -20,7 +20,13 @@ Host_Services& Host();
 // An OK-only message box through the host (on the error stream when the host shows none).
 void Msg_Box(const std::string& text, const std::string& title = {});
 
-// Ends the program at once, without unload handling.
-[[noreturn]] void End_Program(int status = 0);
+// The process's exit status when the program ends: as designed (the user quit, or a step whose
+// rule is to end the program: the structure upgrade, an archive, a restore), or on a failure
+// (refused login, missing database, wrong version, second copy, an error no handler trapped).
+inline constexpr int Exit_Done = 0;
+inline constexpr int Exit_Failed = 1;
+
+// Ends the program at once, without unload handling, with that exit status.
+[[noreturn]] void End_Program(int status);
 
 }  // namespace core

@@ -51,7 +51,7 @@ const char* const kSectionsQuery = "select * from TSEC where TSEC_CODSEC <> '*' 
 }  // namespace
 
 void FSAI::Form_Load() {
-    if (!Start_Up()) core::End_Program();
+    if (!Start_Up()) core::End_Program(core::Exit_Failed);
 }
 
 bool FSAI::Start_Up() {
@@ -201,11 +201,11 @@ void FSAI::Create_Local_Database() {
     } catch (const db::Error& e) {
         if (e.Number() == db::err::FileInUse) app().MsgBox(core::TRAD("Cette application est déjà ouverte !"));
         else app().MsgBox("La base " + scratch.string() + " n'a pu être remplacée !\n" + e.Description());
-        core::End_Program();
+        core::End_Program(core::Exit_Failed);
     }
     if (!s.Main_Db.IsOpen()) {
         app().MsgBox("La base " + core::Join_Path(s.Main_Db_Folder, s.Main_Db_File) + " n'a pu être ouverte !");
-        core::End_Program();
+        core::End_Program(core::Exit_Failed);
     }
     try {
         db::CreateOptions options;
@@ -227,7 +227,7 @@ void FSAI::Create_Local_Database() {
     } catch (const db::Error& e) {
         if (e.Number() == db::err::FileInUse) app().MsgBox(core::TRAD("Cette application est déjà ouverte !"));
         else app().MsgBox(Error_Text("Create_Local_Database", e));
-        core::End_Program();
+        core::End_Program(core::Exit_Failed);
     }
 }
 

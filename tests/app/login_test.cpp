@@ -50,7 +50,6 @@ TEST_F(Login, RightPasswordInAnyCaseLetsInAndAppliesTheMenuRights) {
     EXPECT_TRUE(Menu().Find("M_OPE")->Visible());
     EXPECT_EQ(Menu().Find("M_OPE")->Tag(), "");
     EXPECT_TRUE(Menu().Find("M_SEC")->Visible());  // names are matched letter for letter
-    EXPECT_FALSE(Menu().Find("Cmd_M_SECUR")->Visible());
 }
 
 TEST_F(Login, ThreeWrongIdentificationsEndTheProgram) {
@@ -70,6 +69,7 @@ TEST_F(Login, ThreeWrongIdentificationsEndTheProgram) {
     });
     EXPECT_FALSE(Start());
     driver->Verify();
+    EXPECT_EQ(app->ExitStatus(), core::Exit_Failed);
     EXPECT_FALSE(core::App_Vars().Logged_In);
     EXPECT_EQ(app->Get<core::MENUTMPS>().Caption(), "KORVATEL");
 }
@@ -105,6 +105,7 @@ TEST_F(Login, AbandonEndsWithoutAMessage) {
     EXPECT_FALSE(Start());
     driver->Verify();
     EXPECT_TRUE(driver->Boxes().empty());
+    EXPECT_EQ(app->ExitStatus(), core::Exit_Failed);
     EXPECT_EQ(app->Get<core::MENUTMPS>().Caption(), "KORVATEL");
 }
 

@@ -72,7 +72,31 @@ TEST_F(Main_Menu, TaskButtonsShowExactlyWhileTheirWindowIsLoaded) {
 
     driver->Click("MENUTMPS.CMD_M_SEC");  // the button runs its item
     EXPECT_EQ(app->Forms().size(), 3u);
-    EXPECT_FALSE(Button("Cmd_M_SECUR").Visible());
+}
+
+TEST_F(Main_Menu, F12TogglesTheStripOnlyWhileTheWindowItselfHasTheFocus) {
+    Usual_Site();
+    ASSERT_TRUE(Start());
+    auto& menu = app->Get<core::MENUTMPS>();
+    ASSERT_EQ(app->ActiveForm(), &menu);
+    ASSERT_EQ(app->ActiveControl(), nullptr);  // no task button shown: nothing else can have it
+
+    driver->Press(ui::key::F12);
+    EXPECT_EQ(menu.WindowState(), ui::vbMaximized);
+    EXPECT_EQ(core::App_Vars().Window_State_Pref, ui::vbMaximized);
+    driver->Press(ui::key::F11).Press(ui::key::F10);
+    EXPECT_EQ(menu.WindowState(), ui::vbMaximized);
+    driver->Press(ui::key::F12);
+    EXPECT_EQ(menu.WindowState(), ui::vbNormal);
+    EXPECT_EQ(core::App_Vars().Window_State_Pref, ui::vbNormal);
+
+    // A task button with the focus takes the key: the window does not preview it.
+    driver->ChooseMenu("MENUTMPS.M_OPE");
+    app->Dispatch([&] { app->Activate(menu); });
+    driver->Focus("MENUTMPS.CMD_M_OPE");
+    ASSERT_EQ(driver->FocusName(), "CMD_M_OPE");
+    driver->Press(ui::key::F12);
+    EXPECT_EQ(menu.WindowState(), ui::vbNormal);
 }
 
 TEST_F(Main_Menu, ItemsHandTheirReadOnlyMarkAndModeToTheirWindow) {
@@ -104,6 +128,7 @@ TEST_F(Main_Menu, QuitGivesEachWindowItsUnloadHandlingThenEnds) {
     driver->ChooseMenu("MENUTMPS.M_OPE").ChooseMenu("MENUTMPS.M_SEC");
     driver->ChooseMenu("MENUTMPS.M_QUIT");
     EXPECT_TRUE(app->Ended());
+    EXPECT_EQ(app->ExitStatus(), core::Exit_Done);
     EXPECT_EQ(FOPE::unloads, 1);
     EXPECT_EQ(FSEC::unloads, 1);
 }

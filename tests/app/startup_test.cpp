@@ -64,7 +64,23 @@ TEST_F(Startup, FailurePathsEndTheProgramAfterTheirMessages) {
         EXPECT_FALSE(Start());
         driver->Verify();
         EXPECT_EQ(driver->Boxes().size(), c.messages.size());
+        EXPECT_EQ(app->ExitStatus(), core::Exit_Failed);
     }
+}
+
+TEST_F(Startup, AStructureUpgradeEndsTheProgramAsItShould) {
+    Usual_Site();
+    int upgrades = 0;
+    core::App_Vars().Update_Data_Structure = [&] { return ++upgrades == 1; };
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(app->ExitStatus(), core::Exit_Done);
+    // The next start finds nothing to add and goes on.
+    TearDown();
+    SetUp();
+    Usual_Site();
+    core::App_Vars().Update_Data_Structure = [&] { return ++upgrades == 1; };
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(upgrades, 2);
 }
 
 TEST_F(Startup, WithoutProfilesTheMenuOpensWithTheWelcomeWindowUnderIt) {

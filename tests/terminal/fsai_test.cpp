@@ -290,7 +290,8 @@ TEST_F(Terminal, SecondCopyInTheSameFolderIsRefused) {
             core::Connect_Host_To_App();
             d2.ExpectMsgBox("Cette application est déjà ouverte !");
             second.Dispatch([&] { second.Get<FSAI>().Show(); });
-            code = second.Ended() ? 0 : 1;
+            d2.Verify();  // the box was shown
+            code = second.Ended() && second.ExitStatus() == core::Exit_Failed ? 0 : 1;
         } catch (...) {
             code = 3;
         }
@@ -320,6 +321,7 @@ TEST_F(Terminal, StartUpRefusals) {
     d().ExpectMsgBox("Ce programme est en version 9.5 et la base de données en version 9.4");
     app->Dispatch([&] { app->Get<FSAI>().Show(); });
     EXPECT_TRUE(app->Ended());
+    EXPECT_EQ(app->ExitStatus(), core::Exit_Failed);
     d().Verify();
 }
 
@@ -334,6 +336,7 @@ TEST_F(Terminal, MissingProductionRowIsNamed) {
     d().ExpectMsgBox("La base de production n'est pas définie dans");
     app->Dispatch([&] { app->Get<FSAI>().Show(); });
     EXPECT_TRUE(app->Ended());
+    EXPECT_EQ(app->ExitStatus(), core::Exit_Failed);
     d().Verify();
 }
 

@@ -185,8 +185,8 @@ void MENUTMPS::Form_Resize() {
 }
 
 void MENUTMPS::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+    // Reached only while the window itself has the focus: it does not preview its controls' keys.
     if (KeyCode != ui::key::F12) return;
-    if (ActiveControl() != nullptr) return;  // only when the window itself has the focus
     SetWindowState(WindowState() != ui::vbMaximized ? ui::vbMaximized : ui::vbNormal);
     App_Vars().Window_State_Pref = static_cast<std::int16_t>(WindowState());
 }
@@ -209,7 +209,7 @@ void Quit_Program() {
             }
         }
     }
-    End_Program();
+    End_Program(Exit_Done);
 }
 
 void Allumer_Menu(const std::string& name) {

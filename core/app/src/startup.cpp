@@ -55,7 +55,7 @@ void Read_General_Parameters(ui::App& app) {
         app.MsgBox(TRAD("Ce programme est en version ") + Version_Text(v) +
                        TRAD(" et la base de données en version ") + version.AsText(),
                    ui::vbOKOnly);
-        End_Program();
+        End_Program(Exit_Failed);
     }
 }
 
@@ -117,10 +117,10 @@ void MENUTMPS::Form_Load() {
 
         // 5-6: the databases.
         Init_Path();
-        if (!Ouverture_Bases()) End_Program();
+        if (!Ouverture_Bases()) End_Program(Exit_Failed);
 
         // 7: who is working.
-        if (!Check_Login(s.Main_Db)) End_Program();
+        if (!Check_Login(s.Main_Db)) End_Program(Exit_Failed);
 
         // 8: caption.
         SetCaption(Compose_Caption(Design().caption, This_Version(), s.Data_Folder_Name));
@@ -143,16 +143,16 @@ void MENUTMPS::Form_Load() {
         Translate_Form(*this);
 
         // 14: the structure of the production database.
-        if (const auto& upgrade = App_Vars().Update_Data_Structure; upgrade && upgrade()) End_Program();
+        if (const auto& upgrade = App_Vars().Update_Data_Structure; upgrade && upgrade()) End_Program(Exit_Done);
     } catch (const db::Error& e) {
         Msg_Box("Procédure MENUTMPS.Form_Load   Erreur : " + std::to_string(e.Number()) + " " + e.Description());
-        End_Program();
+        End_Program(Exit_Failed);
     } catch (const ui::Error& e) {
         Msg_Box("Procédure MENUTMPS.Form_Load   Erreur : " + std::to_string(e.Number()) + " " + e.what());
-        End_Program();
+        End_Program(Exit_Failed);
     } catch (const std::exception& e) {
         Msg_Box(std::string("Procédure MENUTMPS.Form_Load   Erreur : ") + e.what());
-        End_Program();
+        End_Program(Exit_Failed);
     }
 }
 

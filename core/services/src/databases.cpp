@@ -147,7 +147,7 @@ bool Ouverture_Bases() {
     try {
         // The system folder and the engine's registry key (none on this machine).
         const Engine_Folders folders = Find_Engine_Folders();
-        if (!Check_Components(Engine_Components(folders), sys::WorkingFolder())) End_Program();
+        if (!Check_Components(Engine_Components(folders), sys::WorkingFolder())) End_Program(Exit_Failed);
         for (std::size_t i = 0; i + 1 < s.Needed_Codes.size(); ++i) {
             Product_Location p = Product(s, s.Needed_Codes[i]);
             if (!p.folder || p.folder->empty()) continue;
@@ -179,7 +179,7 @@ bool Ouverture_Bases() {
             Product_Location app = Product(s, code);
             Msg_Box("(Ouverture Bases): La base de données " + (app.folder ? *app.folder : std::string()) +
                     (app.file ? *app.file : std::string()) + " n'a pu être ouverte !");
-            End_Program();
+            End_Program(Exit_Failed);
         }
         Rebuild_Scratch_Database(work, formatVersion.starts_with("3"));
         Ouvre_Trad();

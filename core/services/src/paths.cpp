@@ -43,7 +43,7 @@ bool Control_Appli(std::int16_t code, std::string& folder, std::string& file) {
     } catch (const std::exception& e) {
         Msg_Box("Procedure Control_Appli  Err. " + std::to_string(detail::Err_Number(e)) + " : " +
                 detail::Err_Description(e));
-        End_Program();
+        End_Program(Exit_Failed);
     }
 }
 
@@ -101,14 +101,14 @@ void Init_Path() {
     if (!found) {
         Msg_Box(TRAD("Erreur interne. Description de l'application non reconnue (voir DBPATH.MDB)."));
         Close_Paths(s);
-        End_Program();
+        End_Program(Exit_Failed);
     }
     {
         Product_Location app = Product(s, appCode);
         if (!sys::FileExists(Join_Path(*app.folder, *app.file))) {
             Msg_Box(TRAD("Base de données ") + Join_Path(*app.folder, *app.file) + TRAD(" introuvable."));
             Close_Paths(s);
-            End_Program();
+            End_Program(Exit_Failed);
         }
     }
     s.Data_Folder_Name = Data_Folder_Of(storedFolder);

@@ -58,7 +58,7 @@ void Ouvre_Trad() {
     const std::string path = Local_Path(Join_Path(s.Translation_Db_Folder, s.Translation_Db_Name));
     if (!sys::FileExists(path)) {
         Msg_Box("Base de traduction non trouvée (Translation database not found)");
-        End_Program();
+        End_Program(Exit_Failed);
     }
     try {
         const std::string n = std::to_string(s.Translation_Language);

@@ -10,8 +10,8 @@ void Connect_Host_To_App() {
     h.Message = [](const std::string& text, const std::string& title) {
         if (ui::App* app = ui::App::CurrentOrNull()) app->MsgBox(text, ui::vbOKOnly, title);
     };
-    h.End = [](int) {
-        if (ui::App* app = ui::App::CurrentOrNull()) app->End();
+    h.End = [](int status) {
+        if (ui::App* app = ui::App::CurrentOrNull()) app->End(status);
     };
 }
 

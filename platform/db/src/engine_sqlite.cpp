@@ -332,8 +332,10 @@ void Stmt::BindRef(int i, const Value& v) {
 }
 
 std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags) {
-    int mode = flags.readOnly ? SQLITE_OPEN_READONLY
-                              : (SQLITE_OPEN_READWRITE | (flags.create ? SQLITE_OPEN_CREATE : 0));
+    // A reader is opened as a writer that may change nothing (query_only below): a connection
+    // opened read-only cannot remove the -wal and -shm files when it closes, and they would stay
+    // beside the database. A file the system protects is still opened, read-only.
+    int mode = SQLITE_OPEN_READWRITE | (flags.create ? SQLITE_OPEN_CREATE : 0);
     mode |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, mode, nullptr);
@@ -345,6 +347,7 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (flags.readOnly) conn->Exec("PRAGMA query_only=1");
     db::jet::RegisterDialect(raw);
     // Reading the schema proves the file is a database.
     try {

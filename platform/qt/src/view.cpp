@@ -12,6 +12,8 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleFactory>
@@ -118,7 +120,7 @@ void View::Impl::Enter(const std::function<void()>& fn) {
         std::string msg = "Erreur d'exécution '" + std::to_string(number) + "' :\n\n" + e.what();
         MsgBox(msg, ui::vbCritical, app.Title());
         try {
-            app.Dispatch([this] { app.End(); });
+            app.Dispatch([this] { app.End(1); });
         } catch (...) {
         }
         QuitLoops();
@@ -447,13 +449,17 @@ View::~View() = default;
 ui::App& View::app() const { return impl_->app; }
 
 int View::Run() {
-    if (impl_->app.Ended()) return 0;
-    if (impl_->app.Forms().empty()) return 0;
+    if (impl_->app.Ended() || impl_->app.Forms().empty()) return impl_->app.ExitStatus();
     QEventLoop loop;
     impl_->loops.insert(impl_->loops.begin(), &loop);
     while (!impl_->app.Ended() && !impl_->app.Forms().empty()) loop.exec();
     impl_->loops.erase(std::find(impl_->loops.begin(), impl_->loops.end(), &loop));
-    return 0;
+    return impl_->app.ExitStatus();
+}
+
+int View::Run(const std::function<void()>& first) {
+    impl_->Enter(first);
+    return Run();
 }
 
 void View::ProcessEvents() {
@@ -501,8 +507,25 @@ Application::Application(int& argc, char** argv, ui::App& app)
     QApplication::setApplicationName(QStr(app.Title()));
     view_->impl().waitForFonts = [fonts = fonts_.get()] { fonts->Wait(); };
     if (const char* ms = std::getenv("KORV_EXIT_AFTER_MS"); ms && *ms) {
+        // Smoke runs of the programs: every n milliseconds, a message box open is answered with
+        // its default button; with none open, the windows shown are listed and the program ends
+        // as when the user quits. What was seen goes to the standard output.
         View::Impl* impl = &view_->impl();
-        QTimer::singleShot(std::atoi(ms), &qt_->app, [impl] { impl->Enter([impl] { impl->app.End(); }); });
+        auto* timer = new QTimer(&qt_->app);
+        QObject::connect(timer, &QTimer::timeout, &qt_->app, [impl] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    std::printf("box: %s\n", box->text().simplified().toUtf8().constData());
+                    std::fflush(stdout);
+                    if (QPushButton* b = box->defaultButton()) b->click();
+                    return;
+                }
+            for (ui::Form* f : impl->app.Forms())
+                if (f->Visible()) std::printf("window: %s\n", f->Name().c_str());
+            std::fflush(stdout);
+            impl->Enter([impl] { impl->app.End(0); });
+        });
+        timer->start(std::max(1, std::atoi(ms)));
     }
 }
 

@@ -277,20 +277,24 @@ void App::DeliverKey(const KeyStroke& k) {
         MoveFocus(*f, f->NextInTabOrder(c, (k.shift & kShiftMask) != 0));
         return;
     }
+    // The window's own handlers get the key first when it previews its controls' keys, and alone
+    // when none of its controls has the focus (the window itself has it).
+    const bool windowHasFocus = c == nullptr;
+    const bool toWindow = f->KeyPreview() || windowHasFocus;
     int code = k.keyCode;
     if (code != 0) {
-        if (f->KeyPreview()) f->Form_KeyDown(code, k.shift);
+        if (toWindow) f->Form_KeyDown(code, k.shift);
         if (f->IsUnloaded() || activeForm_ != f) return;
         c = focused_;
-        if (code != 0 && c) c->KeyDown(code, k.shift);
+        if (code != 0 && c && !windowHasFocus) c->KeyDown(code, k.shift);
         if (f->IsUnloaded() || activeForm_ != f) return;
     }
     int ascii = static_cast<int>(k.ch);
     if (ascii != 0) {
-        if (f->KeyPreview()) f->Form_KeyPress(ascii);
+        if (toWindow) f->Form_KeyPress(ascii);
         if (f->IsUnloaded() || activeForm_ != f) return;
         c = focused_;
-        if (ascii != 0 && c) c->KeyPress(ascii);
+        if (ascii != 0 && c && !windowHasFocus) c->KeyPress(ascii);
         if (f->IsUnloaded() || activeForm_ != f) return;
     }
     c = focused_;
@@ -312,8 +316,8 @@ void App::DeliverKey(const KeyStroke& k) {
     }
     if (k.keyCode != 0 && !f->IsUnloaded() && activeForm_ == f) {
         int up = k.keyCode;
-        if (f->KeyPreview()) f->Form_KeyUp(up, k.shift);
-        if (up != 0 && focused_ && !f->IsUnloaded()) focused_->KeyUp(up, k.shift);
+        if (toWindow) f->Form_KeyUp(up, k.shift);
+        if (up != 0 && focused_ && !windowHasFocus && !f->IsUnloaded()) focused_->KeyUp(up, k.shift);
     }
 }
 
@@ -439,7 +443,8 @@ Printer& App::GetPrinter() {
     return *defaultPrinter_;
 }
 
-void App::End() {
+void App::End(int exitStatus) {
+    if (!ended_) exitStatus_ = exitStatus;
     ended_ = true;
     keyQueue_.clear();
     timers_.clear();

@@ -9,11 +9,11 @@
 //   int main(int argc, char** argv) {
 //       ui::App app("KORVATEL");
 //       qtview::Application qt(argc, argv, app);
-//       app.Get<MENUTMPS>().Show();
-//       return qt.Run();
+//       return qt.Run([&] { app.Get<MENUTMPS>().Show(); });
 //   }
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +50,12 @@ public:
     ui::App& app() const;
 
     // Runs the event loop until the program ends (App::End) or its last window is unloaded.
-    // Returns the process exit code (0).
+    // Returns the process exit status: the one the program ended with (App::ExitStatus), 0 when
+    // its last window was closed.
     int Run();
+    // Runs `first` (which shows the first window) as the program's first event, then the loop.
+    // An error it does not trap is shown and ends the program with a failure status.
+    int Run(const std::function<void()>& first);
     // Lets the pending Qt events run once (tests and tools).
     void ProcessEvents();
 
@@ -74,8 +78,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The program's Qt application with its view: what a main() needs. KORV_EXIT_AFTER_MS=<n> ends
-// the program after n milliseconds (smoke tests of the programs).
+// The program's Qt application with its view: what a main() needs. KORV_EXIT_AFTER_MS=<n> runs the
+// program unattended (smoke tests): every n milliseconds the message box open, if any, is answered
+// with its default button, else the program ends as when the user quits; the boxes answered
+// ("box: <text>") and the windows shown at the end ("window: <name>") go to the standard output.
 class Application {
 public:
     Application(int& argc, char** argv, ui::App& app);
@@ -84,6 +90,7 @@ public:
     Application& operator=(const Application&) = delete;
     View& view() { return *view_; }
     int Run() { return view_->Run(); }
+    int Run(const std::function<void()>& first) { return view_->Run(first); }
 
 private:
     struct QtApp;

@@ -244,8 +244,11 @@ public:
     void SetDrives(std::vector<std::string> d) { drives_ = std::move(d); }
 
     // --- End of the program: at once, no unload handlers; throws EndProgram ---
-    [[noreturn]] void End();
+    // The status is the process's exit status: 0 when the program ended as it should (the user
+    // quit, or a step that ends the program by design), else a failure. The first end counts.
+    [[noreturn]] void End(int exitStatus = 0);
     bool Ended() const { return ended_; }
+    int ExitStatus() const { return exitStatus_; }
 
     // --- Runtime side ---
     void FormLoaded(Form& f);
@@ -291,6 +294,7 @@ private:
     long long boxesShown_ = 0;
     int beeps_ = 0;
     bool ended_ = false;
+    int exitStatus_ = 0;
     App* previous_ = nullptr;
 };
 
