@@ -378,6 +378,7 @@ void Grid::LoadFromDataSource() {
                 if (!impl_->cols[c].dataField.empty()) fieldIdx[c] = rs.FieldIndex(impl_->cols[c].dataField);
             for (int r = 1; r <= count && !rs.EOF(); ++r) {
                 GridRow& gr = impl_->rows[r];
+                gr.cells.resize(static_cast<std::size_t>(maxCols_) + 1);  // every cell is written
                 gr.bookmark = rs.GetBookmark().id;
                 for (int c = 1; c <= maxCols_; ++c) {
                     if (fieldIdx[c] < 0) continue;
@@ -388,12 +389,13 @@ void Grid::LoadFromDataSource() {
                     else if (f.type == cell::CheckBox) t = v.AsBool() ? "1" : "0";
                     else {
                         t = v.AsText();
-                        if (f.type == cell::Float && f.floatDecimalChar == ',')
+                        if ((f.type == cell::Float && f.floatDecimalChar == ',') ||
+                            (f.type == cell::Number && f.numberDecimal == ","))
                             std::replace(t.begin(), t.end(), '.', ',');
                     }
                     impl_->CellRef(c, r).text = std::move(t);
                 }
-                for (int c = 1; c <= maxCols_; ++c) {
+                for (int c = 1; c <= maxCols_ && DataFill; ++c) {
                     bool cancel = false;
                     DataFill(c, r, 0, true, cancel);
                 }
