@@ -7,18 +7,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "db/db.h"
 #include "jet_sql.h"
+#include "support.h"
 
 namespace {
 
-const std::filesystem::path kFile = "/tmp/korv_bench_db/HOURS.MDB";
+// In the temporary folder ($TMPDIR), kept from one run to the next.
+const std::filesystem::path& File() {
+    static const std::filesystem::path file = std::filesystem::temp_directory_path() / "korv_bench_db" / "HOURS.MDB";
+    return file;
+}
 constexpr int kDays = 1000, kOps = 20, kJobs = 50;  // 1,000,000 rows; 1,000 a day
 
 db::Date DayOf(int i) { return db::Date::FromYmd(2020, 1, 1).AddDays(i); }
@@ -34,19 +37,19 @@ void Check(int rc, sqlite3* h) {
 }
 
 void BuildFile() {
-    if (std::filesystem::exists(kFile)) {
-        auto d = db::Database::Open(kFile);
+    if (std::filesystem::exists(File())) {
+        auto d = db::Database::Open(File());
         if (d.HasTable("THEU")) {
             auto rs = d.OpenRecordset("SELECT count(*) FROM THEU", db::RecordsetType::Snapshot);
             if (rs.Get(0).AsInt() == static_cast<long long>(kDays) * kOps * kJobs) return;
         }
         d.Close();
-        db::DeleteDatabaseFile(kFile);
+        db::DeleteDatabaseFile(File());
     }
-    std::filesystem::create_directories(kFile.parent_path());
-    std::cerr << "Building " << kFile << " (1,000,000 rows)..." << std::endl;
+    std::filesystem::create_directories(File().parent_path());
+    std::cerr << "Building " << File() << " (1,000,000 rows)..." << std::endl;
     {
-        auto d = db::Database::Create(kFile);
+        auto d = db::Database::Create(File());
         auto text = [](const char* n, int size) {
             db::FieldDef f;
             f.name = n;
@@ -69,7 +72,7 @@ void BuildFile() {
         d.CreateTable(t);
     }
     sqlite3* h = nullptr;
-    Check(sqlite3_open(kFile.c_str(), &h), h);
+    Check(sqlite3_open(File().c_str(), &h), h);
     db::jet::RegisterDialect(h);
     Check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
     sqlite3_stmt* s = nullptr;
@@ -97,7 +100,7 @@ void BuildFile() {
     sqlite3_finalize(s);
     Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     sqlite3_close(h);
-    auto d = db::Database::Open(kFile);
+    auto d = db::Database::Open(File());
     d.CreateIndex("THEU", db::IndexDef{"PrimaryKey", {"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec"}, true, true});
 }
 
@@ -123,7 +126,7 @@ const std::vector<Key>& Keys() {
 struct Plain {
     sqlite3* h = nullptr;
     Plain() {
-        Check(sqlite3_open(kFile.c_str(), &h), h);
+        Check(sqlite3_open(File().c_str(), &h), h);
         db::jet::RegisterDialect(h);
         sqlite3_busy_timeout(h, 5000);
         Check(sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), h);
@@ -150,7 +153,7 @@ double ReadRow(sqlite3_stmt* s, std::string& a, std::string& b, std::string& c, 
 // ---- Seek "=" on the four-field key -------------------------------------------------------
 
 void Layer_Seek(benchmark::State& state) {
-    auto d = db::Database::Open(kFile);
+    auto d = db::Database::Open(File());
     auto rs = d.OpenRecordset("THEU", db::RecordsetType::Table);
     rs.SetIndex("PrimaryKey");
     std::size_t i = 0;
@@ -184,49 +187,51 @@ void Plain_Seek(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
-// ---- A dynaset of one day's rows, walked ----------------------------------------------------
+// ---- A dynaset of one day's rows, walked, every field of every row read -----------------------
+
+// What a loop does with a value: a text its length, a date its day and time, a number itself.
+double Use(const db::Value& v) {
+    if (v.IsNull()) return 0;
+    if (const std::string* t = v.TextIf()) return static_cast<double>(t->size());
+    if (const db::Date* d = v.DateIf()) return d->days + d->seconds;
+    return v.AsDouble();
+}
 
 void Layer_DayDynaset(benchmark::State& state) {
-    auto d = db::Database::Open(kFile);
+    auto d = db::Database::Open(File());
     std::size_t i = 0;
     double sum = 0;
     for (auto _ : state) {
         const Key& k = Keys()[i++ % Keys().size()];
         auto rs = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_Date = ?", db::RecordsetType::Dynaset, {k.day});
-        for (; !rs.EOF(); rs.MoveNext()) sum += rs.Get(4).AsDouble() + static_cast<double>(rs.Get(1).AsText().size());
+        const int fields = rs.FieldCount();
+        for (; !rs.EOF(); rs.MoveNext())
+            for (int f = 0; f < fields; ++f) sum += Use(rs.Get(f));
     }
     benchmark::DoNotOptimize(sum);
 }
 
+// The same rows walked with a plain loop, each column's value taken in the kind the layer gives
+// it: the day as a date, texts, numbers, the closing flag as a number.
 void Plain_DayDynaset(benchmark::State& state) {
     Plain p;
-    auto s = p.Prepare("SELECT rowid, * FROM THEU WHERE THEU_Date = ?");
+    auto s = p.Prepare("SELECT * FROM THEU WHERE THEU_Date = ?");
     std::size_t i = 0;
     double sum = 0;
-    struct Row {
-        long long id;
-        std::string day, ope, job, sec;
-        double h, plan;
-        int clo;
-    };
     for (auto _ : state) {
         const Key& k = Keys()[i++ % Keys().size()];
-        std::vector<Row> rows;
         sqlite3_bind_text(s, 1, k.iso.c_str(), -1, SQLITE_STATIC);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            Row r;
-            r.id = sqlite3_column_int64(s, 0);
-            r.day.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-            r.ope.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
-            r.job.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-            r.sec.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
-            r.h = sqlite3_column_double(s, 5);
-            r.plan = sqlite3_column_double(s, 6);
-            r.clo = sqlite3_column_int(s, 7);
-            rows.push_back(std::move(r));
+            const auto* day = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (auto date = db::Date::ParseIso(std::string_view(day, static_cast<std::size_t>(sqlite3_column_bytes(s, 0)))))
+                sum += date->days + date->seconds;
+            for (int c = 1; c <= 3; ++c) {
+                sqlite3_column_text(s, c);
+                sum += sqlite3_column_bytes(s, c);
+            }
+            for (int c = 4; c <= 6; ++c) sum += sqlite3_column_double(s, c);
         }
         sqlite3_reset(s);
-        for (const auto& r : rows) sum += r.h + static_cast<double>(r.ope.size());
     }
     sqlite3_finalize(s);
     benchmark::DoNotOptimize(sum);
@@ -235,7 +240,7 @@ void Plain_DayDynaset(benchmark::State& state) {
 // ---- 10,000 AddNew/Update in one transaction (rolled back after) -----------------------------
 
 void Layer_AddNew(benchmark::State& state) {
-    auto d = db::Database::Open(kFile);
+    auto d = db::Database::Open(File());
     auto rs = d.OpenRecordset("THEU", db::RecordsetType::Table);
     const db::Date day = DayOf(kDays + 10);
     for (auto _ : state) {
@@ -284,7 +289,7 @@ const char* kUpdateJet =
     "(THEU.THEU_NumAff = ?) AND (THEU.THEU_CodSec = ?))";
 
 void Layer_Execute(benchmark::State& state) {
-    auto d = db::Database::Open(kFile);
+    auto d = db::Database::Open(File());
     std::size_t i = 0;
     long n = 0;
     for (auto _ : state) {
@@ -333,67 +338,27 @@ void Register(long iterations) {
     }
 }
 
-// Keeps each run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // One run, or the median of repetitions.
-        for (const auto& r : runs) {
-            if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name)) {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-            }
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                medians.insert(r.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times, cpu;  // real and processor time per iteration
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --iterations=N (ours): a fixed number of iterations per case.
+    // --iterations=N (ours): a fixed number of iterations per case, without the default repetitions.
     long iterations = 0;
-    bool repetitionsGiven = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
+        const std::string a = argv[i];
         if (a.rfind("--iterations=", 0) == 0) iterations = std::stol(a.substr(13));
         else args.push_back(argv[i]);
-        if (a.rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
     }
-    // By default each case runs five times, the cases interleaved at random, and the ratios are
-    // those of the medians: the figures stay steady on a machine that is busy with other work.
-    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    if (!repetitionsGiven && iterations == 0)
-        for (auto& d : defaults) args.push_back(d.data());
-    argc = static_cast<int>(args.size());
-    argv = args.data();
+    bench::Arguments arguments(static_cast<int>(args.size()), args.data(), iterations == 0);
     BuildFile();
     (void)Keys();
     Register(iterations);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
+    bench::Medians_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The ratio is of real time; the one of processor time beside it is less disturbed by other
     // programs taking the machine.
-    std::printf("\n%-12s %10s %10s %8s\n", "work", "ratio", "cpu ratio", "target");
-    for (auto [name, target] : std::vector<std::pair<std::string, double>>{
-             {"Seek", 1.5}, {"DayDynaset", 1.5}, {"AddNew", 1.5}, {"Execute", 1.1}}) {
-        auto l = reporter.times.find("Layer_" + name), p = reporter.times.find("Plain_" + name);
-        if (l == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
-        double lc = reporter.cpu["Layer_" + name], pc = reporter.cpu["Plain_" + name];
-        std::printf("%-12s %10.2f %10.2f %8.2f\n", name.c_str(), l->second / p->second, pc > 0 ? lc / pc : 0.0,
-                    target);
-    }
+    reporter.Print_Ratios("Layer_", "Plain_", {{"Seek", 1.5}, {"DayDynaset", 1.3}, {"AddNew", 1.5}, {"Execute", 1.1}});
     benchmark::Shutdown();
     return 0;
 }

@@ -53,9 +53,13 @@ struct Board {
     }
 };
 
+// Made by the first case that needs it, and ended in main() while the application still exists
+// (the board's windows cannot outlive it).
+std::unique_ptr<Board> g_board;
+
 Board& TheBoard() {
-    static Board b;
-    return b;
+    if (!g_board) g_board = std::make_unique<Board>();
+    return *g_board;
 }
 
 void BM_GridFullRepaint(benchmark::State& state) {
@@ -113,5 +117,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_board.reset();
     return 0;
 }

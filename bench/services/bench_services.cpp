@@ -1,11 +1,15 @@
-// The start-up's opening of the databases on the bench site: every product database opened and the
-// scratch database BDLOC.MDB rebuilt from the templates of the production database, through our
-// code (Ouverture_Bases, as the start-up calls it), against the plain SQLite C API opening the same
-// files and creating the same scratch tables. Prints both times and their ratio.
-//
-// The site is made once per run with the sample-site tool, or taken from KORV_BENCH_SITE when that
-// names a site already made ("make-site DIR --size bench").
-#include "make_site/make_site.h"
+// The start-up's opening of the databases on the bench site, through our code (Ouverture_Bases, as
+// the start-up calls it), against the plain SQLite C API doing the same work with the same
+// settings on the same files:
+//   - the settings file read for the language;
+//   - the component log written again (the old one removed first, as ours does);
+//   - every product database opened in WAL with normal sync, its format version read;
+//   - the scratch database BDLOC.MDB deleted and made again with its journal in memory and no
+//     sync, the templates of the production database created in it in one transaction, with the
+//     catalogue rows our layer keeps beside them;
+//   - when the settings name a language, the translations copied from BDTRAD.MDB into the scratch
+//     database's TMP_TRAD, which is then indexed and made ready for look-ups.
+// Prints both medians, their spread and the ratio.
 #include "services/databases.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -14,25 +18,25 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "jet_sql.h"
+#include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path g_site;
 std::vector<double> g_means[2];  // seconds, a mean per repetition: plain, ours
 
 struct Stop {};
@@ -46,18 +50,24 @@ void Check(int rc, sqlite3* h, const char* what) {
 
 void Exec(sqlite3* h, const std::string& sql) { Check(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), h, sql.c_str()); }
 
+std::string Read_File(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // ---- The plain side ------------------------------------------------------------------------------
 
-// What the plain side knows beforehand, as a program written for these files would: the files of
-// the products and the statements that make the scratch tables (read once from the scratch database
-// our code made, so that both sides make the same tables with the same catalogue rows).
+// What the plain side knows beforehand, as a program written for these files would: where the
+// files are, the statements that make the scratch tables and the catalogue rows (read once from the
+// scratch database our code made, so that both sides make the same tables), the component log's
+// text.
 struct Plain_Plan {
     std::vector<std::string> files;  // production first
-    std::string scratch;
+    std::string scratch, settings, translations, log_file, log_text;
     std::vector<std::string> catalogue;  // CREATE TABLE of the catalogue tables of a new database
-    std::vector<std::string> tables;     // CREATE TABLE text of each template, after "CREATE TABLE "
-    std::vector<std::string> names;      // the templates' names
-    std::vector<std::string> rows;       // INSERT of the catalogue rows, schema "s."
+    std::vector<std::string> tables;     // CREATE TABLE of each template
+    std::vector<std::string> rows;       // INSERT of the catalogue rows
+    std::vector<std::string> indexes;    // CREATE INDEX made after the translations are in
 };
 Plain_Plan g_plan;
 
@@ -70,79 +80,110 @@ std::vector<std::string> Column_Texts(sqlite3* h, const std::string& sql) {
     return out;
 }
 
-void Make_Plan() {
+void Make_Plan(const fs::path& site, const fs::path& work) {
     core::Declare_State& d = core::Declare();
     g_plan.files = {d.Main_Db.Name(), d.Stock_Db.Name(), d.Commercial_Db.Name(), d.Purchasing_Db.Name()};
     g_plan.scratch = d.Local_Db.Name();
+    g_plan.settings = (site / "MALTRESO.ini").string();
+    g_plan.translations = (fs::path(core::Local_Path(d.Translation_Db_Folder)) / d.Translation_Db_Name).string();
+    g_plan.log_file = (work / "DAOCHECK.LOG").string();
+    g_plan.log_text = Read_File(g_plan.log_file);
+    d.Translation_Table.Close();
     d.Local_Db.Close();
     sqlite3* h = nullptr;
     Check(sqlite3_open_v2(g_plan.scratch.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), h, "open scratch");
-    for (const std::string& sql : Column_Texts(
-             h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name LIKE 'korv\\_%' ESCAPE '\\' ORDER BY rowid"))
-        g_plan.catalogue.push_back(sql);
-    g_plan.names = Column_Texts(h, "SELECT name FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid");
-    for (const std::string& sql : Column_Texts(
-             h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid")) {
-        const std::string head = "CREATE TABLE ";
-        if (sql.compare(0, head.size(), head) != 0) throw std::runtime_error("unexpected table text: " + sql);
-        g_plan.tables.push_back(sql.substr(head.size()));
-    }
+    g_plan.catalogue = Column_Texts(
+        h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name LIKE 'korv\\_%' ESCAPE '\\' ORDER BY rowid");
+    g_plan.tables = Column_Texts(h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid");
+    g_plan.indexes = Column_Texts(h, "SELECT sql FROM sqlite_schema WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
     for (const char* cat : {"korv_fields", "korv_indexes", "korv_info"}) {
         // Every column of the row as an SQL literal.
         const auto cols = Column_Texts(h, std::string("SELECT name FROM pragma_table_info('") + cat + "')");
         std::string list;
         for (const auto& c : cols) list += (list.empty() ? "" : " || ',' || ") + std::string("quote(\"") + c + "\")";
         if (list.empty()) continue;
-        for (const std::string& values :
-             Column_Texts(h, "SELECT " + list + " FROM " + cat + " ORDER BY rowid"))
-            g_plan.rows.push_back(std::string("INSERT INTO s.") + cat + " VALUES (" + values + ")");
+        for (const std::string& values : Column_Texts(h, "SELECT " + list + " FROM " + cat + " ORDER BY rowid"))
+            g_plan.rows.push_back(std::string("INSERT INTO ") + cat + " VALUES (" + values + ")");
     }
     sqlite3_close(h);
 }
 
 struct Plain_Dbs {
     std::vector<sqlite3*> open;
+    std::vector<sqlite3_stmt*> statements;
     ~Plain_Dbs() {
+        for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
         for (sqlite3* h : open) sqlite3_close_v2(h);
     }
 };
 
-sqlite3* Plain_Open(const std::string& file, int flags) {
+sqlite3* Plain_Open(const std::string& file, int flags, bool scratch) {
     sqlite3* h = nullptr;
     Check(sqlite3_open_v2(file.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr), h, file.c_str());
     sqlite3_busy_timeout(h, 5000);
     db::jet::RegisterDialect(h);
-    Exec(h, "PRAGMA journal_mode=WAL");
-    Exec(h, "PRAGMA synchronous=NORMAL");
+    Exec(h, scratch ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL");
+    Exec(h, scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
     return h;
 }
 
+int Plain_Language() {
+    std::ifstream in(g_plan.settings, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;  // the settings end at the first empty line
+        if (line.rfind("LANGUE=", 0) == 0) return std::atoi(line.c_str() + 7);
+    }
+    return 0;
+}
+
 void Plain_Start(Plain_Dbs& dbs) {
+    const int language = Plain_Language();
+    {
+        std::error_code ec;
+        fs::remove(g_plan.log_file, ec);
+        std::ofstream log(g_plan.log_file, std::ios::binary | std::ios::trunc);
+        log.write(g_plan.log_text.data(), static_cast<std::streamsize>(g_plan.log_text.size()));
+        if (!log.flush()) throw std::runtime_error("cannot write " + g_plan.log_file);
+    }
     std::string version;
     for (const std::string& file : g_plan.files) {
-        sqlite3* h = Plain_Open(file, SQLITE_OPEN_READWRITE);
+        sqlite3* h = Plain_Open(file, SQLITE_OPEN_READWRITE, false);
         dbs.open.push_back(h);
-        // The database's format version, as the start-up notes it.
         const auto v = Column_Texts(h, "SELECT value FROM korv_info WHERE key='version'");
         if (!v.empty()) version = v[0];
     }
     benchmark::DoNotOptimize(version);
     std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(g_plan.scratch + suffix, ec);
-    sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(g_plan.scratch + suffix, ec);
+    sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
     dbs.open.push_back(scratch);
-    sqlite3* main = dbs.open[0];
-    const std::string attach = "ATTACH DATABASE '" + g_plan.scratch + "' AS s";
-    Exec(main, attach);
-    Exec(main, "BEGIN");
-    for (const std::string& sql : g_plan.catalogue) Exec(main, "CREATE TABLE s." + sql.substr(13));
-    for (std::size_t i = 0; i < g_plan.tables.size(); ++i) {
-        Exec(main, "CREATE TABLE s." + g_plan.tables[i]);
-        Exec(main, "INSERT INTO s.\"" + g_plan.names[i] + "\" SELECT * FROM main.\"" + g_plan.names[i] + "\"");
+    Exec(scratch, "BEGIN");
+    for (const std::string& sql : g_plan.catalogue) Exec(scratch, sql);
+    for (const std::string& sql : g_plan.tables) Exec(scratch, sql);
+    for (const std::string& sql : g_plan.rows) Exec(scratch, sql);
+    Exec(scratch, "COMMIT");
+    if (language > 0) {
+        const std::string n = std::to_string(language);
+        sqlite3_stmt* attach = nullptr;
+        Check(sqlite3_prepare_v2(scratch, "ATTACH DATABASE ?1 AS t", -1, &attach, nullptr), scratch, "attach");
+        sqlite3_bind_text(attach, 1, g_plan.translations.c_str(), -1, SQLITE_STATIC);
+        Check(sqlite3_step(attach), scratch, "attach");
+        sqlite3_finalize(attach);
+        Exec(scratch, "INSERT INTO TMP_TRAD (T_ABREGE, T_VALEUR, T_TRAD) SELECT substr(T_VALEUR, 1, 20), T_VALEUR, T_TRAD" +
+                          n + " FROM t.TTRAD WHERE coalesce(T_TRAD" + n + ", '') <> '' ORDER BY T_VALEUR");
+        Exec(scratch, "DETACH DATABASE t");
+        const auto count = Column_Texts(scratch, "SELECT count(*) FROM TMP_TRAD");
+        benchmark::DoNotOptimize(count);
+        for (const std::string& sql : g_plan.indexes) Exec(scratch, sql);
+        // Ready for look-ups by the first characters of a text.
+        sqlite3_stmt* lookup = nullptr;
+        Check(sqlite3_prepare_v2(scratch, "SELECT T_VALEUR, T_TRAD FROM TMP_TRAD WHERE T_ABREGE = ?1", -1, &lookup,
+                                 nullptr),
+              scratch, "lookup");
+        dbs.statements.push_back(lookup);
     }
-    for (const std::string& sql : g_plan.rows) Exec(main, sql);
-    Exec(main, "COMMIT");
-    Exec(main, "DETACH DATABASE s");
 }
 
 // ---- Our side ------------------------------------------------------------------------------------
@@ -201,37 +242,21 @@ void BM_Ouverture_Bases(benchmark::State& state) {
     g_means[1].push_back(total / static_cast<double>(state.iterations()));
 }
 
-// Repeated, the two sides taking turns (see main), so that a busy machine weighs on both alike.
+// Repeated, the two sides taking turns at random, so that a busy machine weighs on both alike.
 BENCHMARK(BM_Plain_Open_And_Scratch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(7);
 BENCHMARK(BM_Ouverture_Bases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(7);
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool made = false;
-    if (const char* given = std::getenv("KORV_BENCH_SITE"); given && fs::exists(fs::path(given) / "DBPATH.MDB")) {
-        g_site = given;
-    } else {
-        g_site = fs::temp_directory_path() / ("korv_bench_services_" + std::to_string(::getpid()));
-        make_site::Options options;
-        options.dir = g_site;
-        options.size = make_site::Size::Bench;
-        std::cerr << "Making the bench site in " << g_site << " ..." << std::endl;
-        make_site::MakeSite(options);
-        made = true;
-    }
+    const fs::path site = bench::Shared_Site();
+    const fs::path work = bench::Working_Folder(site, "services");
     const fs::path saved = fs::current_path();
-    fs::current_path(g_site / "work");
+    fs::current_path(work);
     try {
         Prepare_Declare();
         Start_Ours();  // once, for the plain side's plan
-        Make_Plan();
+        Make_Plan(site, work);
         Close_Ours();
     } catch (const Stop&) {
         std::cerr << "the start-up stopped on the bench site" << std::endl;
@@ -244,13 +269,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double plain = Median(g_means[0]), ours = Median(g_means[1]);
+    const double plain = bench::Median(g_means[0]), ours = bench::Median(g_means[1]);
     if (plain > 0 && ours > 0)
-        std::printf("opening and scratch database (median of the repetitions): ours %.2f ms, plain SQLite %.2f ms, "
-                    "ratio %.2f (target <= 1.5)\n",
-                    ours * 1000, plain * 1000, ours / plain);
+        std::printf("opening and scratch database, medians of %zu repetitions: ours %.2f ms (%s), plain SQLite %.2f ms "
+                    "(%s); ratio %.2f (target <= 1.2)\n",
+                    g_means[1].size(), ours * 1000, bench::Spread(g_means[1], 1000, "ms").c_str(), plain * 1000,
+                    bench::Spread(g_means[0], 1000, "ms").c_str(), ours / plain);
     core::Reset_Declare();
     fs::current_path(saved);
-    if (made) fs::remove_all(g_site);
     return 0;
 }

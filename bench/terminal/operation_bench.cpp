@@ -1,15 +1,14 @@
 // One operation started and ended at the terminal, on the bench site (a million THEU rows): the
 // terminal's own procedures (Add_Operation, Open_Operation_Of, Close_Operation) against the same
 // writes made with the plain SQLite C interface on the same file, one after the other in one run.
-// Prints the ratio; asserts nothing.
-//
-// The site is made once in $KORV_BENCH_SITE (default: a folder in the temporary directory) when it
-// is not there yet.
+// Each side runs five times, the two interleaved at random; prints the ratio of the medians.
+// Asserts nothing.
 #include "make_site/make_site.h"
 #include "record/operation_close.h"
 #include "terminal/operations.h"
 
 #include "jet_sql.h"
+#include "support.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,27 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const db::Date kToday = db::Date::FromYmd(2024, 3, 12);
+// The day the shared bench site's data is built around.
+const db::Date kToday = *db::Date::ParseIso(bench::kBenchSiteDay);
 
-fs::path Site() {
-    static const fs::path dir = [] {
-        const char* env = std::getenv("KORV_BENCH_SITE");
-        fs::path d = env && *env ? fs::path(env) : fs::temp_directory_path() / "korv_bench_site";
-        if (!fs::exists(d / "DATA" / make_site::kProductionFile)) {
-            std::fprintf(stderr, "making the bench site in %s ...\n", d.string().c_str());
-            make_site::Options o;
-            o.dir = d;
-            o.size = make_site::Size::Bench;
-            o.today = kToday;
-            o.force = true;
-            make_site::MakeSite(o);
-        }
-        return d;
-    }();
-    return dir;
-}
-
-fs::path Production() { return Site() / "DATA" / make_site::kProductionFile; }
+fs::path Production() { return bench::Shared_Site() / "DATA" / make_site::kProductionFile; }
 
 // Each iteration books a new key: another operator of the bench (O101 to O200, none of whom has an
 // operation open on the site), on a day of its own.
@@ -63,9 +45,7 @@ Step Nth(long i) {
     return s;
 }
 
-double g_terminal_ns = 0, g_plain_ns = 0;
-
-void Terminal_Procedures(benchmark::State& state) {
+void Terminal_Operation(benchmark::State& state) {
     db::Database main = db::Database::Open(Production());
     db::Recordset hours = main.OpenRecordset("THEU", db::RecordsetType::Table);
     hours.SetIndex("PrimaryKey");
@@ -191,7 +171,7 @@ struct Plain {
     }
 };
 
-void Plain_Sqlite(benchmark::State& state) {
+void Plain_Operation(benchmark::State& state) {
     Plain p(Production());
     long i = 0;
     for (auto _ : state) {
@@ -208,25 +188,15 @@ void Plain_Sqlite(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Site();
-    benchmark::Initialize(&argc, argv);
-    struct Reporter : benchmark::ConsoleReporter {
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) {
-                if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-                const double ns = r.GetAdjustedRealTime();
-                if (r.benchmark_name().find("Terminal_Procedures") != std::string::npos) g_terminal_ns = ns;
-                if (r.benchmark_name().find("Plain_Sqlite") != std::string::npos) g_plain_ns = ns;
-            }
-        }
-    } reporter;
-    benchmark::RegisterBenchmark("Terminal_Procedures", Terminal_Procedures)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Plain_Sqlite", Plain_Sqlite)->Unit(benchmark::kMicrosecond);
+    bench::Shared_Site();
+    bench::Arguments arguments(argc, argv);
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
+    benchmark::RegisterBenchmark("Terminal_Operation", Terminal_Operation)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Plain_Operation", Plain_Operation)->Unit(benchmark::kMicrosecond);
+    bench::Medians_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Start and end of one operation: the terminal's procedures against plain SQLite.
+    reporter.Print_Ratios("Terminal_", "Plain_", {{"Operation", 3.0}});
     benchmark::Shutdown();
-    if (g_terminal_ns > 0 && g_plain_ns > 0)
-        std::printf("start + end of one operation: terminal / plain SQLite = %.2f (target: 3 or less)\n",
-                    g_terminal_ns / g_plain_ns);
     return 0;
 }
