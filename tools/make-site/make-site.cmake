@@ -16,7 +16,7 @@ add_library(korv_make_site STATIC
   ${_make_site_dir}/src/sibling_data.cpp
   ${_make_site_dir}/src/writer.cpp)
 target_include_directories(korv_make_site PUBLIC ${_make_site_dir}/include)
-target_link_libraries(korv_make_site PUBLIC korv_schema korv_fixtures PRIVATE korv_core_password korv_sys)
+target_link_libraries(korv_make_site PUBLIC korv_schema korv_fixtures PRIVATE korv_core_password korv_sys Threads::Threads)
 
 add_executable(make-site ${_make_site_dir}/src/main.cpp)
 target_link_libraries(make-site PRIVATE korv_make_site)

@@ -242,6 +242,12 @@ void CreateProductionTables(db::Database& database) {
     for (const auto& t : ProductionTables()) database.CreateTable(t);
 }
 
+namespace {
+
+bool IsHoursTable(const db::TableDef& t) { return t.name == "THEU"; }
+
+}  // namespace
+
 void InsertSeedRows(db::Database& database) {
     database.BeginTrans();
     try {
@@ -262,11 +268,27 @@ void InsertSeedRows(db::Database& database) {
     }
 }
 
-db::Database CreateProductionDatabase(const std::filesystem::path& file) {
-    auto database = db::Database::Create(file);
+db::Database CreateProductionDatabase(const std::filesystem::path& file, const db::CreateOptions& options) {
+    auto database = db::Database::Create(file, options);
     CreateProductionTables(database);
     InsertSeedRows(database);
     return database;
+}
+
+db::Database CreateProductionDatabaseForFilling(const std::filesystem::path& file, const db::CreateOptions& options) {
+    auto database = db::Database::Create(file, options);
+    for (db::TableDef t : ProductionTables()) {
+        if (IsHoursTable(t)) t.indexes.clear();
+        database.CreateTable(t);
+    }
+    InsertSeedRows(database);
+    return database;
+}
+
+void AddHoursKey(db::Database& database) {
+    for (const auto& t : ProductionTables())
+        if (IsHoursTable(t))
+            for (const auto& index : t.indexes) database.CreateIndex(t.name, index);
 }
 
 }  // namespace schema

@@ -186,7 +186,7 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     c->registryKey_ = key;
     if (c->lock_.Take(LockPathOf(path), options.exclusive) == FileLock::Result::Refused)
         InUse(path, options.exclusive);
-    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch});
+    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch, create && create->bulk});
     if (create) {
         // The catalogue of a new file is written in one commit.
         c->Exec("BEGIN IMMEDIATE");

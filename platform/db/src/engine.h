@@ -85,6 +85,7 @@ struct OpenFlags {
     bool readOnly = false;
     bool create = false;
     bool scratch = false;  // journal in memory, no waiting for the disk
+    bool bulk = false;     // as scratch, with a page cache for a large file filled in one go
 };
 
 class Conn {

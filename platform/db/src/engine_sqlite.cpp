@@ -265,7 +265,12 @@ private:
 class SqliteConn final : public Conn {
 public:
     explicit SqliteConn(sqlite3* db) : db_(db) {}
-    ~SqliteConn() override { sqlite3_close_v2(db_); }
+    ~SqliteConn() override {
+        // A file filled in bulk is left in the write-ahead mode every other program's file has.
+        if (walAtClose_) sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    void LeaveInWalModeAtClose() { walAtClose_ = true; }
 
     std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
         sqlite3_stmt* s = nullptr;
@@ -311,6 +316,7 @@ public:
 
 private:
     sqlite3* db_;
+    bool walAtClose_ = false;
 };
 
 }  // namespace
@@ -357,9 +363,16 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
             throw Error(err::NotADatabase, "Unrecognized database format '" + file.string() + "'.");
         throw;
     }
-    if (flags.scratch) {
+    if (flags.scratch || flags.bulk) {
         conn->Exec("PRAGMA journal_mode=MEMORY");
         conn->Exec("PRAGMA synchronous=OFF");
+        if (flags.bulk) {
+            // Up to 512 MiB, taken only as pages are read or written.
+            conn->Exec("PRAGMA cache_size=-524288");
+            // Indexes made on the rows already in are sorted by several threads.
+            conn->Exec("PRAGMA threads=4");
+            conn->LeaveInWalModeAtClose();
+        }
     } else if (!flags.readOnly) {
         conn->Exec("PRAGMA journal_mode=WAL");
         conn->Exec("PRAGMA synchronous=NORMAL");

@@ -79,7 +79,8 @@ public:
           r_(world.size == Size::Demo ? 0x48455552ull : 0x48455542ull),
           out_(database, "THEU",
                {"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec", "THEU_NbrHRea", "THEU_NbrHPlan",
-                "THEU_EvenPaye", "THEU_Notes", "THEU_Cloture"}) {
+                "THEU_EvenPaye", "THEU_Notes", "THEU_Cloture"},
+               Inserter::Writing::Background) {
         for (const auto& c : w_.calendar) rate_[c.date.days] = c.rate;
         static const std::vector<std::string> fields{"THEU_Date",    "THEU_CodOpe",   "THEU_NumAff",
                                                      "THEU_CodSec",  "THEU_NbrHRea",  "THEU_NbrHPlan",
@@ -100,7 +101,21 @@ public:
             for (int d = std::max(o.start.days, first_); d <= std::min(o.end.days, w_.plannedEnd.days); ++d)
                 ordersByDay_[static_cast<std::size_t>(d - first_)].push_back(static_cast<int>(i));
         }
-        for (const auto& l : w_.routings) routingSections_[l.article].push_back(l.section);
+        std::map<std::string, std::vector<std::string>> routingSections;
+        for (const auto& l : w_.routings) routingSections[l.article].push_back(l.section);
+        // What a booking reads of the jobs and orders, kept small: it is read a million times, at
+        // random places.
+        routingSections_.reserve(routingSections.size());
+        std::map<std::string, std::size_t> sectionsOf;
+        for (auto& [article, sections] : routingSections) {
+            sectionsOf[article] = routingSections_.size();
+            routingSections_.push_back(std::move(sections));
+        }
+        for (const auto& o : w_.orders) {
+            const auto it = sectionsOf.find(o.article);
+            orderLooks_.push_back({o.number, it == sectionsOf.end() ? nullptr : &routingSections_[it->second]});
+        }
+        for (const auto& j : w_.jobs) jobLooks_.push_back({j.number, j.vehicles, j.state == "E"});
     }
 
     long Write();
@@ -133,7 +148,18 @@ private:
     std::map<int, double> rate_;
     int first_ = 0;
     std::vector<std::vector<int>> jobsByDay_, ordersByDay_;
-    std::map<std::string, std::vector<std::string>> routingSections_;
+    std::vector<std::vector<std::string>> routingSections_;  // the sections of each routed article
+    struct Order_Look {
+        std::string number;
+        const std::vector<std::string>* sections;  // of its article's routing; null when none
+    };
+    struct Job_Look {
+        std::string number;
+        int vehicles;
+        bool inProgress;
+    };
+    std::vector<Order_Look> orderLooks_;  // as w_.orders
+    std::vector<Job_Look> jobLooks_;      // as w_.jobs
     db::Date importFrom_{0x7FFFFFFF, 0};
     std::string import_;
 };
@@ -143,20 +169,19 @@ std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Opera
     const auto& orders = ordersByDay_[static_cast<std::size_t>(d.days - first_)];
     const bool order = !orders.empty() && (jobs.empty() || r_.Chance(0.35));
     if (order) {
-        const auto& o = w_.orders[static_cast<std::size_t>(r_.Pick(orders))];
-        const auto it = routingSections_.find(o.article);
-        std::string section = it != routingSections_.end() ? r_.Pick(it->second) : op.section;
+        const auto& o = orderLooks_[static_cast<std::size_t>(r_.Pick(orders))];
+        std::string section = o.sections ? r_.Pick(*o.sections) : op.section;
         if (r_.Chance(0.5)) section = op.section;
         return {o.number, section};
     }
-    const Job* job = nullptr;
+    const Job_Look* job = nullptr;
     for (int tries = 0; tries < 8 && !jobs.empty(); ++tries) {
-        const auto& j = w_.jobs[static_cast<std::size_t>(r_.Pick(jobs))];
-        if (futureOnly && j.state != "E") continue;
+        const auto& j = jobLooks_[static_cast<std::size_t>(r_.Pick(jobs))];
+        if (futureOnly && !j.inProgress) continue;
         job = &j;
         break;
     }
-    if (!job) job = &w_.jobs[static_cast<std::size_t>(r_.Between(0, static_cast<int>(w_.jobs.size()) - 1))];
+    if (!job) job = &jobLooks_[static_cast<std::size_t>(r_.Between(0, static_cast<int>(jobLooks_.size()) - 1))];
     std::string number = job->number;
     if (job->vehicles > 1) number += "-0" + std::to_string(r_.Between(1, job->vehicles));
     const std::string section = r_.Chance(0.75) ? op.section : RandomSection();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <system_error>
 
@@ -31,6 +32,14 @@ db::Date Today() {
 }
 
 namespace {
+
+// Every file of a site is new and written in one go, without waiting for the disk: a site cut
+// short by a crash is made again with --force.
+const db::CreateOptions kFilling = [] {
+    db::CreateOptions o;
+    o.bulk = true;
+    return o;
+}();
 
 // A folder as the paths table holds it: absolute, ending with the separator.
 std::string FolderText(const fs::path& folder) {
@@ -70,7 +79,7 @@ void WriteImportFile(const fs::path& file, const std::string& records) {
 }
 
 void WritePaths(const Site& s) {
-    auto database = fixtures::CreateDatabase(s.pathsDb, fixtures::PathsTables());
+    auto database = fixtures::CreateDatabase(s.pathsDb, fixtures::PathsTables(), kFilling);
     Inserter out(database, "TPATH", {"TPATH_CODE", "TPATH_NOMMDB", "TPATH_path"});
     const std::string folder = FolderText(s.dataDir);
     out.Add({fixtures::Stock, kStockFile, folder});
@@ -140,47 +149,54 @@ Site MakeSite(const Options& options) {
 
     const bool empty = options.size == Size::Empty;
     const World world = empty ? World{} : BuildWorld(options.size, s.today);
-    try {
-        WriteSettings(s, options.language);
-        WritePaths(s);
+    // The other products' databases are written by a thread of their own while the production
+    // database, by far the largest, is written here.
+    auto writeOthers = [&s, &world, &options, empty] {
         {
-            auto database = schema::CreateProductionDatabase(s.productionDb);
-            std::string records;
-            std::optional<db::Database> archive;
-            if (options.size == Size::Demo) {
-                s.archiveDb = s.dir / kArchiveFile;
-                archive = fixtures::CreateDatabase(s.archiveDb, {schema::ArchiveHoursTable()});
-            }
-            if (!empty)
-                s.hoursRows = WriteProductionData(database, world, options.profiles, &records, archive ? &*archive : nullptr);
-            if (!empty) WriteImportFile(s.importFile, records);
-        }
-        {
-            auto database = fixtures::CreateDatabase(s.commercialDb, fixtures::CommercialTables());
+            auto database = fixtures::CreateDatabase(s.commercialDb, fixtures::CommercialTables(), kFilling);
             if (empty)
                 database.Execute("INSERT INTO TPAR (TPAR_AFFUSER1_LIB) VALUES (NULL)");
             else
                 WriteCommercialData(database, world);
         }
         {
-            auto database = fixtures::CreateDatabase(s.stockDb, fixtures::StockTables());
+            auto database = fixtures::CreateDatabase(s.stockDb, fixtures::StockTables(), kFilling);
             if (empty)
                 database.Execute("INSERT INTO TPARA (TPARA_NBRDEC) VALUES (3)");
             else
                 WriteStockData(database, world);
         }
         {
-            auto database = fixtures::CreateDatabase(s.purchasingDb, fixtures::PurchasingTables());
+            auto database = fixtures::CreateDatabase(s.purchasingDb, fixtures::PurchasingTables(), kFilling);
             if (!empty) WritePurchasingData(database, world);
         }
         {
-            auto database = fixtures::CreateDatabase(s.translationDb, fixtures::TranslationTables());
+            auto database = fixtures::CreateDatabase(s.translationDb, fixtures::TranslationTables(), kFilling);
             WriteTranslationData(database, options.language);
         }
         {
-            auto database = fixtures::CreateDatabase(s.releaseNotesDb, fixtures::ReleaseNotesTables());
+            auto database = fixtures::CreateDatabase(s.releaseNotesDb, fixtures::ReleaseNotesTables(), kFilling);
             if (!empty) WriteReleaseNotesData(database, world);
         }
+    };
+    try {
+        WriteSettings(s, options.language);
+        WritePaths(s);
+        std::future<void> others = std::async(std::launch::async, writeOthers);
+        {
+            auto database = schema::CreateProductionDatabaseForFilling(s.productionDb, kFilling);
+            std::string records;
+            std::optional<db::Database> archive;
+            if (options.size == Size::Demo) {
+                s.archiveDb = s.dir / kArchiveFile;
+                archive = fixtures::CreateDatabase(s.archiveDb, {schema::ArchiveHoursTable()}, kFilling);
+            }
+            if (!empty)
+                s.hoursRows = WriteProductionData(database, world, options.profiles, &records, archive ? &*archive : nullptr);
+            if (!empty) WriteImportFile(s.importFile, records);
+            schema::AddHoursKey(database);
+        }
+        others.get();
     } catch (const db::Error& e) {
         throw SiteError("writing the site in " + s.dir.string() + " failed: " + std::to_string(e.Number()) + " " +
                         e.Description());

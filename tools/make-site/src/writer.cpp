@@ -4,7 +4,14 @@
 
 namespace make_site {
 
-Inserter::Inserter(db::Database& database, std::string table, std::vector<std::string> fields)
+namespace {
+
+constexpr std::size_t kBatchRows = 4096;
+constexpr std::size_t kBatchesWaiting = 4;  // then the caller waits for the writer
+
+}  // namespace
+
+Inserter::Inserter(db::Database& database, std::string table, std::vector<std::string> fields, Writing writing)
     : database_(database), width_(fields.size()) {
     sql_ = "INSERT INTO " + table + " (";
     std::string marks;
@@ -15,9 +22,15 @@ Inserter::Inserter(db::Database& database, std::string table, std::vector<std::s
     sql_ += ") VALUES (" + marks + ")";
     database_.BeginTrans();
     open_ = true;
+    background_ = writing == Writing::Background;
+    if (background_) gathering_.reserve(kBatchRows);
 }
 
 Inserter::~Inserter() {
+    try {
+        Finish(false);
+    } catch (...) {
+    }
     if (!open_) return;
     try {
         database_.Rollback();
@@ -25,16 +38,79 @@ Inserter::~Inserter() {
     }
 }
 
-void Inserter::Add(const std::vector<db::Value>& row) {
+void Inserter::Add(std::vector<db::Value> row) {
     if (row.size() != width_) throw std::logic_error("Inserter: row of the wrong width for " + sql_);
-    database_.Execute(sql_, row);
     ++count_;
+    if (!background_) {
+        database_.Execute(sql_, row);
+        return;
+    }
+    gathering_.push_back(std::move(row));
+    if (gathering_.size() == kBatchRows) Hand_Over();
 }
 
 void Inserter::Commit() {
     if (!open_) return;
+    Finish(true);
     open_ = false;
     database_.CommitTrans();
+}
+
+void Inserter::Write(const std::vector<std::vector<db::Value>>& rows) {
+    for (const auto& row : rows) database_.Execute(sql_, row);
+}
+
+void Inserter::Hand_Over() {
+    if (!writer_.joinable()) writer_ = std::thread([this] { Writer(); });  // with the first rows
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kBatchesWaiting || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    queue_.push_back(std::move(gathering_));
+    gathering_ = {};
+    gathering_.reserve(kBatchRows);
+    changed_.notify_all();
+}
+
+void Inserter::Finish(bool writeRest) {
+    if (!writer_.joinable()) {
+        // Fewer rows than a batch: written here.
+        if (writeRest && background_) Write(gathering_);
+        gathering_.clear();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!writeRest) queue_.clear();
+        else if (!gathering_.empty() && !failure_) queue_.push_back(std::move(gathering_));
+        gathering_.clear();
+        closing_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+    if (failure_) std::rethrow_exception(failure_);  // the writer has ended: no one else reads it
+}
+
+void Inserter::Writer() {
+    for (;;) {
+        std::vector<std::vector<db::Value>> rows;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            rows = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        try {
+            Write(rows);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+            queue_.clear();
+            changed_.notify_all();
+            return;
+        }
+    }
 }
 
 }  // namespace make_site

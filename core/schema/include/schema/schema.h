@@ -39,7 +39,12 @@ void InsertSeedRows(db::Database& database);
 
 // Creates a new production database file with every table and the seed rows. Fails
 // (db::Error FileExists) when the file is already there.
-db::Database CreateProductionDatabase(const std::filesystem::path& file);
+db::Database CreateProductionDatabase(const std::filesystem::path& file, const db::CreateOptions& options = {});
+
+// The same, for a file about to be filled with many hours: THEU is made without its key, which
+// AddHoursKey() then builds once the rows are in (one sort instead of a look-up per row).
+db::Database CreateProductionDatabaseForFilling(const std::filesystem::path& file, const db::CreateOptions& options);
+void AddHoursKey(db::Database& database);
 
 // Names of the rows the seed writes, for callers that must keep them.
 inline constexpr std::string_view kUnassignedOperator = "****";

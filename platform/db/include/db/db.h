@@ -210,6 +210,9 @@ struct CreateOptions {
     // A program's private scratch file, made again at every start: its writes do not wait for the
     // disk (a crash loses nothing that the next start would not make again).
     bool scratch = false;
+    // A new file filled in one go by a tool (a sample site): as for a scratch file its writes do
+    // not wait for the disk, and its page cache holds the whole of a large file while it is filled.
+    bool bulk = false;
 };
 
 struct ExecuteOptions {
