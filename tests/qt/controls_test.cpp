@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -289,6 +290,48 @@ TEST(QtControls, PrinterPrintsLinesAndReportsAMissingPrinter) {
         EXPECT_EQ(e.Number(), 482);
         EXPECT_STREQ(e.what(), "Aucune imprimante n'est installée.");
     }
+}
+
+// --- pictures: read once, read again when their file has changed ---
+
+TEST(QtControls, PicturesShownFromTheirFileAndAgainOnceTheFileChanged) {
+    const std::string file = std::string(KORV_TEST_OUTPUT) + "/picture_file.png";
+    auto write = [&](Qt::GlobalColor colour, int side) {
+        QImage img(side, side, QImage::Format_RGB32);
+        img.fill(colour);
+        return img.save(QString::fromStdString(file));
+    };
+    ASSERT_TRUE(write(Qt::red, 8));
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::FormDesign d;
+    d.name = "FPICTURES";
+    d.caption = "Images";
+    d.width = 3000;
+    d.height = 2000;
+    d.controls = {
+        {.kind = Kind::Image, .name = "Img_a", .left = 0, .top = 0, .width = 600, .height = 600,
+         .props = {{"Stretch", true}, {"Picture", file}}},
+        {.kind = Kind::Image, .name = "Img_b", .left = 900, .top = 0, .width = 600, .height = 600,
+         .props = {{"Stretch", true}, {"Picture", file}}},
+    };
+    ui::Form& f = app.FormFromDesign(d);
+    f.Show();
+    view.ProcessEvents();
+    auto colourOf = [&](const char* name) {
+        return qtview::ControlWidget(view, f.Ctl<ui::Image>(name))->grab().toImage().pixelColor(20, 20);
+    };
+    EXPECT_EQ(colourOf("Img_a"), QColor(Qt::red));
+    EXPECT_EQ(colourOf("Img_b"), QColor(Qt::red));
+    // The file is replaced by another picture (another size: it differs whatever the clock says).
+    ASSERT_TRUE(write(Qt::blue, 16));
+    auto& b = f.Ctl<ui::Image>("Img_b");
+    b.SetPicture("");
+    b.SetPicture(file);
+    view.ProcessEvents();
+    EXPECT_EQ(colourOf("Img_b"), QColor(Qt::blue));
+    f.Unload();
+    view.ProcessEvents();
 }
 
 }  // namespace

@@ -91,9 +91,15 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     void MousePointerChanged(int) override;
     void Beeped() override;
     void PicturePreload(const std::string& path) override;
-    // A picture by its file: read on a thread when it was announced, else read now.
+    // A picture by its file: read on a thread when it was announced, else read now; read once
+    // while the file stays as it was.
     QPixmap Picture(const std::string& path);
     std::map<std::string, std::future<QImage>> preloads;
+    struct Read_Picture {
+        QPixmap pixmap;
+        std::pair<qint64, qint64> stamp;  // the file's size and time of last change when read
+    };
+    std::map<std::string, Read_Picture> pictures;
     void ProgramEnded() override;
     void TimersChanged() override;
     // DialogService

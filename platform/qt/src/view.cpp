@@ -4,6 +4,7 @@
 
 #include <thread>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -239,12 +240,18 @@ void View::Impl::PicturePreload(const std::string& path) {
 
 QPixmap View::Impl::Picture(const std::string& path) {
     if (path.empty()) return {};
+    const QFileInfo file(QStr(path));
+    const std::pair<qint64, qint64> stamp{file.size(), file.lastModified().toMSecsSinceEpoch()};
+    if (auto it = pictures.find(path); it != pictures.end() && it->second.stamp == stamp) return it->second.pixmap;
+    QPixmap pixmap;
     if (auto it = preloads.find(path); it != preloads.end()) {
         QImage image = it->second.get();
         preloads.erase(it);
-        if (!image.isNull()) return QPixmap::fromImage(std::move(image));
+        if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
     }
-    return QPixmap(QStr(path));
+    if (pixmap.isNull()) pixmap = QPixmap(QStr(path));
+    pictures[path] = {pixmap, stamp};
+    return pixmap;
 }
 
 void View::Impl::ProgramEnded() {
