@@ -11,7 +11,7 @@
 // - Export: that grid written as a workbook; against libxlsxwriter writing the same cells (the same
 //   options: rows written as they come).
 //
-// The site is made once per run, or taken from KORV_BENCH_SITE ("make-site DIR --size bench").
+// On the bench site the benchmarks share (support.h).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,8 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +30,7 @@
 #include "ui/design.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
+#include "support.h"
 
 namespace {
 
@@ -282,39 +281,10 @@ void Prepare() {
     std::cerr << "search for " << g_value << "; month " << from << " (" << g_month << ")" << std::endl;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name))
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                medians.insert(r.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path site;
-    if (const char* given = std::getenv("KORV_BENCH_SITE"); given && fs::exists(fs::path(given) / "DBPATH.MDB")) {
-        site = given;
-    } else {
-        site = fs::temp_directory_path() / ("korv_bench_grid_" + std::to_string(::getpid()));
-        make_site::Options options;
-        options.dir = site;
-        options.size = make_site::Size::Bench;
-        std::cerr << "Making the bench site in " << site << " ..." << std::endl;
-        make_site::MakeSite(options);
-    }
-    g_db = site / "DATA" / "DURVINAS.mdb";
+    g_db = bench::Shared_Site() / "DATA" / make_site::kProductionFile;
     g_out = fs::temp_directory_path() / ("korv_bench_grid_out_" + std::to_string(::getpid()));
     fs::create_directories(g_out);
     Prepare();
@@ -323,23 +293,16 @@ int main(int argc, char** argv) {
              {"Layer_Selection", Layer_Selection}, {"Plain_Selection", Plain_Selection},
              {"Layer_Export", Layer_Export}, {"Plain_Export", Plain_Export}})
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
-    std::vector<char*> args(argv, argv + argc);
-    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) given = true;
-    if (!given)
-        for (auto& d : defaults) args.push_back(d.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    bench::Arguments arguments(argc, argv);
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
+    bench::Medians_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-12s %10s %10s %10s %8s\n", "work", "ours ms", "plain ms", "ratio", "target");
     for (const char* name : {"Search", "Selection", "Export"}) {
         auto l = reporter.times.find(std::string("Layer_") + name), p = reporter.times.find(std::string("Plain_") + name);
-        if (l == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
-        std::printf("%-12s %10.2f %10.2f %10.2f %8.2f\n", name, l->second, p->second, l->second / p->second, 1.5);
+        if (l == reporter.times.end() || p == reporter.times.end() || p->second.real <= 0) continue;
+        std::printf("%-12s %10.2f %10.2f %10.2f %8.2f\n", name, l->second.real, p->second.real,
+                    l->second.real / p->second.real, 1.5);
     }
     benchmark::Shutdown();
     fs::remove_all(g_out);

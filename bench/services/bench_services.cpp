@@ -5,8 +5,9 @@
 //   - the component log written again (the old one removed first, as ours does);
 //   - every product database opened in WAL with normal sync, its format version read;
 //   - the scratch database BDLOC.MDB deleted and made again with its journal in memory and no
-//     sync, the templates of the production database created in it in one transaction, with the
-//     catalogue rows our layer keeps beside them;
+//     sync; the templates (the production database's tables named TMP_...) read from the
+//     production database and created in it in one transaction, with the catalogue rows our layer
+//     keeps beside them;
 //   - when the settings name a language, the translations copied from BDTRAD.MDB into the scratch
 //     database's TMP_TRAD, which is then indexed and made ready for look-ups.
 // Prints both medians, their spread and the ratio.
@@ -57,17 +58,18 @@ std::string Read_File(const fs::path& file) {
 
 // ---- The plain side ------------------------------------------------------------------------------
 
-// What the plain side knows beforehand, as a program written for these files would: where the
-// files are, the statements that make the scratch tables and the catalogue rows (read once from the
-// scratch database our code made, so that both sides make the same tables), the component log's
-// text.
+// What the plain side knows beforehand, as a program written for these files would know its own
+// files and statements: where the files are, the catalogue tables of a new database and the rows
+// that describe it, the index of the translations and its catalogue row, the component log's
+// text. (Taken once from what our code made, so that both sides make the same.) The templates are
+// read from the production database at every start, as ours reads them.
 struct Plain_Plan {
     std::vector<std::string> files;  // production first
     std::string scratch, settings, translations, log_file, log_text;
-    std::vector<std::string> catalogue;  // CREATE TABLE of the catalogue tables of a new database
-    std::vector<std::string> tables;     // CREATE TABLE of each template
-    std::vector<std::string> rows;       // INSERT of the catalogue rows
-    std::vector<std::string> indexes;    // CREATE INDEX made after the translations are in
+    std::vector<std::string> catalogue;       // CREATE TABLE of the catalogue tables of a new database
+    std::vector<std::string> info_rows;       // INSERT of the rows describing a new database
+    std::vector<std::string> indexes;         // CREATE INDEX made after the translations are in
+    std::vector<std::string> index_rows;      // INSERT of their catalogue rows
 };
 Plain_Plan g_plan;
 
@@ -94,18 +96,32 @@ void Make_Plan(const fs::path& site, const fs::path& work) {
     Check(sqlite3_open_v2(g_plan.scratch.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), h, "open scratch");
     g_plan.catalogue = Column_Texts(
         h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name LIKE 'korv\\_%' ESCAPE '\\' ORDER BY rowid");
-    g_plan.tables = Column_Texts(h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid");
     g_plan.indexes = Column_Texts(h, "SELECT sql FROM sqlite_schema WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
-    for (const char* cat : {"korv_fields", "korv_indexes", "korv_info"}) {
-        // Every column of the row as an SQL literal.
+    // Every column of a catalogue row as an SQL literal.
+    auto rows = [&](const char* cat, const char* where) {
         const auto cols = Column_Texts(h, std::string("SELECT name FROM pragma_table_info('") + cat + "')");
         std::string list;
         for (const auto& c : cols) list += (list.empty() ? "" : " || ',' || ") + std::string("quote(\"") + c + "\")";
-        if (list.empty()) continue;
-        for (const std::string& values : Column_Texts(h, "SELECT " + list + " FROM " + cat + " ORDER BY rowid"))
-            g_plan.rows.push_back(std::string("INSERT INTO ") + cat + " VALUES (" + values + ")");
-    }
+        std::vector<std::string> out;
+        for (const std::string& values : Column_Texts(h, "SELECT " + list + " FROM " + cat + where + " ORDER BY rowid"))
+            out.push_back(std::string("INSERT INTO ") + cat + " VALUES (" + values + ")");
+        return out;
+    };
+    g_plan.info_rows = rows("korv_info", "");
+    g_plan.index_rows = rows("korv_indexes", "");
+    // Both sides make the same tables: ours copies the templates' structure as the production
+    // database holds it.
+    const auto made = Column_Texts(h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY sql");
     sqlite3_close(h);
+    Check(sqlite3_open_v2(g_plan.files[0].c_str(), &h, SQLITE_OPEN_READONLY, nullptr), h, "open production");
+    db::jet::RegisterDialect(h);
+    const auto templates =
+        Column_Texts(h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY sql");
+    sqlite3_close(h);
+    if (made != templates) {
+        std::cerr << "the scratch tables our code made are not the production database's templates" << std::endl;
+        std::exit(1);
+    }
 }
 
 struct Plain_Dbs {
@@ -159,10 +175,31 @@ void Plain_Start(Plain_Dbs& dbs) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(g_plan.scratch + suffix, ec);
     sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
     dbs.open.push_back(scratch);
+    sqlite3* production = dbs.open[0];
     Exec(scratch, "BEGIN");
     for (const std::string& sql : g_plan.catalogue) Exec(scratch, sql);
-    for (const std::string& sql : g_plan.tables) Exec(scratch, sql);
-    for (const std::string& sql : g_plan.rows) Exec(scratch, sql);
+    for (const std::string& sql : g_plan.info_rows) Exec(scratch, sql);
+    for (const std::string& sql :
+         Column_Texts(production, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid"))
+        Exec(scratch, sql);
+    {
+        // The templates' catalogue rows, read from the production database and written with bound values.
+        sqlite3_stmt *read = nullptr, *write = nullptr;
+        Check(sqlite3_prepare_v2(production, "SELECT * FROM korv_fields WHERE tbl GLOB 'TMP_*' ORDER BY rowid", -1,
+                                 &read, nullptr),
+              production, "read fields");
+        Check(sqlite3_prepare_v2(scratch, "INSERT INTO korv_fields VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, &write,
+                                 nullptr),
+              scratch, "write fields");
+        const int n = sqlite3_column_count(read);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+            Check(sqlite3_step(write), scratch, "write fields");
+            sqlite3_reset(write);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+    }
     Exec(scratch, "COMMIT");
     if (language > 0) {
         const std::string n = std::to_string(language);
@@ -177,6 +214,7 @@ void Plain_Start(Plain_Dbs& dbs) {
         const auto count = Column_Texts(scratch, "SELECT count(*) FROM TMP_TRAD");
         benchmark::DoNotOptimize(count);
         for (const std::string& sql : g_plan.indexes) Exec(scratch, sql);
+        for (const std::string& sql : g_plan.index_rows) Exec(scratch, sql);
         // Ready for look-ups by the first characters of a text.
         sqlite3_stmt* lookup = nullptr;
         Check(sqlite3_prepare_v2(scratch, "SELECT T_VALEUR, T_TRAD FROM TMP_TRAD WHERE T_ABREGE = ?1", -1, &lookup,
