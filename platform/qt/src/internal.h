@@ -65,7 +65,7 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     int overrideCursors = 0;
     std::string printerName;                   // chosen in the set-up dialog
     int printerOrientation = 0;
-    std::unique_ptr<ui::Printer> printer;
+    std::unique_ptr<ui::PageOutput> pageOutput;
     std::unique_ptr<ui::GridOutput> gridOutput;
     ui::GridOutput* nextGridOutput = nullptr;  // the export side (workbook layer)
 
@@ -244,7 +244,7 @@ private:
 };
 
 // A ui::Printer on the Qt printer (the routing listing and the screen print).
-std::unique_ptr<ui::Printer> MakeQtPrinter(View::Impl& v);
+std::unique_ptr<ui::PageOutput> MakeQtPageOutput(View::Impl& v);
 // A ui::GridOutput that prints grids with Qt and hands exports to the next output.
 std::unique_ptr<ui::GridOutput> MakeQtGridOutput(View::Impl& v);
 std::unique_ptr<QPrinter> MakePrinterImpl(View::Impl& v);

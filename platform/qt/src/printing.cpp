@@ -1,7 +1,8 @@
-// The printer: the platform's default printer (no dialog), the one chosen in the set-up dialog,
-// or a PDF file named by KORV_PRINT_TO_PDF. Lines of text for the program's printer object, and
-// grids printed page by page.
+// The way out to paper: the platform's default printer (no dialog), the one chosen in the set-up
+// dialog, or a PDF file named by KORV_PRINT_TO_PDF. Everything printed comes as pages of the model
+// (the line printer, grids, reports) and is drawn here.
 #include <QApplication>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -13,8 +14,6 @@
 #include "ui/grid.h"
 
 namespace qtview {
-
-const char* const kNoPrinterMessage = "Aucune imprimante n'est installée.";
 
 std::unique_ptr<QPrinter> MakePrinterImpl(View::Impl& v) {
     if (const char* pdf = std::getenv("KORV_PRINT_TO_PDF"); pdf && *pdf) {
@@ -40,7 +39,7 @@ std::string View::PrintToPdfFile() const {
 bool View::PrinterSetupDialog() {
     auto printer = MakePrinterImpl(*impl_);
     if (!printer) {
-        impl_->MsgBox(kNoPrinterMessage, ui::vbExclamation, impl_->app.Title());
+        impl_->MsgBox(ui::kNoPrinterMessage, ui::vbExclamation, impl_->app.Title());
         return false;
     }
     QPageSetupDialog dlg(printer.get(), QApplication::activeWindow());
@@ -50,154 +49,132 @@ bool View::PrinterSetupDialog() {
     return true;
 }
 
+void DrawPage(QPainter& p, const ui::Page& page, QPointF origin, double scale) {
+    p.save();
+    p.translate(origin);
+    p.scale(scale, scale);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& b : page.boxes)
+        if (b.fill) p.fillRect(QRectF(b.left, b.top, b.width, b.height), ToQColor(*b.fill));
+    for (const auto& l : page.lines) {
+        p.setPen(QPen(Qt::black, std::max(1.0, l.thickness)));
+        p.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
+    }
+    for (const auto& b : page.boxes) {
+        if (b.thickness <= 0) continue;
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), std::max(1.0, b.thickness)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(b.left, b.top, b.width, b.height));
+    }
+    // Fonts are sized in twips here, so that text scales with the page.
+    ui::Font last;
+    bool haveFont = false;
+    QColor lastColor;
+    for (const auto& t : page.texts) {
+        if (t.text.empty()) continue;
+        if (!haveFont || !(t.font == last)) {
+            QFont f = ToQFont(t.font);
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround((t.font.Size > 0 ? t.font.Size : 9) * 20))));
+            f.setHintingPreference(QFont::PreferNoHinting);
+            p.setFont(f);
+            last = t.font;
+            haveFont = true;
+        }
+        QColor c = ToQColor(t.color);
+        if (c != lastColor) {
+            p.setPen(c);
+            lastColor = c;
+        }
+        int al = Qt::AlignVCenter | Qt::TextSingleLine |
+                 (t.align == ui::TextAlign::Right ? Qt::AlignRight
+                  : t.align == ui::TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+        p.drawText(QRectF(t.left, t.top, t.width, t.height), al, QStr(t.text));
+    }
+    p.restore();
+}
+
 namespace {
 
-// The program's printer object: font, orientation, lines, new page, end of document. The document
-// starts with the first line; a full page goes on to the next by itself.
-class QtPrinter : public ui::Printer {
+// The way out to paper: the printer chosen in the set-up dialog, the default printer, or the PDF
+// file of KORV_PRINT_TO_PDF. Pages are drawn as they come.
+class QtPageOutput : public ui::PageOutput {
 public:
-    explicit QtPrinter(View::Impl& v) : view_(v) {}
-    ~QtPrinter() override {
-        if (painter_.isActive()) painter_.end();
-    }
-    void SetFont(const ui::Font& f) override {
-        font_ = f;
-        if (painter_.isActive()) ApplyFont();
-    }
-    void SetOrientation(int o) override {
-        orientation_ = o;
-        if (printer_ && !painter_.isActive())
-            printer_->setPageOrientation(o == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    }
-    void Print(const std::string& line) override {
-        Begin();
-        QFontMetrics fm(painter_.font(), printer_.get());
-        if (y_ + fm.height() > page_.height() && y_ > 0) {
-            printer_->newPage();
-            y_ = 0;
+    explicit QtPageOutput(View::Impl& v) : view_(v) {}
+    ~QtPageOutput() override { Abandon(); }
+    bool BeginDoc(ui::PrintJob& job) override {
+        Abandon();
+        auto printer = MakePrinterImpl(view_);
+        if (!printer) throw ui::Error(482, ui::kNoPrinterMessage);
+        printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer->setFullPage(true);
+        printer->setDocName(QStr(job.name.empty() ? view_.app.Title() : job.name));
+        if (job.mode == ui::PrintMode::Dialogs) {
+            QPageSetupDialog setup(printer.get(), QApplication::activeWindow());
+            if (setup.exec() != QDialog::Accepted) return false;
         }
-        painter_.drawText(QPointF(0, y_ + fm.ascent()), QStr(line));
-        y_ += fm.height();
+        if (job.mode != ui::PrintMode::Default) {
+            QPrintDialog dlg(printer.get(), QApplication::activeWindow());
+            if (job.pageCount > 0) dlg.setMinMax(1, job.pageCount);
+            dlg.setOption(QAbstractPrintDialog::PrintPageRange, job.pageCount > 0);
+            if (dlg.exec() != QDialog::Accepted) return false;
+            if (printer->printRange() == QPrinter::PageRange) {
+                job.fromPage = std::max(1, printer->fromPage());
+                job.toPage = printer->toPage();
+            }
+        }
+        if (!painter_.begin(printer.get())) throw ui::Error(482, "Erreur d'imprimante");
+        printer_ = std::move(printer);
+        first_ = true;
+        return true;
     }
-    void NewPage() override {
-        Begin();
-        printer_->newPage();
-        y_ = 0;
+    void PrintPage(const ui::Page& page) override {
+        if (!printer_) throw ui::Error(482, "Erreur d'imprimante");
+        if (!first_ && !printer_->newPage()) throw ui::Error(482, "Erreur d'imprimante");
+        first_ = false;
+        double scale = printer_->resolution() / 1440.0;
+        QRect paper = printer_->pageLayout().fullRectPixels(printer_->resolution());
+        // A page laid for the other orientation is turned to fit the sheet.
+        if ((page.width > page.height) != (paper.width() > paper.height())) {
+            painter_.save();
+            painter_.translate(paper.width(), 0);
+            painter_.rotate(90);
+            DrawPage(painter_, page, QPointF(0, 0), scale);
+            painter_.restore();
+        } else {
+            DrawPage(painter_, page, QPointF(0, 0), scale);
+        }
     }
     void EndDoc() override {
         if (painter_.isActive()) painter_.end();
         printer_.reset();
-        y_ = 0;
     }
+    void KillDoc() override { Abandon(); }
 
 private:
-    void Begin() {
-        if (painter_.isActive()) return;
-        printer_ = MakePrinterImpl(view_);
-        if (!printer_) throw ui::Error(482, kNoPrinterMessage);
-        printer_->setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer_->setDocName(QStr(view_.app.Title()));
-        if (!painter_.begin(printer_.get())) {
-            printer_.reset();
-            throw ui::Error(482, "Erreur d'imprimante");
-        }
-        page_ = printer_->pageLayout().paintRectPixels(printer_->resolution());
-        page_.moveTo(0, 0);
-        y_ = 0;
-        ApplyFont();
-    }
-    void ApplyFont() {
-        QFont f = ToQFont(font_);
-        f.setPointSizeF(font_.Size > 0 ? font_.Size : 10);
-        painter_.setFont(f);
+    void Abandon() {
+        if (!printer_) return;
+        printer_->abort();
+        if (painter_.isActive()) painter_.end();
+        if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+            QFile::remove(printer_->outputFileName());
+        printer_.reset();
     }
     View::Impl& view_;
-    ui::Font font_{"Courier New", 10};
-    int orientation_ = 1;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
-    QRect page_;
-    double y_ = 0;
+    bool first_ = true;
 };
 
-// Grids on paper: every row and column (headers as the grid's print settings ask), scaled to the
-// page width when wider, continued on as many pages as needed.
+// Grids on paper, laid on pages by the model, out through the page output.
 class QtGridOutput : public ui::GridOutput {
 public:
     explicit QtGridOutput(View::Impl& v) : view_(v) {}
     ui::OutputResult PrintSheet(const ui::Grid& g, int) override {
-        auto printer = MakePrinterImpl(view_);
-        if (!printer) return {kNoPrinterMessage};
-        auto prop = [&](const char* n, int def) {
-            ui::PropValue v = g.GetProp(n);
-            return v.IsEmpty() ? def : v.AsInt();
-        };
-        printer->setPageOrientation(prop("PrintOrientation", 1) == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer->setDocName(QStr(g.ToolTipText().empty() ? g.Name() : g.ToolTipText()));
-        QPainter p;
-        if (!p.begin(printer.get())) return {"Erreur d'imprimante"};
-        QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-        page.moveTo(0, 0);
-        bool colHeaders = prop("PrintColHeaders", 1) != 0, rowHeaders = prop("PrintRowHeaders", 1) != 0;
-        bool gridLines = prop("PrintGrid", 1) != 0, color = prop("PrintColor", 0) != 0;
-        bool border = prop("PrintBorder", 1) != 0, shadows = prop("PrintShadows", 1) != 0;
-        std::vector<int> cols;
-        if (rowHeaders) cols.push_back(0);
-        for (int c = 1; c <= g.MaxCols(); ++c)
-            if (!g.IsColHidden(c)) cols.push_back(c);
-        double res = printer->resolution() / 1440.0;  // device pixels per twip
-        double total = 0;
-        for (int c : cols) total += g.ColWidth(c) * ui::kTwipsPerColumnUnit;
-        double scale = total * res > page.width() ? page.width() / (total * res) : 1.0;
-        auto colW = [&](int c) { return g.ColWidth(c) * ui::kTwipsPerColumnUnit * res * scale; };
-        auto rowH = [&](int r) { return g.RowHeight(r) * 20 * res * scale; };
-        double y = 0, width = 0;
-        for (int c : cols) width += colW(c);
-        auto frame = [&] {  // around what the page holds
-            if (!border || y <= 0) return;
-            p.setPen(QPen(QColor(Qt::black), std::max(1.0, res * 15)));
-            p.drawRect(QRectF(0, 0, width, y));
-        };
-        auto drawRow = [&](int r) {
-            double x = 0, h = rowH(r);
-            for (int c : cols) {
-                QRectF cell(x, y, colW(c), h);
-                if (color && r > 0 && c > 0) p.fillRect(cell, ToQColor(g.BackColorAt(c, r)));
-                if ((r == 0 || c == 0) && shadows) p.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
-                QFont f = ToQFont(g.FontAt(c, r));
-                f.setPointSizeF(std::max(4.0, g.FontAt(c, r).Size * scale));
-                p.setFont(f);
-                p.setPen(color ? ToQColor(g.ForeColorAt(c, r)) : QColor(Qt::black));
-                const ui::CellFormat& fmt = g.Format(c, r);
-                int al = Qt::AlignVCenter | Qt::TextSingleLine;
-                al |= (r == 0 || c == 0 || fmt.hAlign == 2) ? Qt::AlignHCenter
-                      : (fmt.hAlign == 1 || fmt.type == ui::cell::Float || fmt.type == ui::cell::Integer ||
-                         fmt.type == ui::cell::Number || fmt.type == ui::cell::Currency)
-                          ? Qt::AlignRight
-                          : Qt::AlignLeft;
-                p.drawText(cell.adjusted(3, 0, -3, 0), al, QStr(g.Text(c, r)));
-                if (gridLines) {
-                    p.setPen(QPen(QColor(0x90, 0x90, 0x90), 0));
-                    p.drawRect(cell);
-                }
-                x += colW(c);
-            }
-            y += h;
-        };
-        for (int r = 1; r <= g.MaxRows(); ++r) {
-            if (g.IsRowHidden(r)) continue;
-            if (y == 0 && colHeaders) drawRow(0);
-            if (y + rowH(r) > page.height() && y > 0) {
-                frame();
-                printer->newPage();
-                y = 0;
-                if (colHeaders) drawRow(0);
-            }
-            drawRow(r);
+        try {
+            view_.app.PrintPages(ui::LayGridPages(g), ui::PrintMode::Default);
+        } catch (const std::exception& e) {
+            return {e.what()};
         }
-        if (g.MaxRows() == 0 && colHeaders) drawRow(0);
-        frame();
-        p.end();
         return {};
     }
     ui::OutputResult ExportToExcel(const ui::Grid& g, const std::string& file, const std::string& sheet,
@@ -212,7 +189,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ui::Printer> MakeQtPrinter(View::Impl& v) { return std::make_unique<QtPrinter>(v); }
+std::unique_ptr<ui::PageOutput> MakeQtPageOutput(View::Impl& v) { return std::make_unique<QtPageOutput>(v); }
 std::unique_ptr<ui::GridOutput> MakeQtGridOutput(View::Impl& v) { return std::make_unique<QtGridOutput>(v); }
 
 }  // namespace qtview

@@ -75,13 +75,13 @@ View::Impl::Impl(View& v, ui::App& a) : view(v), app(a) {
         Enter([this] { app.RunDueTimers(); });
         ScheduleTimer();
     });
-    printer = MakeQtPrinter(*this);
+    pageOutput = MakeQtPageOutput(*this);
     nextGridOutput = app.GetGridOutput();
     gridOutput = MakeQtGridOutput(*this);
     app.SetObserver(this);
     app.SetDialogs(this);
     app.SetModalLoop(this);
-    app.SetPrinter(printer.get());
+    app.SetPageOutput(pageOutput.get());
     app.SetGridOutput(gridOutput.get());
     app.GetScreen() = ScreenInTwips();
     qApp->installEventFilter(this);
@@ -97,7 +97,7 @@ View::Impl::~Impl() {
     if (app.Observer() == this) app.SetObserver(nullptr);
     if (app.Dialogs() == this) app.SetDialogs(nullptr);
     app.SetModalLoop(nullptr);
-    app.SetPrinter(nullptr);
+    app.SetPageOutput(nullptr);
     if (app.GetGridOutput() == gridOutput.get()) app.SetGridOutput(nextGridOutput);
     for (auto& [f, w] : windows) {
         w->Detach();

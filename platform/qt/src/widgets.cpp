@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
@@ -24,6 +26,7 @@
 #include "internal.h"
 #include "ui/data.h"
 #include "ui/grid.h"
+#include "ui/page.h"
 
 namespace qtview {
 
@@ -903,6 +906,149 @@ public:
     GridView* view_;
 };
 
+// The page view: a bar (first, previous, "n / N", next, last, zoom, print) over the current page.
+// Only the page in sight is made and drawn; it is kept until the page or the document changes.
+class PageArea : public QAbstractScrollArea {
+public:
+    explicit PageArea(ui::PageView& pv, QWidget* parent) : QAbstractScrollArea(parent), pv_(pv) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        viewport()->setAutoFillBackground(true);
+        QPalette pal = viewport()->palette();
+        pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        viewport()->setPalette(pal);
+    }
+    void Reset() {
+        cachedIndex_ = -1;
+        verticalScrollBar()->setValue(0);
+        Relayout();
+    }
+    void Relayout() {
+        Ensure();
+        QSize sz = PagePixels();
+        horizontalScrollBar()->setRange(0, std::max(0, sz.width() + 2 * kGap - viewport()->width()));
+        verticalScrollBar()->setRange(0, std::max(0, sz.height() + 2 * kGap - viewport()->height()));
+        horizontalScrollBar()->setPageStep(viewport()->width());
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setSingleStep(20);
+        viewport()->update();
+    }
+    double Scale() const {  // device pixels per twip
+        if (!have_) return 1.0 / 15;
+        double vw = std::max(50, viewport()->width() - 2 * kGap), vh = std::max(50, viewport()->height() - 2 * kGap);
+        switch (pv_.Zoom()) {
+        case ui::PageView::ZoomPageWidth: return vw / page_.width;
+        case ui::PageView::ZoomWholePage: return std::min(vw / page_.width, vh / page_.height);
+        default: return pv_.Zoom() / 100.0 / ui::kTwipsPerPixel;
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Relayout(); }
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+    void paintEvent(QPaintEvent*) override {
+        Ensure();
+        if (!have_) return;
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), QColor(0x80, 0x80, 0x80));
+        QSize sz = PagePixels();
+        int x = std::max(kGap, (viewport()->width() - sz.width()) / 2) - horizontalScrollBar()->value();
+        int y = kGap - verticalScrollBar()->value();
+        p.fillRect(QRect(x + 4, y + 4, sz.width(), sz.height()), QColor(0x50, 0x50, 0x50));
+        p.fillRect(QRect(x, y, sz.width(), sz.height()), Qt::white);
+        p.setClipRect(QRect(x, y, sz.width(), sz.height()));
+        DrawPage(p, page_, QPointF(x, y), Scale());
+    }
+
+private:
+    static constexpr int kGap = 12;
+    void Ensure() {
+        int want = pv_.CurrentPage() - 1;
+        if (want == cachedIndex_ && (want < 0 || have_)) return;
+        cachedIndex_ = want;
+        have_ = want >= 0;
+        if (have_) page_ = pv_.CurrentPageContent();
+    }
+    QSize PagePixels() const {
+        if (!have_) return {};
+        double s = Scale();
+        return QSize(static_cast<int>(page_.width * s), static_cast<int>(page_.height * s));
+    }
+    ui::PageView& pv_;
+    ui::Page page_;
+    int cachedIndex_ = -1;
+    bool have_ = false;
+};
+
+class PageViewView : public ControlView {
+public:
+    PageViewView(FormWindow& fw, ui::PageView& c, QWidget* parent) : ControlView(fw, c), pv_(c) {
+        auto* w = new QWidget(parent);
+        auto* col = new QVBoxLayout(w);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        auto* bar = new QWidget(w);
+        auto* lay = new QHBoxLayout(bar);
+        lay->setContentsMargins(4, 2, 4, 2);
+        lay->setSpacing(2);
+        auto button = [&](const QString& t, const QString& tip, std::function<void()> act) {
+            auto* b = new QToolButton(bar);
+            b->setText(t);
+            b->setToolTip(tip);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoRaise(true);
+            QObject::connect(b, &QToolButton::clicked, b, [this, act] { Enter(act); });
+            lay->addWidget(b);
+            return b;
+        };
+        button(QString::fromUtf8("|\u25C0"), QString::fromUtf8("Première page"), [this] { pv_.ShowFirstPage(); });
+        button(QString::fromUtf8("\u25C0"), QString::fromUtf8("Page précédente"), [this] { pv_.ShowPreviousPage(); });
+        label_ = new QLabel(bar);
+        label_->setMinimumWidth(90);
+        label_->setAlignment(Qt::AlignCenter);
+        lay->addWidget(label_);
+        button(QString::fromUtf8("\u25B6"), QString::fromUtf8("Page suivante"), [this] { pv_.ShowNextPage(); });
+        button(QString::fromUtf8("\u25B6|"), QString::fromUtf8("Dernière page"), [this] { pv_.ShowLastPage(); });
+        lay->addSpacing(16);
+        zoom_ = new QComboBox(bar);
+        zoom_->setFocusPolicy(Qt::NoFocus);
+        zoom_->addItem(QString::fromUtf8("Largeur de page"), int(ui::PageView::ZoomPageWidth));
+        zoom_->addItem(QString::fromUtf8("Page entière"), int(ui::PageView::ZoomWholePage));
+        zoom_->addItem(QString::fromUtf8("100 %"), 100);
+        QObject::connect(zoom_, &QComboBox::activated, zoom_, [this](int i) {
+            int z = zoom_->itemData(i).toInt();
+            Enter([this, z] { pv_.SetZoom(z); });
+        });
+        lay->addWidget(zoom_);
+        lay->addSpacing(16);
+        button(QString::fromUtf8("Imprimer"), QString::fromUtf8("Imprimer"), [this] { pv_.PrintReport(); });
+        lay->addStretch(1);
+        col->addWidget(bar);
+        area_ = new PageArea(pv_, w);
+        area_->setFocusPolicy(Qt::NoFocus);
+        col->addWidget(area_, 1);
+        widget = w;
+    }
+    void Sync(ui::Prop p) override {
+        ControlView::Sync(p);
+        bool all = p == ui::Prop::Other;
+        label_->setText(QStr(pv_.PageLabel()));
+        if (all || p == ui::Prop::Layout) {
+            int i = zoom_->findData(pv_.Zoom());
+            if (i < 0) {
+                zoom_->addItem(QString::number(pv_.Zoom()) + " %", pv_.Zoom());
+                i = zoom_->count() - 1;
+            }
+            zoom_->setCurrentIndex(i);
+        }
+        if (all || p == ui::Prop::List || p == ui::Prop::Value) area_->Reset();
+        else if (p == ui::Prop::Layout || p == ui::Prop::Geometry) area_->Relayout();
+    }
+    ui::PageView& pv_;
+    QLabel* label_;
+    QComboBox* zoom_;
+    PageArea* area_;
+};
+
 }  // namespace
 
 std::unique_ptr<ControlView> MakeControlView(FormWindow& fw, ui::Control& c, QWidget* parent) {
@@ -932,6 +1078,7 @@ std::unique_ptr<ControlView> MakeControlView(FormWindow& fw, ui::Control& c, QWi
     case K::DirList: v = std::make_unique<DirListView>(fw, static_cast<ui::DirList&>(c), parent); break;
     case K::DataSource: v = std::make_unique<DataSourceView>(fw, static_cast<ui::DataSource&>(c), parent); break;
     case K::Grid: v = std::make_unique<GridControlView>(fw, static_cast<ui::Grid&>(c), parent); break;
+    case K::PageView: v = std::make_unique<PageViewView>(fw, static_cast<ui::PageView&>(c), parent); break;
     case K::Timer:
     case K::Menu:
     case K::ImageList: return nullptr;

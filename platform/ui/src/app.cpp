@@ -22,22 +22,6 @@ long long SteadyClock::NowMs() const {
         .count();
 }
 
-void RecordingPrinter::Print(const std::string& line) {
-    open_ = true;
-    current_.push_back(line);
-}
-void RecordingPrinter::NewPage() {
-    pages.push_back(std::move(current_));
-    current_.clear();
-    open_ = true;
-}
-void RecordingPrinter::EndDoc() {
-    if (open_ || !current_.empty()) pages.push_back(std::move(current_));
-    current_.clear();
-    open_ = false;
-    ++documents;
-}
-
 App::App(std::string title) : title_(std::move(title)), steady_(std::make_unique<SteadyClock>()) {
     clock_ = steady_.get();
     previous_ = g_current;
@@ -437,9 +421,16 @@ void App::RunDueTimers() {
     }
 }
 
+PageOutput& App::GetPageOutput() { return pageOutput_ ? *pageOutput_ : RecordedPages(); }
+
+RecordingPageOutput& App::RecordedPages() {
+    if (!recordedPages_) recordedPages_ = std::make_unique<RecordingPageOutput>();
+    return *recordedPages_;
+}
+
 Printer& App::GetPrinter() {
     if (printer_) return *printer_;
-    if (!defaultPrinter_) defaultPrinter_ = std::make_unique<RecordingPrinter>();
+    if (!defaultPrinter_) defaultPrinter_ = std::make_unique<PagePrinter>([this]() -> PageOutput& { return GetPageOutput(); });
     return *defaultPrinter_;
 }
 

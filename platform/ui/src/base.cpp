@@ -82,6 +82,7 @@ std::string_view KindName(Kind k) {
     case Kind::DataSource: return "DataSource";
     case Kind::ImageList: return "ImageList";
     case Kind::Grid: return "Grid";
+    case Kind::PageView: return "PageView";
     }
     return "?";
 }

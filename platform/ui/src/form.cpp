@@ -47,6 +47,7 @@ std::unique_ptr<Control> MakeControl(Form& f, const ControlDesign& d) {
     case Kind::DataSource: return std::make_unique<DataSource>(f, d);
     case Kind::ImageList: return std::make_unique<ImageList>(f, d);
     case Kind::Grid: return std::make_unique<Grid>(f, d);
+    case Kind::PageView: return std::make_unique<PageView>(f, d);
     }
     throw Error(0, "unknown control kind");
 }

@@ -6,11 +6,12 @@
 #include <QColor>
 #include <QFont>
 #include <QPrinter>
+#include <QPainter>
 #include <QWidget>
 #include <memory>
 
 #include "qtview/view.h"
-#include "ui/base.h"
+#include "ui/page.h"
 
 namespace qtview {
 
@@ -26,6 +27,10 @@ int KeyCodeOf(int qtKey, Qt::KeyboardModifiers mods);
 QWidget* WindowWidget(View& view, ui::Form& form);
 // The widget of a control; nullptr for controls drawn without one (timers, menu items...).
 QWidget* ControlWidget(View& view, ui::Control& control);
+
+// Draws a page of the model with its top-left corner at origin (device pixels), scale device
+// pixels to the twip: the printer, PDF files, the page view and pictures of pages share it.
+void DrawPage(QPainter& p, const ui::Page& page, QPointF origin, double scale);
 
 // The printer the program prints on: the one chosen in the set-up dialog, else the platform's
 // default printer, else the PDF file of KORV_PRINT_TO_PDF. nullptr when there is none.

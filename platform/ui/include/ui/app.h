@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/page.h"
 
 namespace ui {
 
@@ -65,7 +66,7 @@ private:
     long long now_ = 0;
 };
 
-// The platform printer (default printer, no dialog).
+// The program's printer object (default printer, no dialog): lines of text in a font.
 class Printer {
 public:
     virtual ~Printer() = default;
@@ -74,23 +75,32 @@ public:
     virtual void Print(const std::string& line) = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
+    virtual void KillDoc() = 0;  // abandons the document started: nothing of it is printed
 };
-// A printer that keeps what it was given, page by page (tests; no view).
-class RecordingPrinter : public Printer {
+// The line printer laid on pages, sent through a page output: lines go down an A4 sheet from
+// its top margin in the current font, a full page goes on to the next, EndDoc sends the last.
+// The document starts with the first line (where a missing printer is found).
+class PagePrinter : public Printer {
 public:
-    void SetFont(const Font& f) override { font = f; }
-    void SetOrientation(int o) override { orientation = o; }
+    explicit PagePrinter(std::function<PageOutput&()> output) : output_(std::move(output)) {}
+    ~PagePrinter() override;
+    void SetFont(const Font& f) override { font_ = f; }
+    void SetOrientation(int o) override;
     void Print(const std::string& line) override;
     void NewPage() override;
     void EndDoc() override;
-    Font font;
-    int orientation = 1;
-    std::vector<std::vector<std::string>> pages;  // finished documents' pages, in order
-    int documents = 0;
+    void KillDoc() override;
+    static constexpr double kMargin = 567;  // twips, every side
 
 private:
-    std::vector<std::string> current_;
-    bool open_ = false;
+    void Begin();
+    void Flush();
+    std::function<PageOutput&()> output_;
+    PageOutput* open_ = nullptr;
+    Font font_{"Courier New", 10};
+    int orientation_ = 1;
+    Page page_;
+    double y_ = 0;
 };
 
 // What the view watches at program level.
@@ -235,9 +245,15 @@ public:
     std::optional<long long> NextTimerDue() const;
     void TimerChanged(Timer& t);
 
-    // --- Printer, grid output, drives ---
+    // --- Printer, pages, grid output, drives ---
     void SetPrinter(Printer* p) { printer_ = p; }
-    Printer& GetPrinter();
+    Printer& GetPrinter();  // by default the line printer on the page output
+    // The way out to paper: the view's, else a recording stand-in kept by the App.
+    void SetPageOutput(PageOutput* o) { pageOutput_ = o; }
+    PageOutput& GetPageOutput();
+    RecordingPageOutput& RecordedPages();  // the stand-in (used when no view set an output)
+    // Prints a document: false when a dialog was cancelled; a failure goes on up (killed doc).
+    bool PrintPages(const PageSource& doc, PrintMode mode) { return ui::PrintPages(GetPageOutput(), doc, mode); }
     void SetGridOutput(GridOutput* g) { gridOutput_ = g; }
     GridOutput* GetGridOutput() const { return gridOutput_; }
     std::vector<std::string> Drives() const { return drives_; }
@@ -287,7 +303,9 @@ private:
     Clock* clock_ = nullptr;
     std::vector<Timer*> timers_;
     Printer* printer_ = nullptr;
-    std::unique_ptr<RecordingPrinter> defaultPrinter_;
+    std::unique_ptr<PagePrinter> defaultPrinter_;
+    PageOutput* pageOutput_ = nullptr;
+    std::unique_ptr<RecordingPageOutput> recordedPages_;
     GridOutput* gridOutput_ = nullptr;
     std::vector<std::string> drives_{"c:"};
     AppObserver* observer_ = nullptr;

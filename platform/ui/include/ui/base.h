@@ -205,6 +205,7 @@ enum class Kind {
     DataSource,    // the data-source control
     ImageList,
     Grid,
+    PageView,      // pages of a document, one at a time (the report viewer)
 };
 std::string_view KindName(Kind k);
 

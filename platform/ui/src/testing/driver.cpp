@@ -355,6 +355,27 @@ std::string Driver::Text(std::string_view control) const {
         return c.Caption();
     }
 }
+std::string Driver::PageLabel(std::string_view view) const { return Get<PageView>(view).PageLabel(); }
+std::vector<std::string> Driver::PageLines(std::string_view view) const {
+    return Get<PageView>(view).CurrentPageContent().TextLines();
+}
+
+Driver& Driver::TurnPage(std::string_view view, std::string_view button) {
+    PageView& pv = Get<PageView>(view);
+    return Act([&] {
+        if (EqualsNoCase(button, "first")) pv.ShowFirstPage();
+        else if (EqualsNoCase(button, "previous")) pv.ShowPreviousPage();
+        else if (EqualsNoCase(button, "next")) pv.ShowNextPage();
+        else if (EqualsNoCase(button, "last")) pv.ShowLastPage();
+        else if (EqualsNoCase(button, "print")) pv.PrintReport();
+        else Fail("no page-view button " + std::string(button));
+    });
+}
+Driver& Driver::TurnPage(std::string_view view, int page) {
+    PageView& pv = Get<PageView>(view);
+    return Act([&] { pv.ShowNthPage(page); });
+}
+
 std::string Driver::Caption(std::string_view control) const { return Find(control).Caption(); }
 bool Driver::Visible(std::string_view control) const { return Find(control).EffectivelyVisible(); }
 bool Driver::Enabled(std::string_view control) const { return Find(control).EffectivelyEnabled(); }

@@ -86,6 +86,9 @@ public:
     Driver& MouseDown(std::string_view control, double x, double y, int button = kLeftButton, int shift = 0);
     Driver& MouseMove(std::string_view control, double x, double y, int button = 0, int shift = 0);
     Driver& MouseUp(std::string_view control, double x, double y, int button = kLeftButton, int shift = 0);
+    // Page views: the bar's buttons ("first", "previous", "next", "last", "print") or a page n
+    Driver& TurnPage(std::string_view view, std::string_view button);
+    Driver& TurnPage(std::string_view view, int page);
     // Time
     Driver& AdvanceClock(long long ms);   // runs the timers that fall due, in order
     Driver& DoEvents();
@@ -112,6 +115,9 @@ public:
     Color CellBackColor(std::string_view grid, int col, int row) const;
     Color CellForeColor(std::string_view grid, int col, int row) const;
     std::vector<std::string> GridRow(std::string_view grid, int row) const;  // columns 1..MaxCols
+    // A page view: its "n / N", and the text lines of its current page (Page::TextLines).
+    std::string PageLabel(std::string_view view) const;
+    std::vector<std::string> PageLines(std::string_view view) const;
     std::string FocusName() const;   // "NAME" or "NAME(i)" of the focused control; "" none
     const std::vector<ShownBox>& Boxes() const { return shown_; }   // every box shown so far
     std::string LastMessage() const;

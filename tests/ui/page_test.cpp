@@ -1,0 +1,155 @@
+// Pages and the one way out to paper: the line printer, grids laid on pages, the page view.
+#include <gtest/gtest.h>
+
+#include "ui/testing/driver.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Kind;
+using ui::testing::Driver;
+
+TEST(LinePrinter, LaysLinesOnPagesAndSendsThemAtTheEnd) {
+    ui::App app;
+    ui::Printer& p = app.GetPrinter();
+    p.SetFont(ui::Font{"Courier New", 10});
+    p.SetOrientation(2);
+    p.Print("LISTE DES ELEMENTS DE GAMME");
+    for (int i = 0; i < 80; ++i) p.Print("ligne " + std::to_string(i));
+    p.NewPage();
+    p.Print("dernière");
+    auto& rec = app.RecordedPages();
+    ASSERT_EQ(rec.documents.size(), 1u);
+    EXPECT_FALSE(rec.documents[0].ended);
+    p.EndDoc();
+    ASSERT_EQ(rec.Printed().size(), 1u);
+    const auto& pages = rec.documents[0].pages;
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_TRUE(pages[0].Landscape());
+    EXPECT_EQ(pages[0].TextLines().front(), "LISTE DES ELEMENTS DE GAMME");
+    // Lines go on where the page before ended, and stay inside the sheet.
+    int total = 0;
+    for (size_t i = 0; i + 1 < pages.size(); ++i) {
+        total += static_cast<int>(pages[i].texts.size());
+        for (const auto& t : pages[i].texts) EXPECT_LE(t.top + t.height, pages[i].height);
+    }
+    EXPECT_EQ(total, 81);
+    EXPECT_EQ(pages[1].TextLines().front().rfind("ligne", 0), 0u);
+    EXPECT_EQ(pages.back().TextLines(), std::vector<std::string>{"dernière"});
+}
+
+TEST(LinePrinter, KillDocAbandonsAndAMissingPrinterFailsAtTheFirstLine) {
+    ui::App app;
+    ui::Printer& p = app.GetPrinter();
+    p.Print("a");
+    p.KillDoc();
+    EXPECT_TRUE(app.RecordedPages().Printed().empty());
+    EXPECT_TRUE(app.RecordedPages().documents.at(0).killed);
+    p.EndDoc();  // nothing open: nothing sent
+    EXPECT_TRUE(app.RecordedPages().Printed().empty());
+
+    app.RecordedPages().noPrinter = true;
+    try {
+        p.Print("x");
+        FAIL() << "printing without a printer must fail";
+    } catch (const ui::Error& e) {
+        EXPECT_EQ(e.Number(), 482);
+        EXPECT_STREQ(e.what(), "Aucune imprimante n'est installée.");
+    }
+}
+
+ui::FormDesign ViewerDesign() {
+    ui::FormDesign d;
+    d.name = "FVUE";
+    d.width = 9000;
+    d.height = 7000;
+    d.controls = {
+        {.kind = Kind::PageView, .name = "PV", .width = 8800, .height = 6500},
+        {.kind = Kind::Grid, .name = "GRD", .width = 4000, .height = 2000,
+         .props = {{"MaxCols", 2}, {"MaxRows", 120}}},
+    };
+    return d;
+}
+
+std::shared_ptr<ui::VectorPageSource> ThreePages() {
+    std::vector<ui::Page> pages;
+    for (int i = 1; i <= 3; ++i) {
+        ui::Page p = ui::Paper::A4().Blank();
+        p.texts.push_back({.left = 500, .top = 500, .width = 3000, .height = 300, .text = "page " + std::to_string(i)});
+        pages.push_back(p);
+    }
+    return std::make_shared<ui::VectorPageSource>(pages, "essai");
+}
+
+TEST(PageView, TurnsPagesWithinTheDocument) {
+    ui::App app;
+    Driver d(app);
+    ui::Form& f = app.FormFromDesign(ViewerDesign());
+    f.Show();
+    auto& pv = f.Ctl<ui::PageView>("PV");
+    EXPECT_EQ(d.PageLabel("PV"), "0 / 0");
+    EXPECT_TRUE(d.PageLines("PV").empty());
+    pv.SetSource(ThreePages());
+    struct Step { const char* button; const char* label; };
+    for (Step s : {Step{"next", "2 / 3"}, Step{"next", "3 / 3"}, Step{"next", "3 / 3"}, Step{"first", "1 / 3"},
+                   Step{"previous", "1 / 3"}, Step{"last", "3 / 3"}, Step{"previous", "2 / 3"}}) {
+        d.TurnPage("PV", s.button);
+        EXPECT_EQ(d.PageLabel("PV"), s.label) << s.button;
+    }
+    EXPECT_EQ(d.PageLines("PV"), std::vector<std::string>{"page 2"});
+    d.TurnPage("PV", 99);
+    EXPECT_EQ(d.PageLabel("PV"), "3 / 3");
+}
+
+TEST(PageView, PrintsWithTheDialogAndReportsFailures) {
+    ui::App app;
+    Driver d(app);
+    ui::Form& f = app.FormFromDesign(ViewerDesign());
+    f.Show();
+    f.Ctl<ui::PageView>("PV").SetSource(ThreePages());
+    auto& rec = app.RecordedPages();
+    d.TurnPage("PV", "print");
+    ASSERT_EQ(rec.Printed().size(), 1u);
+    EXPECT_EQ(rec.Printed()[0]->pages.size(), 3u);
+    EXPECT_EQ(rec.Printed()[0]->job.mode, ui::PrintMode::PrintDialog);
+    EXPECT_EQ(rec.dialogsShown, 1);
+
+    rec.cancelDialogs = true;
+    d.TurnPage("PV", "print");
+    EXPECT_EQ(rec.Printed().size(), 1u);
+
+    rec.cancelDialogs = false;
+    rec.noPrinter = true;
+    d.ExpectMsgBox("Aucune imprimante", ui::vbOK);
+    d.TurnPage("PV", "print");
+    EXPECT_EQ(rec.Printed().size(), 1u);
+}
+
+TEST(GridPages, EveryVisibleRowWithHeadersOnEachPage) {
+    ui::App app;
+    ui::Form& f = app.FormFromDesign(ViewerDesign());
+    auto& g = f.Ctl<ui::Grid>("GRD");
+    g.SetText(1, 0, "Code");
+    g.SetText(2, 0, "Libellé");
+    for (int r = 1; r <= 120; ++r) {
+        g.SetText(1, r, "R" + std::to_string(r));
+        g.SetText(2, r, "ligne");
+    }
+    g.SetRow(5);
+    g.SetRowHidden(true);
+    g.SetProp("PrintRowHeaders", 0);
+    ui::VectorPageSource doc = ui::LayGridPages(g);
+    ASSERT_GE(doc.PageCount(), 2);
+    int rows = 0;
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        auto lines = doc.MakePage(i).TextLines();
+        EXPECT_EQ(lines.front(), "Code Libellé") << "page " << i + 1;
+        rows += static_cast<int>(lines.size()) - 1;
+        for (const auto& l : lines) EXPECT_NE(l, "R5 ligne");
+    }
+    EXPECT_EQ(rows, 119);
+    EXPECT_TRUE(app.PrintPages(doc, ui::PrintMode::Default));
+    EXPECT_EQ(app.RecordedPages().Printed().at(0)->pages.size(), static_cast<size_t>(doc.PageCount()));
+}
+
+}  // namespace
