@@ -1,0 +1,220 @@
+// The report engine: reader errors, formula values and refusals, data across files, layout.
+#include <gtest/gtest.h>
+
+#include "db_test_util.h"
+#include "report/report.h"
+
+namespace {
+
+using report::FValue;
+using report::Report;
+using report::ReportError;
+
+const char* kMinimal = "[Tables]\nT = T\n";
+
+TEST(ReportReader, ErrorsNameTheLineAndTheFault) {
+    struct Case { std::string text; std::string expected; };
+    const Case cases[] = {
+        {"", "ligne 0 : aucune table"},
+        {"[Report]\nPaper = Letter\n[Tables]\nT = T\n", "ligne 2 : papier inconnu : Letter"},
+        {"[Tables]\nT = T\n[Bands]\n", "ligne 3 : section inconnue : Bands"},
+        {"[Tables]\nT = T\nT = U\n", "ligne 3 : table en double : T"},
+        {"[Tables]\nT = T\n[Formulas]\nA = 1 +\n", "ligne 4 : formule incomplète"},
+        {"[Tables]\nT = T\n[Formulas]\nA = Sum({T.X})\n", "ligne 4 : nom inconnu : Sum"},
+        {"[Tables]\nT = T\n[Detail]\nHeight = 300\nField 0 0 100 200 {U.X}\n", "ligne 5 : table inconnue : {U.X}"},
+        {"[Tables]\nT = T\n[Detail]\nText 0 0 100 \"x\"\n", "ligne 4 : nombre attendu : \"x\""},
+        {"[Tables]\nT = T\n[Detail]\nText 0 0 100 200 \"x\" colour=red\n", "ligne 4 : option inconnue : colour"},
+        {"[Tables]\nT = T\n[Detail]\nSum 0 0 100 200 {T.X}\n", "ligne 4 : Sum va dans un pied"},
+        {"[Tables]\nT = T\nU = U\n[Links]\nLeft U.A = T.B\n", "ligne 5 : un lien joint une table"},
+        {"[Tables]\nT = T\n[Group2]\n{T.A}\n", "ligne 4 : groupes numérotés"},
+        {"[Tables]\nT = T\n[Group1Footer]\nHeight = 10\n", "ligne 0 : bande d'un groupe absent"},
+        {"[Tables]\nT = T\n[Formulas]\nA = {@B}\n", "ligne 4 : formule inconnue : {@B}"},
+        {"[Tables]\nT = T\n[Detail]\nText 0 0 10 10 \"sans fin\n", "ligne 4 : guillemets ou accolade sans fin"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Report::Parse(c.text, "essai.rpt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ReportError& e) {
+            EXPECT_NE(std::string(e.what()).find("essai.rpt, " + c.expected), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(Report::Load("/nonexistent/IMPX.rpt"), ReportError);
+    EXPECT_NO_THROW(Report::Parse(kMinimal));
+}
+
+TEST(Formulas, Values) {
+    report::Formatting fmt = report::PlainFormatting();
+    fmt.number = [](double v, std::string_view pattern) {  // decimal comma, as the system gives it
+        std::string s = report::PlainFormatting().number(v, pattern);
+        for (char& c : s)
+            if (c == '.') c = ',';
+        return s;
+    };
+    fmt.trad = [](std::string_view s) { return s == "lundi" ? std::string("Montag") : std::string(s); };
+    struct Case { const char* formula; const char* printed; };
+    const Case cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"7 / 2", "3,50"},
+        {"7 / 0", ""},                        // x / 0 is Null and prints empty
+        {"IsNull(7 / 0)", "Vrai"},
+        {"'D''Almeida'", "D'Almeida"},
+        {"\"Société \"\"Test\"\"\"", "Société \"Test\""},
+        {"'a' & 1.5 & 'b'", "a1,50b"},
+        {"date(2024,6,3) + 5", "08/06/2024"},
+        {"date(2024,6,8) - date(2024,6,3)", "5"},
+        {"ToText(date(2024,6,3), 'dddd dd/mm')", "Montag 03/06"},
+        {"ToText(date(2024,6,4), 'dddd')", "mardi"},
+        {"ToText(12.345, '0.0')", "12,3"},
+        {"ToNumber( 23) + 1", "24"},
+        {"ToNumber('1,5') * 2", "3"},
+        {"if 2 > 1 and not (1 = 2) then 'oui' else 'non'", "oui"},
+        {"if 'b' < 'a' or False then 'oui' else 'non'", "non"},
+        {"Trim('  x  ') & '|'", "x|"},
+        {"date(2024,2,30)", ""},
+        {"-3 + 1", "-2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            EXPECT_EQ(report::Print(report::Evaluate(c.formula, fmt), "", fmt), c.printed) << c.formula;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.formula << ": " << e.what();
+        }
+    }
+    for (const char* refused : {"Sum(1)", "1 +", "'abc", "{T.F}", "1 ! 2", "ToText()", "if 1 then 2", "date(1,2)"})
+        EXPECT_THROW(report::Evaluate(refused), ReportError) << refused;
+}
+
+// A workshop's hours in one file, section labels and an optional job table in others.
+class ReportData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using namespace dbtest;
+        auto main = db::Database::Create(dir / "hours.mdb");
+        main.CreateTable({"H", {Text("OPE", 4), DateField("DAY"), Text("SEC", 4), Num("HRS", db::FieldType::Double), Text("AFF", 8)}, {}});
+        struct Row { const char* ope; int day; const char* sec; std::optional<double> hrs; const char* aff; };
+        const Row rows[] = {{"B", 3, "MEC", 2, "A1"}, {"A", 4, "PEI", 1.5, "A2"}, {"A", 3, "MEC", 3, "A1"},
+                            {"B", 4, "XXX", std::nullopt, "Z9"}, {"C", 5, "MEC", 4, "A1"}};
+        for (const auto& r : rows)
+            main.Execute("INSERT INTO H (OPE, DAY, SEC, HRS, AFF) VALUES (?, ?, ?, ?, ?)",
+                         {r.ope, db::Date::FromYmd(2024, 6, r.day), r.sec, r.hrs ? db::Value(*r.hrs) : db::Value(), r.aff});
+        auto ref = db::Database::Create(dir / "ref.mdb");
+        ref.CreateTable({"S", {Text("CODE", 4), Text("LIB", 30)}, {}});
+        ref.Execute("INSERT INTO S VALUES ('MEC', 'Mécanique')");
+        ref.Execute("INSERT INTO S VALUES ('PEI', 'Peinture')");
+        auto jobs = db::Database::Create(dir / "jobs.mdb");
+        jobs.CreateTable({"J", {Text("NUM", 8), Text("CLI", 20)}, {}});
+        jobs.Execute("INSERT INTO J VALUES ('A1', 'Garage Martin')");
+    }
+    std::string Path(const char* f) { return (dir / f).string(); }
+    Report Template(const std::string& bands) {
+        Report r = Report::Parse(
+            "[Report]\nOrientation = Portrait\nMargins = 500, 500, 500, 500\n"
+            "[Tables]\nH = H\nS = S\nJ = J\n"
+            "[Links]\nLeft H.SEC = S.CODE\nLeft Optional H.AFF = J.NUM\n"
+            "[Formulas]\nTitre = 'Heures'\nDouble = {H.HRS} * 2\nOpe = 'Opérateur ' & {H.OPE}\n"
+            "Pages = ToText(PageNumber) & ' / ' & ToText(TotalPageCount)\n"
+            "[Group1]\n{H.OPE}\n" + bands);
+        r.SetTableLocation(1, Path("hours.mdb"));
+        r.SetTableLocation(2, Path("ref.mdb"));
+        return r;
+    }
+    dbtest::TempDir dir;
+};
+
+TEST_F(ReportData, LayoutByOperatorWithSums) {
+    Report r = Template(
+        "[Sort]\n{H.DAY}\n"
+        "[PageHeader]\nHeight = 300\nField 0 0 3000 300 {@Titre}\n"
+        "[Group1Header]\nHeight = 300\nField 0 0 1000 300 {@Ope}\n"
+        "[Detail]\nHeight = 250\nField 200 0 1200 250 {H.DAY}\nField 1500 0 2000 250 {S.LIB}\n"
+        "Field 3600 0 800 250 {H.HRS} pattern=\"0.00\"\nField 4500 0 2000 250 {J.CLI}\n"
+        "[Group1Footer]\nHeight = 300\nSum 3600 0 800 300 {H.HRS} pattern=\"0.00\"\nCount 4500 0 500 300 {H.HRS}\n"
+        "[ReportFooter]\nHeight = 300\nText 0 0 1000 300 \"Total\"\nSum 3600 0 800 300 {@Double} pattern=\"0.0\"\n"
+        "[PageFooter]\nHeight = 300\nField 0 0 2000 300 {@Pages}\n");
+    // The job table has no location: its optional link is left out and its field prints empty.
+    auto doc = r.Run(report::PlainFormatting());
+    ASSERT_EQ(doc->PageCount(), 1);
+    std::vector<std::string> expected = {
+        "Heures",
+        "Opérateur A",
+        "03/06/2024 Mécanique 3.00",
+        "04/06/2024 Peinture 1.50",
+        "4.50 2",
+        "Opérateur B",
+        "03/06/2024 Mécanique 2.00",
+        "04/06/2024",            // no section label, no hours: Null prints empty
+        "2.00 1",                // the Null is not counted
+        "Opérateur C",
+        "05/06/2024 Mécanique 4.00",
+        "4.00 1",
+        "Total 21.0",
+        "1 / 1",
+    };
+    EXPECT_EQ(doc->MakePage(0).TextLines(), expected);
+
+    // With the job file located, the customer comes through the attached file.
+    r.SetTableLocation(3, Path("jobs.mdb"));
+    auto withJobs = r.Run(report::PlainFormatting());
+    EXPECT_EQ(withJobs->MakePage(0).TextLines().at(2), "03/06/2024 Mécanique 3.00 Garage Martin");
+}
+
+TEST_F(ReportData, PagesBreakBetweenBandsAndKeepHeadersWithTheirRows) {
+    // A page body of 1000 twips: header 300 + detail 250 each.
+    auto make = [&](const std::string& extra) {
+        Report r = Report::Parse(
+            "[Report]\nMargins = 0, 0, 0, 0\n[Tables]\nH = H\n[Formulas]\nG = 'G ' & {H.OPE}\n[Sort]\n{H.DAY}\n[Group1]\n{H.OPE}\n"
+            "[Group1Header]\nHeight = 300\nField 0 0 1000 300 {@G}\n"
+            "[Detail]\nHeight = 250\nField 0 0 1000 250 {H.SEC}\n"
+            "[Group1Footer]\nHeight = 250\nSum 0 0 1000 250 {H.HRS} pattern=\"0.0\"\n" + extra);
+        r.SetTableLocation(1, Path("hours.mdb"));
+        return r;
+    };
+    // Sheet 1000 twips high with a 1000 page footer and header... use the paper margins instead.
+    Report r = make("[PageHeader]\nHeight = 15838\n[PageFooter]\nHeight = 0\n");  // 16838 - 15838 = 1000 left
+    auto doc = r.Run(report::PlainFormatting());
+    std::vector<std::vector<std::string>> pages;
+    for (int i = 0; i < doc->PageCount(); ++i) pages.push_back(doc->MakePage(i).TextLines());
+    // Page 1: A's header and rows (800); its footer (250) goes on. Page 2: footer, B's header
+    // with its first row (800); XXX goes on. Page 3: XXX, B's footer (500); C's header would fit
+    // (800) but not with its row, so it moves with it to page 4.
+    std::vector<std::vector<std::string>> expected = {
+        {"G A", "MEC", "PEI"},
+        {"4.5", "G B", "MEC"},
+        {"XXX", "2.0"},
+        {"G C", "MEC", "4.0"},
+    };
+    EXPECT_EQ(pages, expected);
+    // Pages are made alike whatever the order they are asked in.
+    EXPECT_EQ(doc->MakePage(1).TextLines(), expected[1]);
+    EXPECT_EQ(doc->MakePage(0).TextLines(), expected[0]);
+}
+
+TEST_F(ReportData, SelectionSortAndRefusals) {
+    Report r = Report::Parse("[Tables]\nH = H\nS = S\n[Links]\nLeft H.SEC = S.CODE\n"
+                             "[Formulas]\nMin = 0\n[Detail]\nHeight = 200\nField 0 0 900 200 {H.OPE}\n");
+    r.SetTableLocation(1, Path("hours.mdb"));
+    // S is used by nothing: it needs no location and is not read.
+    r.SetSelectionFormula("{H.HRS} > {@Min} and {H.SEC} <> 'PEI'");
+    r.AddSortField(1, "OPE");
+    EXPECT_EQ(r.Run(report::PlainFormatting())->MakePage(0).TextLines(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_THROW(r.SetSelectionFormula("{H.HRS} >"), ReportError);
+    EXPECT_THROW(r.SetFormulaText(1, "Bogus(1)"), ReportError);
+    EXPECT_EQ(r.FormulaText(1), "0");  // a refused text leaves the formula as it was
+    EXPECT_EQ(r.FormulaName(1), "{@Min}");
+
+    Report needsS = Report::Parse("[Tables]\nH = H\nS = S\n[Links]\nLeft H.SEC = S.CODE\n"
+                                  "[Detail]\nHeight = 200\nField 0 0 900 200 {S.LIB}\n");
+    needsS.SetTableLocation(1, Path("hours.mdb"));
+    try {
+        needsS.Run(report::PlainFormatting());
+        ADD_FAILURE() << "a used table without location must be refused";
+    } catch (const ReportError& e) {
+        EXPECT_STREQ(e.what(), "La table S n'a pas d'emplacement.");
+    }
+    needsS.SetTableLocation(2, Path("missing.mdb"));
+    EXPECT_THROW(needsS.Run(report::PlainFormatting()), db::Error);
+}
+
+}  // namespace
