@@ -107,6 +107,7 @@ ControlLine UpDown(std::string n, Rect at) { return {Kind::UpDown, std::move(n),
 ControlLine DriveList(std::string n, Rect at) { return {Kind::DriveList, std::move(n), at}; }
 ControlLine DirList(std::string n, Rect at) { return {Kind::DirList, std::move(n), at}; }
 ControlLine Grid(std::string n, Rect at) { return {Kind::Grid, std::move(n), at}; }
+ControlLine PageView(std::string n, Rect at) { return {Kind::PageView, std::move(n), at}; }
 ControlLine ImageList(std::string n) { return {Kind::ImageList, std::move(n)}; }
 
 ControlLine Timer(std::string n, int intervalMs) {

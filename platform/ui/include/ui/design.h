@@ -116,6 +116,7 @@ ControlLine UpDown(std::string name, Rect at);
 ControlLine DriveList(std::string name, Rect at);
 ControlLine DirList(std::string name, Rect at);
 ControlLine Grid(std::string name, Rect at);
+ControlLine PageView(std::string name, Rect at);  // pages of a document, one at a time
 ControlLine ImageList(std::string name);
 ControlLine Timer(std::string name, int intervalMs = 0);
 // A data source, hidden as the windows keep them; its query is set when given.
