@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 #include "internal.h"
 
@@ -19,10 +21,27 @@ QWidget* OwnerWindow(View::Impl& v) {
     return QApplication::activeWindow();
 }
 
+// A message box in the middle of the screen, as the platform shows them, not over its owner (the
+// main menu is a strip along the top of the screen).
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);  // sizes the box to its text
+        const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                          : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect area = screen->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+};
+
 }  // namespace
 
 int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
-    QMessageBox box(OwnerWindow(*this));
+    CentredBox box(OwnerWindow(*this));
     box.setWindowTitle(QStr(title));
     box.setText(QStr(prompt));
     box.setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 // the menu bar, the client area with the controls, z-order, and its picture.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -179,6 +180,7 @@ void FormWindow::FillMenu(QMenu* menu, ui::Menu& item) {
             a = menu->addSeparator();
         } else if (!sub->Items().empty()) {
             QMenu* m = menu->addMenu(QStr(sub->Caption()));
+            m->setSeparatorsCollapsible(false);  // a menu may begin with a separator
             FillMenu(m, *sub);
             QObject::connect(m, &QMenu::aboutToShow, m, [this, sub] {
                 if (!dead) view.Enter([sub] { sub->UserClick(); });
@@ -212,6 +214,7 @@ void FormWindow::BuildMenus() {
             });
         } else {
             QMenu* m = menuBar_->addMenu(QStr(top->Caption()));
+            m->setSeparatorsCollapsible(false);  // a menu may begin with a separator
             FillMenu(m, *top);
             QObject::connect(m, &QMenu::aboutToShow, m, [this, top] {
                 if (!dead) view.Enter([top] { top->UserClick(); });
@@ -259,8 +262,67 @@ void FormWindow::SyncMenu(ui::Menu& m) {
     }
 }
 
+void FormWindow::SelectMenuBar() {
+    if (!menuBar_ || menuBar_->isHidden()) return;
+    // The toolkit enters the bar's keyboard mode only from Alt pressed then let go, which it
+    // watches on the window: the same events, sent to the window, past the model.
+    const bool passing = view.passKeys;
+    view.passKeys = true;
+    for (QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+        QKeyEvent press(t, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(this, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
+    view.passKeys = passing;
+}
+
+namespace {
+
+// The titles of the bar, in its order, whose mnemonic is the key's letter and that can be chosen.
+std::vector<QAction*> TitlesWithMnemonic(const QMenuBar* bar, int qtKey) {
+    std::vector<QAction*> out;
+    if (!bar || bar->isHidden() || qtKey < Qt::Key_A || qtKey > Qt::Key_Z) return out;
+    const QChar letter(static_cast<char16_t>(qtKey));
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || !a->isEnabled()) continue;
+        const QString text = a->text();
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != u'&') continue;
+            if (text[i + 1] == u'&') {
+                ++i;
+                continue;
+            }
+            if (text[i + 1].toUpper() == letter) out.push_back(a);
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QAction* FormWindow::ActiveTitle() const { return menuBar_ ? menuBar_->activeAction() : nullptr; }
+
+bool FormWindow::SharesMnemonic(int qtKey) const { return TitlesWithMnemonic(menuBar_, qtKey).size() > 1; }
+
+bool FormWindow::OpenSharedMnemonic(int qtKey, QAction* before) {
+    const std::vector<QAction*> titles = TitlesWithMnemonic(menuBar_, qtKey);
+    if (titles.size() < 2) return false;
+    // The first in the bar's order, or the one after the title open or highlighted (before Alt,
+    // pressed with the letter, closed its menu).
+    QAction* next = titles.front();
+    QAction* current = menuBar_->activeAction() ? menuBar_->activeAction() : before;
+    auto at = std::find(titles.begin(), titles.end(), current);
+    if (at != titles.end() && at + 1 != titles.end()) next = *(at + 1);
+    if (!menuBar_->activeAction()) SelectMenuBar();  // not in use yet
+    menuBar_->setActiveAction(next);
+    return true;
+}
+
 QMenu* FormWindow::MenuFor(ui::Menu& m) {
     auto* menu = new QMenu(this);
+    menu->setSeparatorsCollapsible(false);
     for (ui::Menu* sub : m.Items()) {
         if (!sub->Visible()) continue;
         if (sub->IsSeparator()) {

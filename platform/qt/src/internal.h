@@ -62,6 +62,8 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     std::vector<QEventLoop*> loops;            // main loop then nested modal loops
     QTimer timer;                              // the model's next timer
     bool inEnter = false;
+    bool passKeys = false;  // keys the view itself sends to the toolkit: the model does not see them
+    QPointer<QAction> titleBeforeAlt;  // the menu bar's title in use when Alt was pressed in its menu
     int overrideCursors = 0;
     std::string printerName;                   // chosen in the set-up dialog
     int printerOrientation = 0;
@@ -169,6 +171,13 @@ public:
     // Renders the window into an image: the client, with a drawn frame when asked.
     QImage Render(bool withFrame);
     int MenuBarHeight() const;
+    // The menu bar as the keyboard reaches it: selected with its first title highlighted (as when
+    // Alt is pressed and let go); the titles whose mnemonic is that key, when there are several;
+    // the next of those opened (a menu) or highlighted (an item of the bar), true when done.
+    void SelectMenuBar();
+    bool SharesMnemonic(int qtKey) const;
+    bool OpenSharedMnemonic(int qtKey, QAction* before = nullptr);
+    QAction* ActiveTitle() const;  // the title of the bar open or highlighted; nullptr none
 
     // FormObserver
     void ControlChanged(ui::Control& c, ui::Prop p) override;

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -49,12 +51,39 @@ ui::Screen ScreenInTwips() {
 
 namespace {
 
+// Menus as the platform draws them. The style draws a title of the menu bar highlighted only while
+// its menu is open: the bar selected from the keyboard (Alt, F10) shows its current title
+// highlighted too. A separator takes half a line, so that one beginning a menu shows.
+class MenuLook : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Separator)
+            s.setHeight(std::max(s.height(), 9));
+        return s;
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item && (item->state & State_Selected) && widget && widget->hasFocus()) {
+            QStyleOptionMenuItem selected = *item;
+            selected.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &selected, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 // One look for every window of the program, whatever the desktop: a flat light style with the
 // system colours of the model and its default font.
 void ApplyLook() {
     if (qApp->property("korvLook").toBool()) return;
     qApp->setProperty("korvLook", true);
-    if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
+    if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(new MenuLook(s));
     QPalette pal = QApplication::palette();
     pal.setColor(QPalette::Window, ToQColor(ui::kButtonFace));
     pal.setColor(QPalette::Button, ToQColor(ui::kButtonFace));
@@ -316,6 +345,29 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
         t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove &&
         t != QEvent::MouseButtonDblClick && t != QEvent::WindowActivate)
         return false;
+    const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+    if (key && passKeys) return false;
+    if (key && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt && t == QEvent::KeyRelease) titleBeforeAlt = nullptr;
+    if (key && (qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w))) {
+        // A menu bar or a menu in use handles its own keys (arrows between the titles and the
+        // items, Enter, Esc, letters); the model does not see them. A letter with Alt that several
+        // titles share goes on to the next of them, from a menu open as well (the toolkit closes
+        // the menu on Alt: the title it belonged to is kept until Alt is let go).
+        auto* ke = static_cast<QKeyEvent*>(e);
+        FormWindow* owner = nullptr;
+        for (QWidget* p = w; p && !owner; p = p->parentWidget()) owner = dynamic_cast<FormWindow*>(p);
+        if (t == QEvent::ShortcutOverride && owner && !owner->dead && (ke->modifiers() & Qt::AltModifier) &&
+            owner->SharesMnemonic(ke->key())) {
+            e->accept();  // not the toolkit's shortcut: it would open the same title again
+            return true;
+        }
+        if (t == QEvent::KeyPress && owner && !owner->dead) {
+            if (ke->key() == Qt::Key_Alt) titleBeforeAlt = owner->ActiveTitle();
+            else if ((ke->modifiers() & Qt::AltModifier) && owner->OpenSharedMnemonic(ke->key(), titleBeforeAlt))
+                return true;
+        }
+        return false;
+    }
     auto* fw = dynamic_cast<FormWindow*>(w->window());
     if (!fw || fw->dead) return false;
     ui::Form& form = fw->form;
@@ -329,9 +381,11 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
         if (o == fw && !fw->dead) QTimer::singleShot(0, fw, [fw] { fw->FocusModel(); });
         return false;
     case QEvent::ShortcutOverride: {
-        // Keys without Alt belong to the model, not to the widgets' shortcuts.
+        // Keys without Alt belong to the model, not to the widgets' shortcuts. Alt alone goes on
+        // to the menu bar, which selects itself when the key is let go. A letter with Alt that
+        // several titles of the menu bar share is the model's first (see KeyPress).
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (!(ke->modifiers() & Qt::AltModifier)) {
+        if (!(ke->modifiers() & Qt::AltModifier) || fw->SharesMnemonic(ke->key())) {
             e->accept();
             return true;
         }
@@ -341,8 +395,16 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
         auto* ke = static_cast<QKeyEvent*>(e);
         ui::KeyStroke k = KeyStrokeOf(ke->key(), ke->modifiers(), ke->text());
         if (k.keyCode == 0 && k.ch == 0) return true;
-        Enter([this, k] { app.DeliverKey(k); });
+        int left = 0;
+        Enter([this, k, &left] { left = app.DeliverKey(k); });
         Clipboard(k);
+        // What the platform does with a key the window's handlers left: F10 selects the menu bar
+        // (the windows that save with F10 swallow it), Alt with a letter that several titles share
+        // opens the next of them.
+        if (left != 0 && !fw->dead && !app.Ended()) {
+            if (left == ui::key::F10 && k.shift == 0) fw->SelectMenuBar();
+            else if (k.shift & ui::kAltMask) fw->OpenSharedMnemonic(ke->key());
+        }
         return true;
     }
     case QEvent::KeyRelease:

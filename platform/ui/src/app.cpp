@@ -251,15 +251,15 @@ void App::SendKeys(std::string_view text) {
     if (depth_ == 0) ProcessKeyQueue();
 }
 
-void App::DeliverKey(const KeyStroke& k) {
+int App::DeliverKey(const KeyStroke& k) {
     Form* f = activeForm_;
-    if (!f || ended_) return;
+    if (!f || ended_) return 0;
     Control* c = focused_;
     bool plainTab = k.keyCode == key::Tab && (k.shift & (kCtrlMask | kAltMask)) == 0;
     auto* grid = dynamic_cast<Grid*>(c);
     if (plainTab && !(grid && grid->ProcessTab())) {
         MoveFocus(*f, f->NextInTabOrder(c, (k.shift & kShiftMask) != 0));
-        return;
+        return 0;
     }
     // The window's own handlers get the key first when it previews its controls' keys, and alone
     // when none of its controls has the focus (the window itself has it).
@@ -268,18 +268,19 @@ void App::DeliverKey(const KeyStroke& k) {
     int code = k.keyCode;
     if (code != 0) {
         if (toWindow) f->Form_KeyDown(code, k.shift);
-        if (f->IsUnloaded() || activeForm_ != f) return;
+        if (f->IsUnloaded() || activeForm_ != f) return 0;
         c = focused_;
         if (code != 0 && c && !windowHasFocus) c->KeyDown(code, k.shift);
-        if (f->IsUnloaded() || activeForm_ != f) return;
+        if (f->IsUnloaded() || activeForm_ != f) return 0;
     }
+    const int left = code;
     int ascii = static_cast<int>(k.ch);
     if (ascii != 0) {
         if (toWindow) f->Form_KeyPress(ascii);
-        if (f->IsUnloaded() || activeForm_ != f) return;
+        if (f->IsUnloaded() || activeForm_ != f) return 0;
         c = focused_;
         if (ascii != 0 && c && !windowHasFocus) c->KeyPress(ascii);
-        if (f->IsUnloaded() || activeForm_ != f) return;
+        if (f->IsUnloaded() || activeForm_ != f) return 0;
     }
     c = focused_;
     KeyStroke eff{code, k.shift, static_cast<char32_t>(ascii)};
@@ -303,6 +304,7 @@ void App::DeliverKey(const KeyStroke& k) {
         if (toWindow) f->Form_KeyUp(up, k.shift);
         if (up != 0 && focused_ && !windowHasFocus && !f->IsUnloaded()) focused_->KeyUp(up, k.shift);
     }
+    return left;
 }
 
 void App::ProcessKeyQueue() {

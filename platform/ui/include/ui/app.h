@@ -194,7 +194,8 @@ public:
     void SendKeys(std::string_view text);   // queued; run after the current handler returns
     bool KeysPending() const { return !keyQueue_.empty(); }
     // Delivers one keystroke to the focused control now (KeyDown, KeyPress, default, KeyUp).
-    void DeliverKey(const KeyStroke& k);
+    // Returns the key code the KeyDown handlers left (0: a handler swallowed the key).
+    int DeliverKey(const KeyStroke& k);
     // Lets pending events run (queued keys, due timers) without re-entering a running handler.
     void DoEvents();
 
