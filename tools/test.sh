@@ -16,4 +16,5 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DKORV_FUZZ=ON -DKORV_WITH_QT=OFF -DKORV_WITH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$JOBS" --target fuzz_jet_sql
 mkdir -p build-fuzz/corpus
-build-fuzz/tests/fuzz_jet_sql -max_total_time=60 -print_final_stats=0 build-fuzz/corpus tests/dbsql/fuzz_corpus 2>&1 | tail -n 3
+build-fuzz/tests/fuzz_jet_sql -max_total_time=60 -print_final_stats=0 build-fuzz/corpus tests/dbsql/fuzz_corpus \
+  tests/dbsql/fuzz_regressions 2>&1 | tail -n 3

@@ -27,7 +27,8 @@ inline constexpr int Err_Overflow = 6;         // "Dépassement de capacité"
 std::string Quote_Sql(std::string_view text);
 
 // A number typed with "," or "." as decimal separator. Blank text gives 0; a text that is not a
-// number throws Runtime_Error(Err_Type_Mismatch).
+// number ("inf" and "nan" included) throws Runtime_Error(Err_Type_Mismatch), a number too large
+// for a double Runtime_Error(Err_Overflow).
 double Text_To_Double(std::string_view text);
 
 // True when the user's decimal separator is ",".

@@ -22,7 +22,9 @@ void Set_Data_Controls(ui::Form& form, const std::string& databasePath);
 namespace core {
 
 // Points the core's message boxes and program end at the window model's application object
-// (App::MsgBox, App::End). Both programs call it once their App exists.
+// (App::MsgBox, App::End), and shows the hourglass (App::MousePointer) while a statement waits for
+// a lock another program holds. Both programs call it once their App exists, on the thread that
+// runs their windows.
 void Connect_Host_To_App();
 
 }  // namespace core

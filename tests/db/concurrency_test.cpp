@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "db_test_util.h"
 
@@ -128,6 +129,80 @@ TEST(DbProcesses, AProgramKilledMidTransactionLeavesNoHalfChange) {
     EXPECT_EQ(half2.RecordCount(), 0);
     // And the file takes writes again.
     AddHour(d, db::Date::FromYmd(2024, 3, 2), "OP", "B", "S1", 1);
+}
+
+// The calls of the lock-wait hook, in order; the hook is removed at the end of the scope.
+class WaitSigns {
+public:
+    explicit WaitSigns(std::function<void()> onWait = {}) : onWait_(std::move(onWait)) {
+        db::SetLockWaitHook([this](bool waiting) {
+            calls_.push_back(waiting);
+            if (waiting && onWait_) onWait_();
+        });
+    }
+    ~WaitSigns() { db::SetLockWaitHook({}); }
+    const std::vector<bool>& Calls() const { return calls_; }
+
+private:
+    std::function<void()> onWait_;
+    std::vector<bool> calls_;
+};
+
+TEST(DbProcesses, AWaitForAnotherProgramsLockIsSignalledFromBeginToEnd) {
+    TempDir dir;
+    auto file = (dir / "PROD.MDB").string();
+    {
+        auto d = db::Database::Create(file);
+        CreateHours(d);
+    }
+    auto d = db::Database::Open(file);
+    AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
+    EXPECT_EQ(WaitSigns().Calls(), std::vector<bool>{});  // no wait, no sign
+
+    Peer holder({"holdwrite", file});
+    ASSERT_TRUE(holder.Ready());
+    // The other program ends its transaction only once this one shows it waits.
+    WaitSigns signs([&] { EXPECT_EQ(holder.Finish(), 0); });
+    AddHour(d, db::Date::FromYmd(2024, 3, 2), "OP", "B", "S1", 2);
+    EXPECT_EQ(signs.Calls(), (std::vector<bool>{true, false}));
+    auto rs = d.OpenRecordset("SELECT THEU_NumAff FROM THEU ORDER BY THEU_NumAff", db::RecordsetType::Snapshot);
+    EXPECT_EQ(Column(rs, "THEU_NumAff"), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(DbProcesses, ALockHeldTooLongFailsInFrenchAndKeepsWhatWasTyped) {
+    TempDir dir;
+    auto file = (dir / "PROD.MDB").string();
+    {
+        auto d = db::Database::Create(file);
+        CreateHours(d);
+        AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
+    }
+    auto d = db::Database::Open(file);
+    auto rs = d.OpenRecordset("SELECT * FROM THEU", db::RecordsetType::Dynaset);
+    Peer holder({"holdwrite", file});
+    ASSERT_TRUE(holder.Ready());
+    rs.Edit();
+    rs.Set("THEU_NbrHRea", 7.5);
+    {
+        WaitSigns signs;
+        try {
+            rs.Update();
+            ADD_FAILURE() << "written while another program holds the lock";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::Locked);
+            EXPECT_EQ(e.Description(),
+                      "Mise à jour impossible ; les données sont actuellement verrouillées par un autre programme.");
+        }
+        EXPECT_EQ(signs.Calls(), (std::vector<bool>{true, false}));
+    }
+    // The edit is still there: once the other program is done, the same Update writes it.
+    EXPECT_EQ(rs.GetEditMode(), db::EditMode::Editing);
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 7.5);
+    EXPECT_EQ(holder.Finish(), 0);
+    rs.Update();
+    auto check = d.OpenRecordset("SELECT THEU_NbrHRea FROM THEU", db::RecordsetType::Snapshot);
+    ASSERT_EQ(check.RecordCount(), 1);
+    EXPECT_EQ(check.Get("THEU_NbrHRea").AsDouble(), 7.5);
 }
 
 TEST(DbProcesses, ExclusiveOpenAgainstOtherPrograms) {

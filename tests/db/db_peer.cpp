@@ -3,6 +3,8 @@
 //   db_peer readwrite FILE OPERATOR N    reads the table and accumulates into its own rows
 //   db_peer hold FILE exclusive|shared   opens the file and waits until its standard input closes
 //   db_peer halftrans FILE               begins a transaction, deletes every row, says "ready", waits
+//   db_peer holdwrite FILE               holds the write lock in a transaction until its standard
+//                                        input closes, then rolls it back
 // Exit status 0 when all went well; the error is printed otherwise.
 #include <unistd.h>
 
@@ -64,6 +66,17 @@ int Run(int argc, char** argv) {
         std::cout << "ready" << std::endl;
         std::string line;
         std::getline(std::cin, line);
+        return 0;
+    }
+    if (what == "holdwrite") {
+        auto d = db::Database::Open(file);
+        d.BeginTrans();
+        d.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec) VALUES (?, 'HOLD', 'X', 'S1')",
+                  {Day(0)});
+        std::cout << "ready" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        d.Rollback();
         return 0;
     }
     if (what == "halftrans") {

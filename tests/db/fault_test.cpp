@@ -1,6 +1,9 @@
 // Faults: each a clear db::Error, nothing written, no crash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "db_test_util.h"
 
 using namespace dbtest;
@@ -45,6 +48,70 @@ TEST(DbFaults, RefusedStatementsWriteNothing) {
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Get("THEU_CodOpe").AsText(), "OP1");
     EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 1);
+}
+
+// The operators read the layer's descriptions in the windows' messages: they are French.
+TEST(DbFaults, DescriptionsAreFrench) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "F.MDB");
+    CreateHours(d);
+    const db::Date day = db::Date::FromYmd(2024, 3, 1);
+    AddHour(d, day, "OP1", "A1", "S1", 1);
+    auto ro = db::Database::Open(dir / "F.MDB", {.readOnly = true});
+    const std::string missing = (dir / "NONE.MDB").string();
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int number;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [&] { db::Database::Open(missing); }, db::err::FileNotFound,
+         "Fichier '" + missing + "' introuvable."},
+        {"duplicate key", [&] { AddHour(d, day, "op1", "a1", "s1", 2); }, db::err::DuplicateKey,
+         "Les modifications n'ont pas été effectuées car elles entraîneraient des doublons dans l'index ou la clé "
+         "primaire (THEU.THEU_Date, THEU.THEU_CodOpe, THEU.THEU_NumAff, THEU.THEU_CodSec)."},
+        {"text too long", [&] { AddHour(d, day, "OPERATOR", "A1", "S1", 2); }, db::err::FieldTooSmall,
+         "Le champ 'THEU_CodOpe' est trop petit pour accepter la quantité de données que vous essayez d'ajouter."},
+        {"unknown table", [&] { d.Execute("DELETE FROM THEUX"); }, db::err::TableNotFound,
+         "Le moteur de base de données ne peut pas trouver la table ou la requête source 'THEUX'."},
+        {"unknown field", [&] { d.Execute("UPDATE THEU SET THEU_Nothing = 1"); }, db::err::TooFewParameters,
+         "Paramètres insuffisants : nom inconnu 'THEU_Nothing'."},
+        {"dialect syntax", [&] { d.Execute("UPDATE THEU SET THEU_NumAff = 'x' WHERE"); }, db::err::SyntaxError,
+         "Erreur de syntaxe (expression attendue) à la fin dans la requête 'UPDATE THEU SET THEU_NumAff = 'x' "
+         "WHERE'."},
+        {"bound values", [&] { d.Execute("DELETE FROM THEU WHERE THEU_CodOpe = ?"); }, db::err::TooFewParameters,
+         "Nombre de valeurs incorrect : 1 attendue(s), 0 donnée(s)."},
+        {"read-only", [&] { ro.Execute("DELETE FROM THEU"); }, db::err::NotUpdatable,
+         "Mise à jour impossible ; la base de données ou l'objet est en lecture seule."},
+        {"no transaction", [&] { d.CommitTrans(); }, db::err::NoTransaction,
+         "Validation ou annulation sans transaction commencée."},
+        {"no current record",
+         [&] { d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'NONE'").Get("THEU_CodOpe"); },
+         db::err::NoCurrentRecord, "Aucun enregistrement en cours."},
+        {"unknown field of a recordset", [&] { d.OpenRecordset("THEU").Get("THEU_Rien"); }, db::err::ItemNotFound,
+         "Élément non trouvé dans cette collection : champ 'THEU_Rien'."},
+        {"value of the wrong kind",
+         [&] {
+             auto rs = d.OpenRecordset("THEU");
+             rs.AddNew();
+             rs.Set("THEU_NbrHRea", "abc");
+         },
+         db::err::TypeMismatch, "Erreur de conversion de type : 'abc' n'est pas un nombre (champ 'THEU_NbrHRea')."},
+        {"exclusive open of a file in use", [&] { db::Database::Open(dir / "F.MDB", {.exclusive = true}); },
+         db::err::FileInUse,
+         "Impossible d'utiliser '" + std::filesystem::canonical(dir / "F.MDB").string() +
+             "' ; fichier déjà utilisé (d'autres utilisateurs l'ont ouvert)."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), c.number) << c.what;
+            EXPECT_EQ(e.Description(), c.description) << c.what;
+        }
+    }
 }
 
 TEST(DbFaults, BadValuesAndClosedObjects) {

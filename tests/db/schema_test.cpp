@@ -116,6 +116,26 @@ TEST(DbFile, OneConnectionPerFileAndDeleteRefusedWhileHeld) {
     EXPECT_FALSE(std::filesystem::exists(dir / "X.MDB-wal"));
 }
 
+TEST(DbFile, DeleteOfAFolderIsRefusedWithItsCauseAndLeavesIt) {
+    // Only a program holding the file means "in use"; a folder of that name is another failure.
+    TempDir dir;
+    for (const bool empty : {true, false}) {
+        const auto folder = dir / (empty ? "EMPTY.MDB" : "FULL.MDB");
+        std::filesystem::create_directories(folder);
+        if (!empty) std::ofstream(folder / "inside.txt") << "x";
+        try {
+            db::DeleteDatabaseFile(folder);
+            ADD_FAILURE() << "deleted " << folder;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::PathFileAccess);
+            EXPECT_EQ(e.Description(), "Erreur d'accès au chemin/fichier : '" + std::filesystem::canonical(folder).string() +
+                                           "' est un dossier, pas une base de données.");
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_FALSE(std::filesystem::exists(folder.string() + "-lock"));
+    }
+}
+
 TEST(DbFile, ExclusiveOpenWithinOneProcess) {
     TempDir dir;
     auto a = db::Database::Create(dir / "P.MDB");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -26,10 +27,10 @@ TEST(JetRefused, ConstructsOutsideTheDialectAreNamed) {
         {"select a from T union select a from U", "UNION"},
         {"select top 5 a from T", "TOP"},
         {"select a from T where a between 1 and 2", "BETWEEN"},
-        {"select a from T where a in (1, 2)", "IN (list)"},
-        {"select a from T where a in (select b from U)", "IN (list)"},
-        {"select a from T where a = (select max(b) from U)", "sub-query"},
-        {"select a from (select b from U)", "sub-query"},
+        {"select a from T where a in (1, 2)", "IN (liste)"},
+        {"select a from T where a in (select b from U)", "IN (liste)"},
+        {"select a from T where a = (select max(b) from U)", "sous-requête"},
+        {"select a from (select b from U)", "sous-requête"},
         {"select Nz(a, 0) from T", "Nz"},
         {"select Format(a, 'x') from T", "Format"},
         {"select Mid(a, 1, 2) from T", "Mid"},
@@ -37,17 +38,17 @@ TEST(JetRefused, ConstructsOutsideTheDialectAreNamed) {
         {"select Val(a) from T", "Val"},
         {"PARAMETERS x Text; select a from T", "PARAMETERS"},
         {"select a mod 2 from T", "MOD"},
-        {"select a \\ 2 from T", "division"},
-        {"select a ^ 2 from T", "power"},
+        {"select a \\ 2 from T", "division entière"},
+        {"select a ^ 2 from T", "puissance"},
         {"select Forms!F!x from T", "!"},
-        {"delete * from T; delete * from U", "several statements"},
-        {"create table T (a text)", "definition"},
+        {"delete * from T; delete * from U", "plusieurs instructions"},
+        {"create table T (a text)", "définition de données"},
         {"select a from T full join U on T.a = U.a", "FULL JOIN"},
-        {"update T inner join U on T.a = U.a set T.b = 1", "UPDATE of a join"},
-        {"delete T.* from T inner join U on T.a = U.a", "DELETE from a join"},
+        {"update T inner join U on T.a = U.a set T.b = 1", "UPDATE d'une jointure"},
+        {"delete T.* from T inner join U on T.a = U.a", "DELETE d'une jointure"},
         {"select count(distinct a) from T", "DISTINCT"},
         {"select a from T where exists (select 1 from U)", "EXISTS"},
-        {"select a from T IN 'x.mdb' 'dBASE IV;'", "connection"},
+        {"select a from T IN 'x.mdb' 'dBASE IV;'", "texte de connexion"},
     };
     for (const auto& c : cases) {
         try {
@@ -102,6 +103,35 @@ TEST(JetRefused, MalformedTextsAreSyntaxErrors) {
     } catch (const db::Error& e) {
         EXPECT_EQ(e.Number(), db::err::SyntaxError);
     }
+}
+
+TEST(JetRefused, TextThatIsNotUtf8IsRefusedWhereverItStands) {
+    struct Case {
+        const char* text;
+        const char* position;  // where the first byte that is no UTF-8 stands
+    };
+    const Case cases[] = {
+        {"select [Fi\xe1] from T", "11"},           // a lead byte without its followers
+        {"select [\"Fi\xff\xff].[x] from T", "12"},
+        {"select a from T where b = 'caf\xe9'", "31"},  // Windows code page, not UTF-8
+        {"select a from T where b = '\xc3'", "28"},     // cut inside a character
+        {"select a as [\xed\xa0\x80] from T", "14"},  // a surrogate
+        {"select a from T where b = '\xc0\xa0'", "28"}, // an overlong form
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)db::jet::Translate(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::SyntaxError) << c.text;
+            EXPECT_EQ(e.Description(), std::string("Erreur de syntaxe dans la requête : texte qui n'est pas de "
+                                                   "l'UTF-8 valide à la position ") + c.position + ".")
+                << c.text;
+        }
+    }
+    EXPECT_THROW((void)db::jet::TranslateCriteria("[Fi\xe1] = 1"), db::Error);
+    // UTF-8 itself goes through, in names and texts.
+    EXPECT_NO_THROW((void)db::jet::Translate("select [Opérateur] from T where b = 'été €'"));
 }
 
 TEST(JetRefused, DeepNestingIsRefusedNotACrash) {

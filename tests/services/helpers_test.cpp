@@ -36,14 +36,28 @@ TEST_F(Comma_Locale, Text_To_Double_ReadsEitherSeparator) {
 }
 
 TEST_F(Comma_Locale, Text_To_Double_RefusesWhatIsNoNumber) {
-    for (const char* bad : {"abc", "1,5x", "1.234,5", "--1", "1 5", "+", "-"}) {
+    // The words the standard parser reads as numbers are no numbers; a number past the largest
+    // double is an overflow, one too small to be told from 0 is 0.
+    struct Case { const char* in; int error; };
+    const Case cases[] = {
+        {"abc", Err_Type_Mismatch}, {"1,5x", Err_Type_Mismatch}, {"1.234,5", Err_Type_Mismatch},
+        {"--1", Err_Type_Mismatch}, {"1 5", Err_Type_Mismatch}, {"+", Err_Type_Mismatch},
+        {"-", Err_Type_Mismatch}, {"inf", Err_Type_Mismatch}, {"-INF", Err_Type_Mismatch},
+        {"infinity", Err_Type_Mismatch}, {"nan", Err_Type_Mismatch}, {" NaN ", Err_Type_Mismatch},
+        {"nan(1)", Err_Type_Mismatch}, {"1e400", Err_Overflow}, {"-1,5e400", Err_Overflow},
+        {"0,001e309", 0},  // 1e306: a number
+    };
+    for (const auto& c : cases) {
         try {
-            Text_To_Double(bad);
-            ADD_FAILURE() << bad << " was read";
+            const double v = Text_To_Double(c.in);
+            if (c.error != 0) ADD_FAILURE() << c.in << " was read as " << v;
         } catch (const Runtime_Error& e) {
-            EXPECT_EQ(e.Number(), Err_Type_Mismatch);
+            EXPECT_EQ(e.Number(), c.error) << c.in;
         }
     }
+    EXPECT_DOUBLE_EQ(Text_To_Double("0,001e309"), 1e306);
+    EXPECT_EQ(Text_To_Double("1e-400"), 0.0);
+    EXPECT_EQ(Text_To_Double("-2,5e-999"), 0.0);
 }
 
 TEST(Round_To, HalvesGoUpOnTheDecimalValue) {

@@ -75,3 +75,25 @@ TEST(Translation_Settings, LanguageDecidesTheRest) {
     EXPECT_THROW(Parse_Translation_Settings({"LANGUE=deux"}), Runtime_Error);
     EXPECT_THROW(Parse_Translation_Settings({"LANGUE=1", "CHARSET=x"}), Runtime_Error);
 }
+
+TEST(Translation_Settings, AnEmptyOrWordValueIsNoNumber) {
+    struct Case { std::vector<std::string> lines; int error; };
+    const Case cases[] = {
+        {{"LANGUE="}, Err_Type_Mismatch},
+        {{"LANGUE =   "}, Err_Type_Mismatch},
+        {{"LANGUE=1", "CHARSET="}, Err_Type_Mismatch},
+        {{"LANGUE=inf"}, Err_Type_Mismatch},
+        {{"LANGUE=nan"}, Err_Type_Mismatch},
+        {{"LANGUE=1e400"}, Err_Overflow},
+    };
+    for (const auto& c : cases) {
+        try {
+            const auto t = Parse_Translation_Settings(c.lines);
+            ADD_FAILURE() << c.lines.back() << " read as language " << t.language;
+        } catch (const Runtime_Error& e) {
+            EXPECT_EQ(e.Number(), c.error) << c.lines.back();
+        }
+    }
+    // A CHARSET line, even empty, counts only with a language.
+    EXPECT_EQ(Parse_Translation_Settings({"LANGUE=0", "CHARSET="}).charset, 0);
+}

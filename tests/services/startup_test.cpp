@@ -173,6 +173,50 @@ TEST_F(Site, ScratchDatabaseIsRebuiltAtEachStartAndLowerCaseTemplatesStayOut) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Site, ScratchCopyOfATemplateHoldsItsRowsWithoutIndexes) {
+    Usual_Site();
+    {
+        auto main = db::Database::Open(root / "DATA" / "DURVINAS.mdb");
+        db::TableDef t;
+        t.name = "TMP_COPIE";
+        t.fields = {{.name = "C_CODE", .type = db::FieldType::Text, .size = 6},
+                    {.name = "C_JOUR", .type = db::FieldType::Date},
+                    {.name = "C_HEURES", .type = db::FieldType::Double}};
+        t.indexes = {{.name = "PrimaryKey", .fields = {"C_CODE"}, .primary = true}};
+        main.CreateTable(t);
+        main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR, C_HEURES) VALUES ('A1', #3/15/2024#, 7.5)");
+        main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR, C_HEURES) VALUES ('B2', Null, 0.25)");
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    db::Database& local = Declare().Local_Db;
+    const db::TableDef copy = local.GetTableDef("TMP_COPIE");
+    EXPECT_TRUE(copy.indexes.empty());
+    ASSERT_EQ(copy.fields.size(), 3u);
+    EXPECT_EQ(copy.fields[0].size, 6);
+    auto rows = local.OpenRecordset("SELECT C_CODE, C_JOUR, C_HEURES FROM TMP_COPIE ORDER BY C_CODE",
+                                    db::RecordsetType::Snapshot);
+    ASSERT_EQ(rows.RecordCount(), 2);
+    EXPECT_EQ(rows["C_CODE"], db::Value("A1"));
+    EXPECT_EQ(rows["C_JOUR"], db::Value(db::Date::FromYmd(2024, 3, 15)));
+    EXPECT_EQ(rows["C_HEURES"], db::Value(7.5));
+    rows.MoveNext();
+    EXPECT_EQ(rows["C_CODE"], db::Value("B2"));
+    EXPECT_TRUE(rows["C_JOUR"].IsNull());
+    EXPECT_EQ(rows["C_HEURES"], db::Value(0.25));
+}
+
+TEST_F(Site, ScratchNameTakenByAFolderShowsItsCauseNotASecondCopy) {
+    Usual_Site();
+    fs::create_directories(root / "work" / "BDLOC.MDB");
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("(Ouverture Bases): BDLOC.MDB : Erreur d'accès au chemin/fichier : '"))
+        << messages[0];
+    EXPECT_NE(messages[0].find("est un dossier"), std::string::npos) << messages[0];
+    EXPECT_TRUE(fs::is_directory(root / "work" / "BDLOC.MDB"));  // left as it was
+}
+
 TEST_F(Site, MissingRowOfThisProgramEndsTheProgram) {
     Paths({{3, "DURVINAS.mdb", Data()}});
     schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");

@@ -125,3 +125,44 @@ TEST_F(Translated_Site, NoLanguageLeavesTheWindowAsDesigned) {
     EXPECT_EQ(f.Find("CMD")->Caption(), "Quitter");
     EXPECT_EQ(f.Find("LBL")->GetFont().Name, font);
 }
+
+TEST(Connected_Host, HourglassWhileAStatementWaitsForALock) {
+    const fs::path dir = fs::temp_directory_path() / ("korv_hourglass_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        // Two connections of this program to one file: HELD.MDB itself, and OTHER.MDB's attachment.
+        auto held = db::Database::Create(dir / "HELD.MDB");
+        db::TableDef t;
+        t.name = "T";
+        t.fields = {{.name = "A", .type = db::FieldType::Long}};
+        held.CreateTable(t);
+        auto other = db::Database::Create(dir / "OTHER.MDB");
+        const std::string alias = other.Attach(dir / "HELD.MDB");
+
+        struct Pointer_Watch : ui::AppObserver {
+            std::vector<int> seen;
+            std::function<void()> on_hourglass;
+            void MousePointerChanged(int v) override {
+                seen.push_back(v);
+                if (v == ui::vbHourglass && on_hourglass) on_hourglass();
+            }
+        } watch;
+        ui::App app;
+        app.SetObserver(&watch);
+        Connect_Host_To_App();
+        app.SetMousePointer(ui::vbArrow);  // the program's own pointer, given back after the wait
+
+        held.BeginTrans();
+        held.Execute("INSERT INTO T (A) VALUES (1)");
+        watch.on_hourglass = [&] { held.Rollback(); };  // the lock goes once the hourglass shows
+        other.Execute("INSERT INTO [" + alias + "].T (A) VALUES (2)");
+        EXPECT_EQ(watch.seen, (std::vector<int>{ui::vbArrow, ui::vbHourglass, ui::vbArrow}));
+        EXPECT_EQ(held.OpenRecordset("SELECT A FROM T", db::RecordsetType::Snapshot).Get("A").AsInt(), 2);
+
+        db::SetLockWaitHook({});
+        Host() = Host_Services{};
+        app.SetObserver(nullptr);
+    }
+    fs::remove_all(dir);
+}

@@ -116,25 +116,36 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     for (const std::string& name : app.TableNames())
         if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
     if (!templates.empty()) {
-        // Empty copies of the templates' structure (fields with their types, sizes and defaults;
-        // no index), made in one transaction of the scratch database: it gets every template or
-        // none, and the shared database is only read.
+        // Copies of the templates, fields (types, sizes, defaults) and rows, without indexes, made
+        // in one transaction of the scratch database: it gets every template or none, and the
+        // shared database is only read, through the layer's attach call.
         db::Database& local = s.Local_Db;
-        local.BeginTrans();
+        const std::string source = local.Attach(app.Name());
         try {
-            for (const std::string& name : templates) {
-                db::TableDef def = app.GetTableDef(name);
-                def.indexes.clear();
-                local.CreateTable(def);
-            }
-            local.CommitTrans();
-        } catch (...) {
+            local.BeginTrans();
             try {
-                local.Rollback();
+                for (const std::string& name : templates) {
+                    db::TableDef def = app.GetTableDef(name);
+                    def.indexes.clear();
+                    local.CreateTable(def);
+                    std::string fields;
+                    for (const db::FieldDef& f : def.fields) fields += (fields.empty() ? "[" : ", [") + f.name + "]";
+                    local.Execute("INSERT INTO [" + name + "] (" + fields + ") SELECT " + fields + " FROM [" + source +
+                                  "].[" + name + "]");
+                }
+                local.CommitTrans();
             } catch (...) {
+                try {
+                    local.Rollback();
+                } catch (...) {
+                }
+                throw;
             }
+        } catch (...) {
+            local.Detach(source);
             throw;
         }
+        local.Detach(source);
     }
     // Local_Db stays open: the layer reads a database's table list afresh once its structure has
     // changed, so the copied tables are seen without opening the file again.

@@ -6,6 +6,7 @@
 #include "korvsys/locale.h"
 #include "korvsys/process.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -32,6 +33,24 @@ std::int64_t Floor_Div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
+}
+
+// The power of ten of the first significant digit of a number written in digits, a point and an
+// exponent ("1e400" gives 400, "0.001" gives -3); 0 for a number without a significant digit.
+long Decimal_Exponent(std::string_view number) {
+    long exponent = 0;
+    if (const auto e = number.find_first_of("eE"); e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1000000L);
+        if (negative) exponent = -exponent;
+        number = number.substr(0, e);
+    }
+    const auto point = std::min(number.find('.'), number.size());
+    const auto first = number.find_first_of("123456789");
+    if (first == std::string_view::npos) return 0;
+    return exponent + (first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point));
 }
 
 }  // namespace
@@ -68,8 +87,15 @@ double Text_To_Double(std::string_view text) {
     if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
     double value = 0;
     auto res = std::from_chars(s.data() + i, s.data() + s.size(), value, std::chars_format::general);
-    if (i == s.size() || res.ec != std::errc() || res.ptr != s.data() + s.size() || s[i] == '+' || s[i] == '-')
+    // "inf", "infinity" and "nan" are words, not numbers.
+    if (i == s.size() || res.ptr != s.data() + s.size() || s[i] == '+' || s[i] == '-' ||
+        (res.ec == std::errc() && !std::isfinite(value)) || (res.ec != std::errc() && res.ec != std::errc::result_out_of_range))
         throw Runtime_Error(Err_Type_Mismatch, "Incompatibilité de type");
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large for a double is an overflow; too small to be told from 0 is 0.
+        if (Decimal_Exponent(std::string_view(s).substr(i)) > 0) throw Runtime_Error(Err_Overflow, "Dépassement de capacité");
+        value = 0;
+    }
     return neg ? -value : value;
 }
 

@@ -37,8 +37,12 @@ bool Equal_Is_Last(const std::string& line) { return !line.empty() && line.back(
 constexpr std::string_view kPictureKeys[8] = {"MIRESTK", "MIRECOM",  "MIREPROD", "MIREPRIX",
                                               "MIREACH", "MIRETMPS", "MIRE7",    "MIRE8"};
 
-// A number as the platform converts a text: either separator, blanks around.
-double Number_Of(const std::string& text) { return Text_To_Double(text); }
+// A number as the platform converts a text: either separator, blanks around. An empty value is
+// no number (only a typed box reads blank as 0).
+double Number_Of(const std::string& text) {
+    if (Trim(text).empty()) throw Runtime_Error(Err_Type_Mismatch, "Incompatibilité de type");
+    return Text_To_Double(text);
+}
 
 std::int16_t Whole_Part16(const std::string& text) {
     double v = std::floor(Number_Of(text));

@@ -2,6 +2,11 @@
 #include "services/translate_form.h"
 #include "ui/app.h"
 
+#include "db/db.h"
+
+#include <memory>
+#include <thread>
+
 namespace core {
 
 void Connect_Host_To_App() {
@@ -13,6 +18,19 @@ void Connect_Host_To_App() {
     h.End = [](int status) {
         if (ui::App* app = ui::App::CurrentOrNull()) app->End(status);
     };
+    // While a statement of the windows' thread waits for a lock another program holds, the
+    // hourglass; then the pointer the program had.
+    db::SetLockWaitHook([windows = std::this_thread::get_id(), before = std::make_shared<int>(ui::vbDefault)](
+                            bool waiting) {
+        ui::App* app = ui::App::CurrentOrNull();
+        if (!app || std::this_thread::get_id() != windows) return;
+        if (waiting) {
+            *before = app->MousePointer();
+            app->SetMousePointer(ui::vbHourglass);
+        } else {
+            app->SetMousePointer(*before);
+        }
+    });
 }
 
 }  // namespace core

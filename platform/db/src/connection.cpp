@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "jet/jet_sql.h"
+#include "messages.h"
 
 namespace fs = std::filesystem;
 
@@ -105,11 +106,7 @@ bool HasDatabaseHeader(const fs::path& p) {
 }
 
 [[noreturn]] void InUse(const fs::path& p, bool exclusive) {
-    throw Error(err::FileInUse,
-                exclusive ? "Could not use '" + p.string() +
-                                "'; file already in use (other users have it open)."
-                          : "Could not use '" + p.string() +
-                                "'; file already in use (opened exclusively by another user).");
+    Raise(exclusive ? Msg::InUseByOthers : Msg::InUseExclusively, {p.string()});
 }
 
 std::string Unquote(std::string s) {
@@ -142,22 +139,20 @@ fs::path FromWrittenPath(std::string s) {
 std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const OpenOptions& options,
                                                 const CreateOptions* create) {
     fs::path path;
-    if (file.empty()) throw Error(err::FileNotFound, "No file name given.");
+    if (file.empty()) Raise(Msg::NoFileName);
     if (create) {
         if (auto existing = ResolveFileNoCase(file))
-            throw Error(err::FileExists, "Database '" + existing->string() + "' already exists.");
+            Raise(Msg::DatabaseExists, {existing->string()});
         path = fs::absolute(file).lexically_normal();
         auto parent = ResolveFileNoCase(path.parent_path());
         if (!parent || !fs::is_directory(*parent))
-            throw Error(err::FileNotFound, "Path not found: '" + path.parent_path().string() + "'.");
+            Raise(Msg::PathNotFound, {path.parent_path().string()});
         path = fs::canonical(*parent) / path.filename();
     } else {
         auto found = ResolveFileNoCase(file);
-        if (!found || fs::is_directory(*found))
-            throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+        if (!found || fs::is_directory(*found)) Raise(Msg::FileNotFound, {file.string()});
         path = fs::canonical(*found);
-        if (!HasDatabaseHeader(path))
-            throw Error(err::NotADatabase, "Unrecognized database format '" + path.string() + "'.");
+        if (!HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {path.string()});
     }
 
     const bool readOnly = options.readOnly && !create;
@@ -282,9 +277,7 @@ std::shared_ptr<const TableInfo> Connection::FindTable(std::string_view name, st
 
 std::shared_ptr<const TableInfo> Connection::Table(std::string_view name, std::string_view schema) {
     auto t = FindTable(name, schema);
-    if (!t)
-        throw Error(err::TableNotFound, "The database engine cannot find the input table or query '" +
-                                            std::string(name) + "'.");
+    if (!t) Raise(Msg::TableNotFound, {name});
     return t;
 }
 
@@ -419,14 +412,12 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
 
 std::string Connection::AttachFile(const fs::path& file) {
     auto found = ResolveFileNoCase(file);
-    if (!found || fs::is_directory(*found))
-        throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+    if (!found || fs::is_directory(*found)) Raise(Msg::FileNotFound, {file.string()});
     fs::path path = fs::canonical(*found);
     if (path == file_) return "main";
     for (const auto& a : attached_)
         if (a.file == path) return a.schema;
-    if (!HasDatabaseHeader(path))
-        throw Error(err::NotADatabase, "Unrecognized database format '" + path.string() + "'.");
+    if (!HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {path.string()});
     Attached a;
     if (a.lock.Take(LockPathOf(path), false) == FileLock::Result::Refused) InUse(path, false);
     a.schema = "korvf" + std::to_string(nextAttach_++);
@@ -442,7 +433,7 @@ std::string Connection::SchemaForWrittenFile(const std::string& written) {
     for (const auto& a : attached_)
         if (EqualNoCase(a.schema, name)) return a.schema;
     if (EqualNoCase(name, "main")) return "main";
-    if (name.empty()) throw Error(err::FileNotFound, "No file name given.");
+    if (name.empty()) Raise(Msg::NoFileName);
     return AttachFile(FromWrittenPath(name));
 }
 
@@ -456,7 +447,7 @@ void Connection::DetachName(std::string_view name) {
             return;
         }
     }
-    throw Error(err::ItemNotFound, "Item not found in this collection: '" + std::string(name) + "'.");
+    Raise(Msg::ItemNotFoundAttached, {name});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,7 +463,7 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
-    if (transDepth_ == 0) throw Error(err::NoTransaction, "Commit or Rollback without BeginTrans.");
+    if (transDepth_ == 0) Raise(Msg::NoTransaction);
     if (transDepth_ == 1)
         Exec("COMMIT");
     else
@@ -481,7 +472,7 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
-    if (transDepth_ == 0) throw Error(err::NoTransaction, "Commit or Rollback without BeginTrans.");
+    if (transDepth_ == 0) Raise(Msg::NoTransaction);
     if (transDepth_ == 1) {
         Exec("ROLLBACK");
     } else {
@@ -532,10 +523,33 @@ std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
     return cur;
 }
 
+namespace {
+
+// Why the system refused a change of a file, in words.
+std::string SystemCause(const std::error_code& ec) {
+    switch (ec.value()) {
+        case EACCES:
+        case EPERM: return "droits insuffisants sur le fichier ou son dossier";
+        case EROFS: return "support en lecture seule";
+        case EBUSY: return "fichier occupé par le système";
+        case ENOENT: return "fichier introuvable";
+        case EISDIR:
+        case ENOTEMPTY: return "c'est un dossier";
+        case EIO: return "erreur de lecture ou d'écriture sur le disque";
+        default: return "erreur système " + std::to_string(ec.value());
+    }
+}
+
+}  // namespace
+
 void DeleteDatabaseFile(const fs::path& file) {
     auto found = ResolveFileNoCase(file);
-    if (!found) throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
-    fs::path path = fs::canonical(*found);
+    if (!found) detail::Raise(detail::Msg::FileNotFound, {file.string()});
+    std::error_code ec;
+    fs::path path = fs::canonical(*found, ec);
+    if (ec) path = *found;
+    // Only a database file is deleted: a folder of that name stays, and says so.
+    if (fs::is_directory(path, ec)) detail::Raise(detail::Msg::DeleteNotAFile, {path.string()});
     {
         auto& reg = detail::Reg();
         std::lock_guard guard(reg.mutex);
@@ -543,12 +557,16 @@ void DeleteDatabaseFile(const fs::path& file) {
             auto it = reg.open.find(path.string() + k);
             if (it != reg.open.end() && !it->second.expired()) detail::InUse(path, true);
         }
+        // A program that has the file open holds its lock: the one case of a file in use.
         detail::FileLock lock;
         if (lock.Take(detail::LockPathOf(path), true) == detail::FileLock::Result::Refused)
             detail::InUse(path, true);
-        std::error_code ec;
-        if (!fs::remove(path, ec) || ec)
-            throw Error(err::FileInUse, "Could not delete '" + path.string() + "': " + ec.message());
+        if (!fs::remove(path, ec) || ec) {
+            if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+            const bool refused = ec.value() == EACCES || ec.value() == EPERM || ec.value() == EROFS;
+            detail::Raise(refused ? detail::Msg::DeleteRefused : detail::Msg::DeleteFailed,
+                          {path.string(), SystemCause(ec)});
+        }
         for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             fs::path side = path;
             side += suffix;

@@ -3,6 +3,7 @@
 
 #include "connection.h"
 #include "jet/jet_sql.h"
+#include "messages.h"
 #include "recordset_impl.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +18,12 @@ using detail::engine::StmtRun;
 namespace {
 
 Connection& Need(const std::shared_ptr<Connection>& c) {
-    if (!c) throw Error(err::NotOpen, "The database is not open.");
+    if (!c) detail::Raise(detail::Msg::DatabaseNotOpen);
     return *c;
 }
 
 void NeedWritable(Connection& c) {
-    if (c.ReadOnly())
-        throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    if (c.ReadOnly()) detail::Raise(detail::Msg::ReadOnly);
 }
 
 bool IsTextType(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }
@@ -102,22 +102,21 @@ void WriteFieldCatalog(Connection& c, std::string_view schema, const std::string
 }
 
 void CheckName(std::string_view what, std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos)
-        throw Error(err::SyntaxError, "Invalid " + std::string(what) + " name.");
+    if (name.empty() || name.find('\0') != std::string_view::npos) detail::Raise(detail::Msg::InvalidName, {what});
 }
 
 void CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& def) {
-    CheckName("index", def.name);
-    if (def.fields.empty()) throw Error(err::SyntaxError, "An index needs at least one field.");
+    CheckName("l'index", def.name);
+    if (def.fields.empty()) detail::Raise(detail::Msg::IndexWithoutFields);
     if (t.FindIndex(def.name))
-        throw Error(err::IndexExists, "Index '" + def.name + "' already exists on table '" + t.name + "'.");
+        detail::Raise(detail::Msg::IndexExists, {def.name, t.name});
     if (def.primary && t.Primary())
-        throw Error(err::IndexExists, "Primary key already exists on table '" + t.name + "'.");
+        detail::Raise(detail::Msg::PrimaryKeyExists, {t.name});
     std::string cols, stored;
     for (const auto& f : def.fields) {
         int ci = t.ColumnIndex(f);
         if (ci < 0)
-            throw Error(err::ItemNotFound, "Field '" + f + "' not found in table '" + t.name + "'.");
+            detail::Raise(detail::Msg::FieldNotInTable, {f, t.name});
         const std::string& n = t.cols[static_cast<std::size_t>(ci)].name;
         if (!cols.empty()) {
             cols += ", ";
@@ -160,9 +159,8 @@ void BindAll(detail::engine::Stmt& s, std::span<const Value> params) {
 
 void CheckParamCount(const jet::Statement& st, std::span<const Value> params) {
     if (static_cast<std::size_t>(st.paramCount) != params.size())
-        throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
-                                               std::to_string(st.paramCount) + ", given " +
-                                               std::to_string(params.size()) + ".");
+        detail::Raise(detail::Msg::WrongParameterCount,
+                      {std::to_string(st.paramCount), std::to_string(params.size())});
 }
 
 // Field definitions as the catalogue keeps them, or as the column declares them.
@@ -201,9 +199,9 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
                                              : c.SchemaForWrittenFile(st.files[static_cast<std::size_t>(st.intoFile)]);
     std::string buffer;
     const std::string select = AssembleFor(c, st, buffer);
-    CheckName("table", st.intoTable);
+    CheckName("la table", st.intoTable);
     if (c.FindTable(st.intoTable, intoSchema))
-        throw Error(err::AlreadyExists, "Table '" + st.intoTable + "' already exists.");
+        detail::Raise(detail::Msg::TableExists, {st.intoTable});
 
     std::vector<FieldDef> fields;
     {
@@ -218,7 +216,7 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
             FieldDef f;
             f.name = m.name;
             if (!seen.insert(detail::Lower(f.name)).second)
-                throw Error(err::AlreadyExists, "Duplicate output destination '" + f.name + "'.");
+                detail::Raise(detail::Msg::DuplicateOutput, {f.name});
             bool known = false;
             if (!m.originTable.empty()) {
                 SourceField(c, m.originSchema, m.originTable, m.originColumn, f);
@@ -258,7 +256,7 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
             fields.push_back(std::move(f));
         }
     }
-    if (fields.empty()) throw Error(err::SyntaxError, "SELECT ... INTO without fields.");
+    if (fields.empty()) detail::Raise(detail::Msg::IntoWithoutFields);
 
     return c.Atomic([&] {
         std::string cols, names;
@@ -329,7 +327,7 @@ bool Database::HasTable(std::string_view name) const { return Need(c_).FindTable
 TableDef Database::GetTableDef(std::string_view name) const {
     auto& c = Need(c_);
     auto t = c.FindTable(name);
-    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(name) + "'.");
+    if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {name});
     TableDef def;
     def.name = t->name;
     for (const auto& col : t->cols) {
@@ -379,15 +377,15 @@ TableDef Database::GetTableDef(std::string_view name) const {
 void Database::CreateTable(const TableDef& def) {
     auto& c = Need(c_);
     NeedWritable(c);
-    CheckName("table", def.name);
-    if (def.fields.empty()) throw Error(err::SyntaxError, "Table '" + def.name + "' has no field.");
-    if (c.FindTable(def.name)) throw Error(err::AlreadyExists, "Table '" + def.name + "' already exists.");
+    CheckName("la table", def.name);
+    if (def.fields.empty()) detail::Raise(detail::Msg::TableWithoutFields, {def.name});
+    if (c.FindTable(def.name)) detail::Raise(detail::Msg::TableExists, {def.name});
     std::set<std::string> seen;
     std::string cols;
     for (const auto& f : def.fields) {
-        CheckName("field", f.name);
+        CheckName("champ", f.name);
         if (!seen.insert(detail::Lower(f.name)).second)
-            throw Error(err::AlreadyExists, "Field '" + f.name + "' already exists in table '" + def.name + "'.");
+            detail::Raise(detail::Msg::FieldExists, {f.name, def.name});
         if (!cols.empty()) cols += ", ";
         cols += ColumnSql(f);
     }
@@ -419,11 +417,11 @@ void Database::CreateTable(const TableDef& def) {
 void Database::AppendField(std::string_view table, const FieldDef& def) {
     auto& c = Need(c_);
     NeedWritable(c);
-    CheckName("field", def.name);
+    CheckName("champ", def.name);
     auto t = c.FindTable(table);
-    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+    if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
     if (t->ColumnIndex(def.name) >= 0)
-        throw Error(err::AlreadyExists, "Field '" + def.name + "' already exists in table '" + t->name + "'.");
+        detail::Raise(detail::Msg::FieldExists, {def.name, t->name});
     c.Atomic([&] {
         c.Exec("ALTER TABLE " + t->qualified + " ADD COLUMN " + ColumnSql(def));
         c.EnsureCatalog("main");
@@ -438,7 +436,7 @@ void Database::CreateIndex(std::string_view table, const IndexDef& def) {
     auto& c = Need(c_);
     NeedWritable(c);
     auto t = c.FindTable(table);
-    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+    if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
     c.Atomic([&] {
         CreateIndexIn(c, *t, def);
         return 0;
@@ -450,7 +448,7 @@ void Database::DropTable(std::string_view name) {
     auto& c = Need(c_);
     NeedWritable(c);
     auto t = c.FindTable(name);
-    if (!t) throw Error(err::ItemNotFound, "Item not found in this collection: table '" + std::string(name) + "'.");
+    if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {name});
     c.Atomic([&] {
         c.Exec("DROP TABLE " + t->qualified);
         c.EnsureCatalog("main");
@@ -496,7 +494,7 @@ long Database::Run(std::string_view sql, std::span<const Value> params) {
     const jet::Statement& st = jet::Translate(sql);
     CheckParamCount(st, params);
     if (st.kind == K::Select)
-        throw Error(err::CannotExecuteSelect, "Cannot execute a select query.");
+        detail::Raise(detail::Msg::CannotExecuteSelect);
     if (st.kind == K::SelectInto) return SelectInto(c, st, params);
     std::string buffer;
     const std::string& text = AssembleFor(c, st, buffer);

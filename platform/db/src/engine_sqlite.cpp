@@ -1,13 +1,17 @@
 // The SQLite engine behind the seam of engine.h.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine.h"
 #include "jet/jet_sql.h"
+#include "messages.h"
 #include "names.h"
 
 namespace db::detail::engine {
@@ -15,11 +19,82 @@ namespace db::detail::engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How long a statement keeps trying while another connection writes. The engine's own busy
-// handler waits up to kBusyTimeoutMs for each lock; the retry loop covers the cases where the
-// engine gives up at once (a stale read snapshot that must be taken again).
-constexpr int kBusyTimeoutMs = 5000;
-constexpr auto kRetryFor = std::chrono::seconds(30);
+// How long a statement keeps trying while another program holds the data it needs, counted from
+// the first refusal; the engine's busy handler and the retry of Step share it.
+constexpr auto kLockWaitFor = std::chrono::seconds(30);
+
+// ---- waiting for a lock ----------------------------------------------------------------------
+
+std::mutex& HookMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(bool)>& Hook() {
+    static std::function<void(bool)> h;
+    return h;
+}
+
+void TellHook(bool waiting) noexcept {
+    std::function<void(bool)> h;
+    {
+        std::lock_guard guard(HookMutex());
+        h = Hook();
+    }
+    if (!h) return;
+    try {
+        h(waiting);
+    } catch (...) {
+        // A sign of waiting that fails is no reason to fail the statement.
+    }
+}
+
+// The wait of one call into the engine (a prepare, a step, a run of statements): the first
+// refusal starts it and tells the hook; the end of the call ends it. Calls nested on a thread
+// share the outer one's wait.
+class LockWait {
+public:
+    LockWait() : outer_(current_ == nullptr) {
+        if (outer_) current_ = this;
+    }
+    ~LockWait() {
+        if (!outer_) return;
+        current_ = nullptr;
+        if (started_) TellHook(false);
+    }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+    // Called at each refusal: true while the call may wait again.
+    static bool Again() {
+        LockWait* w = current_;
+        if (!w) return false;
+        const auto now = Clock::now();
+        if (!w->started_) {
+            w->started_ = true;
+            w->deadline_ = now + kLockWaitFor;
+            TellHook(true);
+        }
+        return now < w->deadline_;
+    }
+
+private:
+    static thread_local LockWait* current_;
+    bool outer_;
+    bool started_ = false;
+    Clock::time_point deadline_{};
+};
+thread_local LockWait* LockWait::current_ = nullptr;
+
+// The engine's busy handler: waits a little longer each time, within the call's wait.
+int BusyWait(void*, int count) {
+    if (!LockWait::Again()) return 0;
+    static constexpr int kPauseMs[] = {1, 2, 5, 10, 15, 20};
+    const int ms = count < 6 ? kPauseMs[count] : 25;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return 1;
+}
+
+// ---- the engine's failures as the layer's errors ---------------------------------------------
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -29,79 +104,78 @@ std::string After(std::string_view msg, std::string_view prefix) {
     return std::string(msg.substr(at + prefix.size()));
 }
 
+// What one of the engine's primary codes means, for a failure the layer has no number of its own for.
+std::string CodeMeaning(int primary) {
+    switch (primary) {
+        case SQLITE_INTERNAL: return Describe(Msg::EngineInternal);
+        case SQLITE_PERM: return Describe(Msg::EnginePermission);
+        case SQLITE_ABORT: return Describe(Msg::EngineAborted);
+        case SQLITE_NOMEM: return Describe(Msg::EngineNoMemory);
+        case SQLITE_INTERRUPT: return Describe(Msg::EngineInterrupted);
+        case SQLITE_IOERR: return Describe(Msg::EngineDisk);
+        case SQLITE_FULL: return Describe(Msg::EngineFull);
+        case SQLITE_PROTOCOL: return Describe(Msg::EngineProtocol);
+        case SQLITE_SCHEMA: return Describe(Msg::EngineStructureChanged);
+        case SQLITE_TOOBIG: return Describe(Msg::EngineTooBig);
+        case SQLITE_MISUSE: return Describe(Msg::EngineMisuse);
+        case SQLITE_NOLFS: return Describe(Msg::EngineLargeFile);
+        case SQLITE_AUTH: return Describe(Msg::EngineAuthorization);
+        default: return Describe(Msg::EngineOther, {std::to_string(primary)});
+    }
+}
+
 // Turns the engine's failure into the layer's error numbers and descriptions.
 [[noreturn]] void Fail(sqlite3* db, int rc, std::string_view sql = {}) {
     int ext = db ? sqlite3_extended_errcode(db) : rc;
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int primary = ext & 0xff;
     if (primary == SQLITE_CONSTRAINT) {
+        const std::string failed = After(msg, "failed: ");
         switch (ext) {
             case SQLITE_CONSTRAINT_UNIQUE:
-            case SQLITE_CONSTRAINT_PRIMARYKEY:
-                throw Error(err::DuplicateKey,
-                            "The changes were not successful because they would create duplicate "
-                            "values in the index or primary key (" + After(msg, "failed: ") + ").");
-            case SQLITE_CONSTRAINT_NOTNULL:
-                throw Error(err::Required, "The field '" + After(msg, "failed: ") +
-                                               "' cannot contain a Null value.");
-            case SQLITE_CONSTRAINT_FOREIGNKEY:
-                throw Error(err::RelatedRecordRequired,
-                            "You cannot add or change a record because a related record is "
-                            "required.");
+            case SQLITE_CONSTRAINT_PRIMARYKEY: Raise(Msg::Duplicate, {failed});
+            case SQLITE_CONSTRAINT_NOTNULL: Raise(Msg::NullRequired, {failed});
+            case SQLITE_CONSTRAINT_FOREIGNKEY: Raise(Msg::RelatedRecordRequired);
             case SQLITE_CONSTRAINT_CHECK: {
-                std::string name = After(msg, "failed: ");
-                auto field = [&](std::size_t n) { return name.substr(n); };
-                if (StartsWith(name, "korvsz_"))
-                    throw Error(err::FieldTooSmall,
-                                "The field '" + field(7) +
-                                    "' is too small to accept the amount of data you attempted "
-                                    "to add.");
-                if (StartsWith(name, "korvzl_"))
-                    throw Error(err::ZeroLengthNotAllowed,
-                                "Field '" + field(7) + "' cannot be a zero-length string.");
-                if (StartsWith(name, "korvrq_"))
-                    throw Error(err::Required,
-                                "The field '" + field(7) + "' cannot contain a Null value.");
-                throw Error(err::General, msg);
+                const std::string_view field = std::string_view(failed).substr(std::min<std::size_t>(7, failed.size()));
+                if (StartsWith(failed, "korvsz_")) Raise(Msg::FieldTooSmall, {field});
+                if (StartsWith(failed, "korvzl_")) Raise(Msg::ZeroLength, {field});
+                if (StartsWith(failed, "korvrq_")) Raise(Msg::NullRequired, {field});
+                Raise(Msg::EngineRefused, {msg});
             }
-            default:
-                throw Error(err::General, msg);
+            default: Raise(Msg::EngineRefused, {msg});
         }
     }
     switch (primary) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            throw Error(err::Locked, "Could not update; currently locked by another session (" +
-                                         msg + ").");
-        case SQLITE_READONLY:
-            throw Error(err::NotUpdatable,
-                        "Cannot update. Database or object is read-only (" + msg + ").");
+        case SQLITE_LOCKED: Raise(Msg::Locked);
+        case SQLITE_READONLY: Raise(Msg::EngineReadOnly);
         case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-            throw Error(err::NotADatabase, "Unrecognized database format (" + msg + ").");
-        case SQLITE_CANTOPEN:
-            throw Error(err::FileNotFound, "Could not open the file (" + msg + ").");
+        case SQLITE_CORRUPT: Raise(Msg::Corrupt);
+        case SQLITE_CANTOPEN: Raise(Msg::CannotOpen);
         case SQLITE_RANGE:
-        case SQLITE_MISMATCH:
-            throw Error(err::TypeMismatch, "Data type mismatch (" + msg + ").");
-        default:
-            break;
+        case SQLITE_MISMATCH: Raise(Msg::TypeMismatch);
+        case SQLITE_ERROR: break;
+        default: Raise(Msg::EngineFailure, {CodeMeaning(primary)});
     }
-    if (StartsWith(msg, "no such table:"))
-        throw Error(err::TableNotFound,
-                    "The database engine cannot find the input table or query '" +
-                        After(msg, "no such table: ") + "'.");
-    if (StartsWith(msg, "no such column:"))
-        throw Error(err::TooFewParameters,
-                    "Too few parameters: unknown name '" + After(msg, "no such column: ") + "'.");
-    if (msg.find("already exists") != std::string::npos)
-        throw Error(err::AlreadyExists, msg);
+    if (StartsWith(msg, "no such table:")) Raise(Msg::TableNotFound, {After(msg, "no such table: ")});
+    if (StartsWith(msg, "no such column:")) Raise(Msg::UnknownName, {After(msg, "no such column: ")});
+    if (const auto at = msg.find(" already exists"); at != std::string::npos) {
+        // "table \"X\" already exists", "index X already exists"
+        std::string name = msg.substr(0, at);
+        if (const auto blank = name.find(' '); blank != std::string::npos) name.erase(0, blank + 1);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+        Raise(Msg::ObjectExists, {name});
+    }
     if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos) {
-        std::string d = "Syntax error in the statement (" + msg + ")";
-        if (!sql.empty()) d += ": " + std::string(sql);
-        throw Error(err::SyntaxError, d);
+        std::string where = Describe(Msg::AtTheEnd);
+        if (StartsWith(msg, "near \"")) {
+            const std::string token = After(msg, "near \"");
+            where = Describe(Msg::NearToken, {token.substr(0, token.rfind("\":"))});
+        }
+        Raise(Msg::EngineSyntax, {where, sql});
     }
-    throw Error(err::General, msg);
+    Raise(Msg::EngineRefused, {msg});
 }
 
 class SqliteStmt final : public Stmt {
@@ -145,7 +219,7 @@ public:
     }
 
     bool Step() override {
-        Clock::time_point deadline{};
+        LockWait wait;
         for (;;) {
             int rc = sqlite3_step(s_);
             if (rc == SQLITE_ROW) {
@@ -154,16 +228,13 @@ public:
             }
             if (rc == SQLITE_DONE) return false;
             int primary = rc & 0xff;
-            if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && !rows_ &&
-                sqlite3_get_autocommit(db_)) {
-                // Nothing happened yet: wait and run the statement again.
-                auto now = Clock::now();
-                if (deadline == Clock::time_point{}) deadline = now + kRetryFor;
-                if (now < deadline) {
-                    sqlite3_reset(s_);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    continue;
-                }
+            // Nothing happened yet: wait and run the statement again (the engine gives up at once
+            // on a stale read snapshot, which must be taken again).
+            if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && !rows_ && sqlite3_get_autocommit(db_) &&
+                LockWait::Again()) {
+                sqlite3_reset(s_);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
             }
             // The statement is rolled back by the engine; leave it reusable.
             try {
@@ -274,30 +345,28 @@ public:
 
     std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
         sqlite3_stmt* s = nullptr;
+        LockWait wait;  // reading the structure may wait for a lock
         int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                     SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
             Fail(db_, rc, sql);
         }
-        if (!s) throw Error(err::SyntaxError, "Empty statement.");
+        if (!s) Raise(Msg::EmptyStatement);
         return std::make_unique<SqliteStmt>(db_, s, std::string(sql));
     }
 
     void Exec(std::string_view sql) override {
         std::string text(sql);
-        Clock::time_point deadline{};
+        LockWait wait;
         for (;;) {
             int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK) return;
             int primary = rc & 0xff;
-            if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && sqlite3_get_autocommit(db_)) {
-                auto now = Clock::now();
-                if (deadline == Clock::time_point{}) deadline = now + kRetryFor;
-                if (now < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    continue;
-                }
+            if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && sqlite3_get_autocommit(db_) &&
+                LockWait::Again()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
             }
             Fail(db_, rc, text);
         }
@@ -347,20 +416,18 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
     int rc = sqlite3_open_v2(file.c_str(), &raw, mode, nullptr);
     auto conn = std::make_unique<SqliteConn>(raw);  // closes raw whatever happens next
     if (rc != SQLITE_OK) {
-        if ((rc & 0xff) == SQLITE_CANTOPEN)
-            throw Error(err::FileNotFound, "Could not find file '" + file.string() + "'.");
+        if ((rc & 0xff) == SQLITE_CANTOPEN) Raise(Msg::FileNotFound, {file.string()});
         Fail(raw, rc);
     }
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_busy_handler(raw, BusyWait, nullptr);
     if (flags.readOnly) conn->Exec("PRAGMA query_only=1");
     db::jet::RegisterDialect(raw);
     // Reading the schema proves the file is a database.
     try {
         conn->Exec("SELECT count(*) FROM sqlite_schema");
     } catch (const Error& e) {
-        if (e.Number() == err::NotADatabase)
-            throw Error(err::NotADatabase, "Unrecognized database format '" + file.string() + "'.");
+        if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {file.string()});
         throw;
     }
     if (flags.scratch || flags.bulk) {
@@ -405,3 +472,12 @@ std::string QuoteText(std::string_view text) {
 }
 
 }  // namespace db::detail::engine
+
+namespace db {
+
+void SetLockWaitHook(std::function<void(bool waiting)> hook) {
+    std::lock_guard guard(detail::engine::HookMutex());
+    detail::engine::Hook() = std::move(hook);
+}
+
+}  // namespace db

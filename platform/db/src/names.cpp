@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine.h"
+#include "messages.h"
 
 namespace db::detail {
 
@@ -32,9 +33,8 @@ int SizeIn(std::string_view decl) {
     return n;
 }
 
-[[noreturn]] void Mismatch(const Value& v, std::string_view field, std::string_view what) {
-    throw Error(err::TypeMismatch, "Data type conversion error: '" + v.AsText() + "' is not " +
-                                       std::string(what) + " (field '" + std::string(field) + "').");
+[[noreturn]] void Mismatch(const Value& v, std::string_view field, Msg what) {
+    Raise(Msg::FieldConversion, {v.AsText(), Describe(what), field});
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ double ParseDecimal(const Value& v, std::string_view field) {
     try {
         return Value(t).AsDouble();
     } catch (const Error&) {
-        Mismatch(v, field, "a number");
+        Mismatch(v, field, Msg::KindNumber);
     }
 }
 
@@ -113,19 +113,18 @@ Value ToStorage(const Value& v, FieldType type, std::string_view field) {
             try {
                 return Value(v.AsBool());
             } catch (const Error&) {
-                Mismatch(v, field, "Yes/No");
+                Mismatch(v, field, Msg::KindYesNo);
             }
         case FieldType::Byte:
         case FieldType::Integer:
         case FieldType::Long: {
             if (v.kind() == Value::Kind::Integer) return v;
             double d = ParseDecimal(v, field);
-            if (!std::isfinite(d)) Mismatch(v, field, "a whole number");
+            if (!std::isfinite(d)) Mismatch(v, field, Msg::KindWholeNumber);
             d = std::nearbyint(d);
             double lo = type == FieldType::Byte ? 0 : type == FieldType::Integer ? -32768 : -2147483648.0;
             double hi = type == FieldType::Byte ? 255 : type == FieldType::Integer ? 32767 : 2147483647.0;
-            if (d < lo || d > hi)
-                throw Error(err::TypeMismatch, "Numeric field overflow (field '" + std::string(field) + "').");
+            if (d < lo || d > hi) Raise(Msg::FieldOverflow, {field});
             return Value(static_cast<long long>(d));
         }
         case FieldType::Currency:
@@ -139,7 +138,7 @@ Value ToStorage(const Value& v, FieldType type, std::string_view field) {
             try {
                 return Value(v.AsDate());
             } catch (const Error&) {
-                Mismatch(v, field, "a date");
+                Mismatch(v, field, Msg::KindDate);
             }
     }
     return v;

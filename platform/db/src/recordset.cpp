@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "jet/jet_sql.h"
+#include "messages.h"
 #include "recordset_impl.h"
 
 namespace db {
@@ -144,7 +145,7 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
         r->selectList_ = r->SelectList();
         if (type == RecordsetType::Table) {
             if (!params.empty())
-                throw Error(err::TooFewParameters, "A table recordset takes no bound values.");
+                detail::Raise(detail::Msg::TableRecordsetNoParameters);
             r->updatable_ = canWrite;
             r->orderAsc_ = r->Order(false);
             r->orderDesc_ = r->Order(true);
@@ -159,18 +160,16 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
         }
         std::string list = r->selectList_.substr(r->hasRid_ ? 0 : 7);  // without "rowid, "
         r->sql_ = "SELECT " + list + " FROM " + t.qualified + (order.empty() ? "" : " ORDER BY " + order);
-        if (!params.empty()) throw Error(err::TooFewParameters, "A table name takes no bound values.");
+        if (!params.empty()) detail::Raise(detail::Msg::TableNameNoParameters);
     } else {
         if (type == RecordsetType::Table)
-            throw Error(err::NotSupported, "A table-type recordset needs a table name, not a query.");
+            detail::Raise(detail::Msg::TableRecordsetNeedsTable);
         std::string planKey = std::string(source) + (type == RecordsetType::Dynaset ? "\x1f" "D" : "\x1f" "S");
         c->CheckSchemaCookie();
         if (auto it = c->Plans().find(planKey); it != c->Plans().end()) {
             const auto& plan = *static_cast<const QueryPlan*>(it->second.get());
             if (static_cast<std::size_t>(plan.paramCount) != params.size())
-                throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
-                                                       std::to_string(plan.paramCount) + ", given " +
-                                                       std::to_string(params.size()) + ".");
+                detail::Raise(detail::Msg::WrongParameterCount, {std::to_string(plan.paramCount), std::to_string(params.size())});
             r->sql_ = plan.sql;
             r->hasRid_ = plan.hasRid;
             r->updatable_ = plan.hasRid && canWrite;
@@ -185,11 +184,9 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
         }
         const jet::Statement& st = jet::Translate(source);
         if (st.kind != jet::Statement::Kind::Select)
-            throw Error(err::NotSupported, "A recordset needs a SELECT query or a table name.");
+            detail::Raise(detail::Msg::RecordsetNeedsSelect);
         if (static_cast<std::size_t>(st.paramCount) != params.size())
-            throw Error(err::TooFewParameters, "Wrong number of bound values: expected " +
-                                                   std::to_string(st.paramCount) + ", given " +
-                                                   std::to_string(params.size()) + ".");
+            detail::Raise(detail::Msg::WrongParameterCount, {std::to_string(st.paramCount), std::to_string(params.size())});
         std::string text;
         if (st.files.empty() && st.parts.size() == 1) {
             text = st.parts[0];
@@ -329,7 +326,7 @@ void RecordsetImpl::Keep(Cell& cell, const engine::RawColumn& raw) {
         case engine::Storage::Real: cell.real = raw.real; break;
         case engine::Storage::Text:
         case engine::Storage::Blob:
-            if (raw.text.size() > 0xffffffffu) throw Error(err::General, "A value is too large to be kept.");
+            if (raw.text.size() > 0xffffffffu) detail::Raise(detail::Msg::ValueTooLarge);
             cell.text = KeepText(raw.text);
             cell.length = static_cast<std::uint32_t>(raw.text.size());
             break;
@@ -435,7 +432,7 @@ void RecordsetImpl::Load() {
 // Positions of query recordsets
 // ---------------------------------------------------------------------------------------------
 
-void RecordsetImpl::NoCurrent() const { throw Error(err::NoCurrentRecord, "No current record."); }
+void RecordsetImpl::NoCurrent() const { detail::Raise(detail::Msg::NoCurrentRecord); }
 
 bool RecordsetImpl::Refresh(long pos) {
     auto s = c_->Cached(rowReadSql_);
@@ -554,21 +551,20 @@ void RecordsetImpl::Requery() {
 // ---------------------------------------------------------------------------------------------
 
 void RecordsetImpl::FindFirst(std::string_view criteria, const std::vector<Value>& params) {
-    if (IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Find on a table).");
+    if (IsTable()) detail::Raise(detail::Msg::FindOnTable);
     Find(criteria, params, 0);
 }
 
 void RecordsetImpl::FindNext(std::string_view criteria, const std::vector<Value>& params) {
-    if (IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Find on a table).");
+    if (IsTable()) detail::Raise(detail::Msg::FindOnTable);
     Find(criteria, params, pos_ < 0 ? 0 : pos_ + 1);
 }
 
 void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& params, long from) {
     const jet::Statement& st = jet::TranslateCriteria(criteria);
     if (static_cast<std::size_t>(st.paramCount) != params.size())
-        throw Error(err::TooFewParameters, "Wrong number of bound values: expected " + std::to_string(st.paramCount) +
-                                               ", given " + std::to_string(params.size()) + ".");
-    if (!st.files.empty()) throw Error(err::SyntaxError, "Criteria cannot name another file.");
+        detail::Raise(detail::Msg::WrongParameterCount, {std::to_string(st.paramCount), std::to_string(params.size())});
+    if (!st.files.empty()) detail::Raise(detail::Msg::CriteriaNamesFile);
     std::string crit;
     for (const auto& part : st.parts) crit += part;
     auto it = finds_.find(crit);
@@ -820,12 +816,12 @@ void RecordsetImpl::TableMove(bool forward) {
 }
 
 void RecordsetImpl::SetIndex(std::string_view name) {
-    if (!IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Index).");
+    if (!IsTable()) detail::Raise(detail::Msg::IndexOnQuery);
     const IndexInfo* ix = base_->FindIndex(name);
     if (!ix)
-        throw Error(err::ItemNotFound, "'" + std::string(name) + "' is not an index in table '" + base_->name + "'.");
+        detail::Raise(detail::Msg::NotAnIndex, {name, base_->name});
     for (int ci : ix->cols)
-        if (ci < 0) throw Error(err::ItemNotFound, "Index '" + ix->name + "' names a field that is gone.");
+        if (ci < 0) detail::Raise(detail::Msg::IndexFieldGone, {ix->name});
     ix_ = ix;
     indexName_ = ix->name;
     keyCols_ = ix->cols;
@@ -836,18 +832,18 @@ void RecordsetImpl::SetIndex(std::string_view name) {
 }
 
 void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
-    if (!IsTable()) throw Error(err::NotSupported, "Operation is not supported for this type of object (Seek).");
-    if (!ix_) throw Error(err::NotSupported, "Operation invalid without a current index.");
+    if (!IsTable()) detail::Raise(detail::Msg::SeekOnQuery);
+    if (!ix_) detail::Raise(detail::Msg::SeekWithoutIndex);
     int opc;
     if (op == "=") opc = 0;
     else if (op == ">=") opc = 1;
     else if (op == ">") opc = 2;
     else if (op == "<=") opc = 3;
     else if (op == "<") opc = 4;
-    else throw Error(err::SyntaxError, "Seek takes =, >=, >, <= or <, not '" + std::string(op) + "'.");
+    else detail::Raise(detail::Msg::SeekOperator, {op});
     const std::size_t m = key.size();
     if (m == 0 || m > keyCols_.size())
-        throw Error(err::TypeMismatch, "Seek needs 1 to " + std::to_string(keyCols_.size()) + " key values.");
+        detail::Raise(detail::Msg::SeekKeyCount, {std::to_string(keyCols_.size())});
     mode_ = EditMode::None;
     std::uint64_t mask = 0;
     // The key values in stored form: the caller's own where they are already, else converted.
@@ -942,7 +938,7 @@ void RecordsetImpl::ReloadCurrent() {
 
 void RecordsetImpl::CheckField(int i) const {
     if (i < 0 || i >= FieldCount())
-        throw Error(err::ItemNotFound, "Item not found in this collection (field " + std::to_string(i) + ").");
+        detail::Raise(detail::Msg::ItemNotFoundPosition, {std::to_string(i)});
 }
 
 const FieldInfo& RecordsetImpl::Field(int i) const {
@@ -1007,7 +1003,7 @@ Value RecordsetImpl::Get(int i) {
         return Cur(static_cast<std::size_t>(i));
     }
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
-    if (deleted_[static_cast<std::size_t>(pos_)]) throw Error(err::RecordDeleted, "Record is deleted.");
+    if (deleted_[static_cast<std::size_t>(pos_)]) detail::Raise(detail::Msg::RecordDeleted);
     Value v;
     Decode(v, pos_, i);
     return v;
@@ -1016,10 +1012,10 @@ Value RecordsetImpl::Get(int i) {
 void RecordsetImpl::Set(int i, const Value& v) {
     CheckField(i);
     if (mode_ == EditMode::None)
-        throw Error(err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+        detail::Raise(detail::Msg::UpdateWithoutEdit);
     int bc = BaseOf(i);
     if (bc < 0)
-        throw Error(err::NotUpdatable, "Field '" + fields_[static_cast<std::size_t>(i)].name + "' cannot be updated.");
+        detail::Raise(detail::Msg::FieldNotUpdatable, {fields_[static_cast<std::size_t>(i)].name});
     const auto& col = base_->cols[static_cast<std::size_t>(bc)];
     Value& dst = buf_[static_cast<std::size_t>(i)];
     if (IsStoredAs(v, col.type)) dst = v;
@@ -1042,7 +1038,7 @@ void RecordsetImpl::Set(int i, const Value& v) {
 // ---------------------------------------------------------------------------------------------
 
 void RecordsetImpl::AddNew() {
-    if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    if (!updatable_) detail::Raise(detail::Msg::ReadOnly);
     PrepareWrites();
     // The fields not set since show their defaults (see Pending); the buffer keeps its room.
     if (sharedBase_) buf_ = defaults_;
@@ -1072,19 +1068,19 @@ void RecordsetImpl::PrepareWrites() {
 }
 
 void RecordsetImpl::Edit() {
-    if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    if (!updatable_) detail::Raise(detail::Msg::ReadOnly);
     const std::size_t n = fields_.size();
     mode_ = EditMode::None;
     if (IsTable()) {
         if (!hasCur_) NoCurrent();
         ReloadCurrent();
-        if (!hasCur_) throw Error(err::RecordDeleted, "Record is deleted.");
+        if (!hasCur_) detail::Raise(detail::Msg::RecordDeleted);
         buf_.resize(n);
         for (std::size_t i = 0; i < n; ++i) buf_[i] = Cur(i);
     } else {
         if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
         if (deleted_[static_cast<std::size_t>(pos_)] || !Refresh(pos_))
-            throw Error(err::RecordDeleted, "Record is deleted.");
+            detail::Raise(detail::Msg::RecordDeleted);
         buf_.resize(n);
         for (std::size_t i = 0; i < n; ++i) Decode(buf_[i], pos_, static_cast<int>(i));
     }
@@ -1094,15 +1090,14 @@ void RecordsetImpl::Edit() {
 
 void RecordsetImpl::Update() {
     if (mode_ == EditMode::None)
-        throw Error(err::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+        detail::Raise(detail::Msg::UpdateWithoutEdit);
     PrepareWrites();
     if (mode_ == EditMode::Adding && hasCounter_) AssignCounters();
     for (int i : keyFields_) {
         const auto& col = base_->cols[static_cast<std::size_t>(BaseOf(i))];
         if ((mode_ == EditMode::Adding && !dirty_[static_cast<std::size_t>(i)] && !col.defaultValue) ||
             Pending(static_cast<std::size_t>(i)).IsNull())
-            throw Error(err::NullInKey,
-                        "Index or primary key cannot contain a Null value (field '" + col.name + "').");
+            detail::Raise(detail::Msg::NullInKey, {col.name});
     }
     const std::size_t n = fields_.size();
     // Statements are kept by the set of fields they write (and whether they add).
@@ -1175,7 +1170,7 @@ void RecordsetImpl::Update() {
         if (mode_ == EditMode::Adding) {
             rid = c_->Eng().LastInsertId();
         } else if (c_->Eng().Changes() == 0) {
-            throw Error(err::RecordDeleted, "Record is deleted.");
+            detail::Raise(detail::Msg::RecordDeleted);
         }
     }
     c_->Wrote();
@@ -1195,12 +1190,12 @@ void RecordsetImpl::Update() {
         ++live_;
         if (bof_ && eof_) pos_ = Rows();  // an empty set: still nowhere
     }
-    if (!Refresh(pos) && was == EditMode::Editing) throw Error(err::RecordDeleted, "Record is deleted.");
+    if (!Refresh(pos) && was == EditMode::Editing) detail::Raise(detail::Msg::RecordDeleted);
     lastModified_ = pos;
 }
 
 void RecordsetImpl::Delete() {
-    if (!updatable_) throw Error(err::NotUpdatable, "Cannot update. Database or object is read-only.");
+    if (!updatable_) detail::Raise(detail::Msg::ReadOnly);
     mode_ = EditMode::None;
     std::int64_t rid;
     if (IsTable()) {
@@ -1243,13 +1238,13 @@ void RecordsetImpl::SetBookmark(const Bookmark& b) {
         ReloadCurrent();
         if (!hasCur_) {
             curRid_ = keep;
-            throw Error(err::RecordDeleted, "Not a valid bookmark, or the record is deleted.");
+            detail::Raise(detail::Msg::InvalidBookmarkOrDeleted);
         }
         noMatch_ = false;
         return;
     }
-    if (b.id < 0 || b.id >= Rows()) throw Error(err::NoCurrentRecord, "Not a valid bookmark.");
-    if (!Visible(static_cast<long>(b.id))) throw Error(err::RecordDeleted, "Record is deleted.");
+    if (b.id < 0 || b.id >= Rows()) detail::Raise(detail::Msg::InvalidBookmark);
+    if (!Visible(static_cast<long>(b.id))) detail::Raise(detail::Msg::RecordDeleted);
     Land(static_cast<long>(b.id));
 }
 
@@ -1261,7 +1256,7 @@ void RecordsetImpl::SetBookmark(const Bookmark& b) {
 
 namespace {
 detail::RecordsetImpl& Need(const std::unique_ptr<detail::RecordsetImpl>& r) {
-    if (!r) throw Error(err::NotOpen, "The recordset is not open.");
+    if (!r) detail::Raise(detail::Msg::RecordsetNotOpen);
     return *r;
 }
 }  // namespace
@@ -1299,14 +1294,14 @@ int Recordset::FieldIndex(std::string_view n) const { return Need(impl_).FieldIn
 Value Recordset::Get(std::string_view name) const {
     auto& r = Need(impl_);
     int i = r.FieldIndex(name);
-    if (i < 0) throw Error(err::ItemNotFound, "Item not found in this collection: field '" + std::string(name) + "'.");
+    if (i < 0) detail::Raise(detail::Msg::ItemNotFoundField, {name});
     return r.Get(i);
 }
 Value Recordset::Get(int i) const { return Need(impl_).Get(i); }
 void Recordset::Set(std::string_view name, const Value& v) {
     auto& r = Need(impl_);
     int i = r.FieldIndex(name);
-    if (i < 0) throw Error(err::ItemNotFound, "Item not found in this collection: field '" + std::string(name) + "'.");
+    if (i < 0) detail::Raise(detail::Msg::ItemNotFoundField, {name});
     r.Set(i, v);
 }
 void Recordset::Set(int i, const Value& v) { Need(impl_).Set(i, v); }

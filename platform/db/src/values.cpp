@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "db/db.h"
+#include "messages.h"
 #include "names.h"
 
 #include <algorithm>
@@ -114,8 +115,7 @@ bool Date::IsValidYmd(int year, int month, int day) {
 
 Date Date::FromYmd(int year, int month, int day) {
     if (!IsValidYmd(year, month, day))
-        throw Error(err::TypeMismatch, "Invalid date " + std::to_string(day) + "/" +
-                                           std::to_string(month) + "/" + std::to_string(year) + ".");
+        detail::Raise(detail::Msg::InvalidDate, {std::to_string(day), std::to_string(month), std::to_string(year)});
     return Date{static_cast<std::int32_t>(DaysFromCivil(year, month, day) - kEpochShift), 0};
 }
 
@@ -127,7 +127,7 @@ Date Date::FromYmdHms(int year, int month, int day, int hour, int minute, int se
 
 Date Date::FromTime(int hour, int minute, int second) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        throw Error(err::TypeMismatch, "Invalid time.");
+        detail::Raise(detail::Msg::InvalidTime);
     return Date{0, hour * 3600 + minute * 60 + second};
 }
 
@@ -214,7 +214,7 @@ bool Value::AsBool() const {
                 return false;
             double d = 0;
             if (ParseNumber(t, d)) return d != 0.0;
-            throw Error(err::TypeMismatch, "Type mismatch: '" + std::string(t) + "' is not a Boolean.");
+            detail::Raise(detail::Msg::NotABoolean, {t});
         }
     }
     return false;
@@ -230,7 +230,7 @@ std::int64_t Value::AsInt() const {
         case Kind::Text: {
             double d = AsDouble();
             if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
-                throw Error(err::TypeMismatch, "Overflow: the number does not fit a whole number.");
+                detail::Raise(detail::Msg::WholeNumberOverflow);
             return static_cast<std::int64_t>(std::nearbyint(d));  // half to even
         }
     }
@@ -251,7 +251,7 @@ double Value::AsDouble() const {
             std::string_view tt = Trim(t);
             if (detail::EqualNoCase(tt, "True")) return -1;
             if (detail::EqualNoCase(tt, "False")) return 0;
-            throw Error(err::TypeMismatch, "Type mismatch: '" + t + "' is not a number.");
+            detail::Raise(detail::Msg::NotANumber, {t});
         }
     }
     return 0;
@@ -295,7 +295,7 @@ Date Value::AsDate() const {
         case Kind::Double: {
             double s = AsDouble();
             if (!std::isfinite(s) || s > 2958465.0 || s < -657434.0)
-                throw Error(err::TypeMismatch, "Type mismatch: the number is not a date.");
+                detail::Raise(detail::Msg::NumberNotADate);
             double whole = std::floor(s);
             auto secs = static_cast<std::int32_t>(std::llround((s - whole) * 86400.0));
             auto days = static_cast<std::int32_t>(whole);
@@ -309,7 +309,7 @@ Date Value::AsDate() const {
             const std::string& t = std::get<std::string>(v_);
             if (auto d = Date::ParseIso(t)) return *d;
             if (auto d = ParseLocal(Trim(t))) return *d;
-            throw Error(err::TypeMismatch, "Type mismatch: '" + t + "' is not a date.");
+            detail::Raise(detail::Msg::NotADate, {t});
         }
     }
     return Date{};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -28,8 +29,8 @@
 namespace db {
 
 // ---------------------------------------------------------------------------------------------
-// Errors. Every failure of the layer is a db::Error carrying the engine's number and description,
-// which the windows show in their "Procédure X Erreur : n description" messages.
+// Errors. Every failure of the layer is a db::Error carrying the engine's number and its French
+// description, which the windows show in their "Procédure X Erreur : n description" messages.
 // ---------------------------------------------------------------------------------------------
 namespace err {
 inline constexpr int NoCurrentRecord = 3021;     // no current record (after a failed Seek/Find, at BOF/EOF)
@@ -59,6 +60,8 @@ inline constexpr int CannotExecuteSelect = 3065; // Execute given a SELECT
 inline constexpr int NotSupported = 3251;        // operation not supported for this recordset type
 inline constexpr int NotOpen = 3420;             // object invalid or no longer set (closed database)
 inline constexpr int General = 3000;             // anything else the engine reports
+inline constexpr int PermissionDenied = 70;      // the system refuses to delete a file (rights, read-only medium)
+inline constexpr int PathFileAccess = 75;        // the name is a folder, or the file cannot be deleted otherwise
 }  // namespace err
 
 class Error : public std::runtime_error {
@@ -365,9 +368,17 @@ private:
     std::shared_ptr<detail::Connection> c_;
 };
 
-// Deletes a database file and what the layer keeps beside it. Fails (FileInUse) while another
-// program holds it open: how a second running copy is detected through its scratch file.
+// Deletes a database file and what the layer keeps beside it. Fails with FileInUse only while a
+// program holds it open: how a second running copy is detected through its scratch file. A name
+// that is a folder fails with PathFileAccess, a deletion the system refuses (rights, read-only
+// medium) with PermissionDenied, each with its cause.
 void DeleteDatabaseFile(const std::filesystem::path& file);
+
+// Waiting for a lock another program holds. A statement that finds the data locked waits for it
+// (about half a minute) before it fails with err::Locked. The hook hears when such a wait begins
+// (true) and when it ends (false), however it ends, on the thread that waits: a program shows that
+// it is busy meanwhile. One hook for the process; an empty function removes it.
+void SetLockWaitHook(std::function<void(bool waiting)> hook);
 
 // Finds a file without regard to the letter case of each path component; nullopt if none.
 std::optional<std::filesystem::path> ResolveFileNoCase(const std::filesystem::path& file);

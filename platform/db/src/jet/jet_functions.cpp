@@ -20,6 +20,7 @@
 #include "db/db.h"
 #include "jet_internal.h"
 #include "jet_sql.h"
+#include "../messages.h"
 
 namespace db::jet {
 namespace {
@@ -252,7 +253,7 @@ int CollateText(void*, int n1, const void* p1, int n2, const void* p2) {
 
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK)
-        throw db::Error(err::General, std::string("Cannot register ") + what + ": " + sqlite3_errmsg(db));
+        db::detail::Raise(db::detail::Msg::CannotRegister, {what, sqlite3_errmsg(db)});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "jet_lexer.h"
 
 #include "db/db.h"
+#include "jet_internal.h"
+#include "../messages.h"
 
 namespace db::jet::detail {
 namespace {
@@ -11,16 +13,29 @@ bool IsNameStart(unsigned char c) {
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+using db::detail::Describe;
+using db::detail::Msg;
+
 [[noreturn]] void Fail(const std::string& what, std::size_t pos) {
-    throw db::Error(err::SyntaxError,
-                    "Syntax error in query: " + what + " at position " + std::to_string(pos + 1));
+    db::detail::Raise(Msg::SyntaxAt, {what, std::to_string(pos + 1)});
+}
+
+// Where the text stops being UTF-8; npos when it is UTF-8 throughout.
+std::size_t InvalidUtf8At(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t at = i;
+        if (NextCodePoint(s, i) >= 0x110000u) return at;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace
 
 std::vector<Token> Tokenize(std::string_view s) {
     std::vector<Token> out;
-    if (const auto nul = s.find('\0'); nul != std::string_view::npos) Fail("NUL character", nul);
+    // Text the engine could not read as the statement means it is refused whole.
+    if (const auto nul = s.find('\0'); nul != std::string_view::npos) Fail(Describe(Msg::NulCharacter), nul);
+    if (const auto bad = InvalidUtf8At(s); bad != std::string_view::npos) Fail(Describe(Msg::InvalidUtf8), bad);
     std::size_t i = 0;
     bool space = false;
     while (i < s.size()) {
@@ -42,16 +57,16 @@ std::vector<Token> Tokenize(std::string_view s) {
             i = j;
         } else if (c == '[') {
             const auto close = s.find(']', i + 1);
-            if (close == std::string_view::npos) Fail("unterminated [name]", i);
+            if (close == std::string_view::npos) Fail(Describe(Msg::UnterminatedName), i);
             t.kind = Tok::Bracket;
             t.text.assign(s.substr(i + 1, close - i - 1));
-            if (t.text.empty()) Fail("empty []", i);
+            if (t.text.empty()) Fail(Describe(Msg::EmptyBrackets), i);
             i = close + 1;
         } else if (c == '\'' || c == '"') {
             std::size_t j = i + 1;
             t.kind = Tok::Text;
             for (;;) {
-                if (j >= s.size()) Fail("unterminated text", i);
+                if (j >= s.size()) Fail(Describe(Msg::UnterminatedText), i);
                 if (static_cast<unsigned char>(s[j]) == c) {
                     if (j + 1 < s.size() && static_cast<unsigned char>(s[j + 1]) == c) {
                         t.text.push_back(s[j]);
@@ -65,7 +80,7 @@ std::vector<Token> Tokenize(std::string_view s) {
             i = j + 1;
         } else if (c == '#') {
             const auto close = s.find('#', i + 1);
-            if (close == std::string_view::npos) Fail("unterminated #date#", i);
+            if (close == std::string_view::npos) Fail(Describe(Msg::UnterminatedDate), i);
             t.kind = Tok::Date;
             t.text.assign(s.substr(i + 1, close - i - 1));
             i = close + 1;
@@ -102,7 +117,7 @@ std::vector<Token> Tokenize(std::string_view s) {
                 t.text.assign(1, static_cast<char>(c));
                 ++i;
             } else {
-                Fail(std::string("unexpected character '") + static_cast<char>(c) + "'", i);
+                Fail(Describe(Msg::UnexpectedCharacter, {std::string(1, static_cast<char>(c))}), i);
             }
         }
         out.push_back(std::move(t));

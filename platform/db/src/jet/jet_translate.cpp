@@ -13,10 +13,15 @@
 #include "jet_internal.h"
 #include "jet_lexer.h"
 #include "jet_sql.h"
+#include "../messages.h"
 
 namespace db::jet {
 namespace detail {
 namespace {
+
+using db::detail::Describe;
+using db::detail::Msg;
+using db::detail::Raise;
 
 constexpr int kMaxDepth = 200;
 
@@ -256,34 +261,31 @@ private:
         return true;
     }
     void ExpectKw(std::string_view kw) {
-        if (!AcceptKw(kw)) Fail("expected " + std::string(kw));
+        if (!AcceptKw(kw)) Fail(Describe(Msg::ExpectedWord, {kw}));
     }
     void ExpectSym(std::string_view s) {
-        if (!AcceptSym(s)) Fail("expected '" + std::string(s) + "'");
+        if (!AcceptSym(s)) Fail(Describe(Msg::ExpectedSymbol, {s}));
     }
 
     std::string Near() const {
         const Token& t = Peek();
-        if (t.kind == Tok::End) return "at the end";
+        if (t.kind == Tok::End) return Describe(Msg::AtTheEnd);
         std::string shown = t.kind == Tok::Bracket ? "[" + t.text + "]"
                             : t.kind == Tok::Text ? "'" + t.text + "'"
                             : t.kind == Tok::Date ? "#" + t.text + "#"
                                                   : t.text;
         if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-        return "near '" + shown + "'";
+        return Describe(Msg::NearToken, {shown});
     }
     std::string Query() const {
         std::string q(sql_.substr(0, 300));
         if (sql_.size() > 300) q += "...";
         return q;
     }
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw db::Error(err::SyntaxError, "Syntax error (" + what + ") " + Near() + " in query '" + Query() + "'");
-    }
-    [[noreturn]] void Refuse(const std::string& construct) const {
-        throw db::Error(err::SyntaxError,
-                        construct + " is not supported by this database layer, in query '" + Query() + "'");
-    }
+    [[noreturn]] void Fail(const std::string& what) const { Raise(Msg::SyntaxIn, {what, Near(), Query()}); }
+    [[noreturn]] void Fail(Msg what) const { Fail(Describe(what)); }
+    [[noreturn]] void Refuse(const std::string& construct) const { Raise(Msg::NotSupportedIn, {construct, Query()}); }
+    [[noreturn]] void Refuse(Msg construct) const { Refuse(Describe(construct)); }
 
     // Checks a word ahead for the constructs the dialect refuses, with their name.
     void RefuseKeywords() const {
@@ -301,10 +303,10 @@ private:
         const Token& t = Peek(ahead);
         return t.kind == Tok::Bracket || (t.kind == Tok::Word && !IsReserved(t.text));
     }
-    std::string ReadName(const char* what) {
+    std::string ReadName(Msg what) {
         if (!AtName()) {
             RefuseKeywords();
-            Fail(std::string("expected ") + what);
+            Fail(Describe(Msg::ExpectedName, {Describe(what)}));
         }
         return Next().text;
     }
@@ -318,7 +320,7 @@ private:
 
     // expressions
     ExprP ParseExpr() {
-        if (++depth_ > kMaxDepth) Fail("expression nested too deeply");
+        if (++depth_ > kMaxDepth) Fail(Msg::NestedTooDeeply);
         auto e = ParseOr();
         --depth_;
         return e;
@@ -326,7 +328,7 @@ private:
     ExprP Binary(EK k, std::string op, ExprP l, ExprP r) {
         auto e = Make(k, std::move(op));
         e->height = std::max(l->height, r->height) + 1;
-        if (e->height > kMaxDepth) Fail("expression too long");
+        if (e->height > kMaxDepth) Fail(Msg::ExpressionTooLong);
         e->args.push_back(std::move(l));
         e->args.push_back(std::move(r));
         return e;
@@ -343,7 +345,7 @@ private:
     }
     ExprP ParseNot() {
         if (AcceptKw("NOT")) {
-            if (++depth_ > kMaxDepth) Fail("expression nested too deeply");
+            if (++depth_ > kMaxDepth) Fail(Msg::NestedTooDeeply);
             auto e = Make(EK::Not);
             e->args.push_back(ParseNot());
             e->height = e->args[0]->height + 1;
@@ -368,15 +370,15 @@ private:
                 auto e = Make(EK::IsNull);
                 e->flag = negated;
                 e->height = l->height + 1;
-                if (e->height > kMaxDepth) Fail("expression too long");
+                if (e->height > kMaxDepth) Fail(Msg::ExpressionTooLong);
                 e->args.push_back(std::move(l));
                 l = std::move(e);
             } else if (IsKw("NOT") && (IsKw("LIKE", 1) || IsKw("BETWEEN", 1) || IsKw("IN", 1))) {
                 Next();
                 RefuseKeywords();
-                Refuse("IN (list)");
+                Refuse(Msg::RefusedInList);
             } else if (IsKw("IN")) {
-                Refuse("IN (list)");
+                Refuse(Msg::RefusedInList);
             } else {
                 RefuseKeywords();
                 return l;
@@ -397,7 +399,7 @@ private:
                 l = Binary(EK::Minus, "-", std::move(l), ParseMul());
             } else {
                 if (IsKw("MOD")) Refuse("MOD");
-                if (IsSym("\\")) Refuse("integer division '\\'");
+                if (IsSym("\\")) Refuse(Msg::RefusedIntegerDivision);
                 return l;
             }
         }
@@ -416,7 +418,7 @@ private:
     ExprP ParseUnary() {
         if (IsSym("-") || IsSym("+")) {
             const bool neg = Next().text == "-";
-            if (++depth_ > kMaxDepth) Fail("expression nested too deeply");
+            if (++depth_ > kMaxDepth) Fail(Msg::NestedTooDeeply);
             auto operand = ParseUnary();
             --depth_;
             if (!neg) return operand;
@@ -426,7 +428,7 @@ private:
             return e;
         }
         auto e = ParsePrimary();
-        if (IsSym("^")) Refuse("power '^'");
+        if (IsSym("^")) Refuse(Msg::RefusedPower);
         return e;
     }
 
@@ -463,7 +465,7 @@ ExprP Parser::ParsePrimary() {
             return Make(EK::Literal, QuoteText(Next().text));
         case Tok::Date: {
             auto iso = ParseDateLiteral(t.text);
-            if (!iso) Fail("invalid date #" + t.text + "#");
+            if (!iso) Fail(Describe(Msg::InvalidDateLiteral, {t.text}));
             Next();
             return Make(EK::Literal, QuoteText(*iso));
         }
@@ -474,13 +476,13 @@ ExprP Parser::ParsePrimary() {
         case Tok::Symbol:
             if (t.text == "(") {
                 Next();
-                if (IsKw("SELECT")) Refuse("sub-query (SELECT in an expression)");
+                if (IsKw("SELECT")) Refuse(Msg::RefusedSubQuery);
                 auto e = ParseExpr();
                 ExpectSym(")");
                 return e;
             }
-            if (t.text == "!") Refuse("'!' references");
-            Fail("expected an expression");
+            if (t.text == "!") Refuse(Msg::RefusedBangReference);
+            Fail(Msg::ExpectedExpression);
         case Tok::Word:
             if (IsKw("TRUE") || IsKw("FALSE") || IsKw("NULL")) {
                 const std::string w = Upper(Next().text);
@@ -492,26 +494,26 @@ ExprP Parser::ParsePrimary() {
             }
             if (IsReserved(t.text)) {
                 RefuseKeywords();
-                Fail("expected an expression");
+                Fail(Msg::ExpectedExpression);
             }
             return ParseColumn();
         case Tok::Bracket:
             return ParseColumn();
         case Tok::End:
-            Fail("expression expected");
+            Fail(Msg::ExpectedExpression);
     }
-    Fail("expected an expression");
+    Fail(Msg::ExpectedExpression);
 }
 
 ExprP Parser::ParseColumn() {
     std::vector<std::string> names{Next().text};
     while (IsSym(".")) {
-        if (IsSym("*", 1)) Fail("'.*' stands only in a select list");
+        if (IsSym("*", 1)) Fail(Msg::StarOnlyInSelect);
         Next();
-        names.push_back(ReadName("a name after '.'"));
+        names.push_back(ReadName(Msg::NameAfterDot));
     }
-    if (IsSym("!")) Refuse("'!' references");
-    if (names.size() > 2) Fail("a column is named at most table.column");
+    if (IsSym("!")) Refuse(Msg::RefusedBangReference);
+    if (names.size() > 2) Fail(Msg::ColumnNamedTooDeep);
     std::string ref;
     if (names.size() == 2 && !criteria_) ref = QuoteName(names[0]) + ".";
     ref += QuoteName(names.back());
@@ -530,13 +532,13 @@ ExprP Parser::ParseCall(const std::string& name) {
         }
         ExpectSym(")");
         if (e->args.size() < lo || e->args.size() > hi)
-            Fail("wrong number of arguments to " + name);
+            Fail(Describe(Msg::WrongArgumentCount, {name}));
         for (const auto& a : e->args) e->height = std::max(e->height, a->height + 1);
-        if (e->height > kMaxDepth) Fail("expression too long");
+        if (e->height > kMaxDepth) Fail(Msg::ExpressionTooLong);
     };
     if (fn == "SUM" || fn == "MAX" || fn == "MIN" || fn == "FIRST" || fn == "LAST" || fn == "AVG" ||
         fn == "COUNT") {
-        if (IsKw("DISTINCT") || IsKw("ALL")) Refuse(fn + "(DISTINCT ...)");
+        if (IsKw("DISTINCT") || IsKw("ALL")) Refuse(Describe(Msg::RefusedAggregateDistinct, {fn}));
         e->k = EK::Agg;
         e->text = fn == "FIRST" ? "jet_first" : fn == "LAST" ? "jet_last" : [&] {
             std::string l = fn;
@@ -573,7 +575,7 @@ ExprP Parser::ParseCall(const std::string& name) {
         e->k = EK::IsNull;
         args(1, 1);
     } else {
-        Refuse("the function " + name);
+        Refuse(Describe(Msg::RefusedFunction, {name}));
     }
     return e;
 }
@@ -583,21 +585,21 @@ ExprP Parser::ParseCall(const std::string& name) {
 // name | [path].name | name IN 'file'
 TableRef Parser::ParseTableName() {
     TableRef t;
-    if (IsKw("SELECT") || (IsSym("(") && IsKw("SELECT", 1))) Refuse("sub-query in FROM");
-    std::string first = ReadName("a table name");
+    if (IsKw("SELECT") || (IsSym("(") && IsKw("SELECT", 1))) Refuse(Msg::RefusedSubQueryInFrom);
+    std::string first = ReadName(Msg::TableName);
     if (AcceptSym(".")) {
-        t.name = ReadName("a table name after '.'");
+        t.name = ReadName(Msg::TableNameAfterDot);
         t.file = FileIndex(first);
-        if (IsSym(".")) Fail("a table is named at most [file].table");
+        if (IsSym(".")) Fail(Msg::TableNamedTooDeep);
     } else {
         t.name = first;
     }
     if (IsKw("IN")) {
         Next();
-        if (Peek().kind != Tok::Text) Fail("expected 'file' after IN");
-        if (t.file >= 0) Fail("a table given both [file]. and IN");
+        if (Peek().kind != Tok::Text) Fail(Msg::ExpectedFileAfterIn);
+        if (t.file >= 0) Fail(Msg::FileGivenTwice);
         t.file = FileIndex(Next().text);
-        if (Peek().kind == Tok::Text || Peek().kind == Tok::Bracket) Refuse("IN with a connection text");
+        if (Peek().kind == Tok::Text || Peek().kind == Tok::Bracket) Refuse(Msg::RefusedConnection);
     }
     return t;
 }
@@ -617,7 +619,7 @@ void Parser::EmitTable(const TableRef& t, bool alias) {
 int Parser::ParseJoinPrimary(bool flatten) {
     if (IsSym("(") && !IsKw("SELECT", 1)) {
         Next();
-        if (++depth_ > kMaxDepth) Fail("joins nested too deeply");
+        if (++depth_ > kMaxDepth) Fail(Msg::JoinsTooDeep);
         if (!flatten) out_ << "(";
         const int n = ParseJoinExpr(true);
         --depth_;
@@ -627,13 +629,13 @@ int Parser::ParseJoinPrimary(bool flatten) {
     }
     TableRef t = ParseTableName();
     if (AcceptKw("AS")) {
-        t.alias = ReadName("an alias");
+        t.alias = ReadName(Msg::AnAlias);
     } else if (AtName()) {
         t.alias = Next().text;
     }
     if (IsKw("IN") && t.file < 0) {  // name AS alias IN 'file'
         Next();
-        if (Peek().kind != Tok::Text) Fail("expected 'file' after IN");
+        if (Peek().kind != Tok::Text) Fail(Msg::ExpectedFileAfterIn);
         t.file = FileIndex(Next().text);
     }
     EmitTable(t, true);
@@ -654,16 +656,16 @@ int Parser::ParseJoinExpr(bool flattenLeft) {
             Next();
             kind = "INNER";
         } else if (IsKw("JOIN")) {
-            Fail("JOIN without INNER, LEFT or RIGHT");
+            Fail(Msg::JoinWithoutKind);
         } else if (IsKw("FULL") || IsKw("CROSS") || IsKw("NATURAL")) {
-            Refuse(Upper(Peek().text) + " JOIN");
+            Refuse(Describe(Msg::RefusedJoinKind, {Upper(Peek().text)}));
         } else {
             return n;
         }
         ExpectKw("JOIN");
         out_ << " " << kind << " JOIN ";
         n += ParseJoinPrimary(false);
-        if (!IsKw("ON")) Fail("JOIN without ON");
+        if (!IsKw("ON")) Fail(Msg::JoinWithoutOn);
         Next();
         out_ << " ON ";
         EmitExpr(*ParseExpr(), true);
@@ -703,13 +705,13 @@ void Parser::ParseSelectList() {
             continue;
         }
         if (AtName() && IsSym(".", 1) && AtName(2) && IsSym(".", 3) && IsSym("*", 4))
-            Fail("[file].table.* in a select list: name the table alone");
+            Fail(Msg::FileStarInSelect);
         auto e = ParseExpr();
         std::string alias;
         if (AcceptKw("AS")) {
-            alias = ReadName("an alias after AS");
+            alias = ReadName(Msg::AnAliasAfterAs);
         } else if (AtName()) {
-            Fail("an alias needs AS");
+            Fail(Msg::AliasNeedsAs);
         }
         EmitExpr(*e, false);
         if (e->k != EK::Column) {
@@ -780,7 +782,7 @@ void Parser::ParseSelectBody(Statement& s, bool allowInto) {
     RefuseKeywords();
     ParseSelectList();
     if (IsKw("INTO")) {
-        if (!allowInto) Fail("INTO in an INSERT ... SELECT");
+        if (!allowInto) Fail(Msg::IntoInInsert);
         Next();
         TableRef into = ParseTableName();
         s.kind = Statement::Kind::SelectInto;
@@ -811,8 +813,8 @@ void Parser::ParseInsert(Statement& s) {
         do {
             if (!first) out_ << ", ";
             first = false;
-            std::string name = ReadName("a field name");
-            while (AcceptSym(".")) name = ReadName("a field name");
+            std::string name = ReadName(Msg::AFieldName);
+            while (AcceptSym(".")) name = ReadName(Msg::AFieldName);
             out_ << QuoteName(name);
         } while (AcceptSym(","));
         ExpectSym(")");
@@ -831,7 +833,7 @@ void Parser::ParseInsert(Statement& s) {
         out_ << ")";
         return;
     }
-    if (!IsKw("SELECT")) Fail("expected SELECT or VALUES");
+    if (!IsKw("SELECT")) Fail(Msg::ExpectedSelectOrValues);
     out_ << " ";
     Statement sel;
     ParseSelectBody(sel, false);
@@ -842,9 +844,9 @@ void Parser::ParseUpdate(Statement& s) {
     s.kind = Statement::Kind::Update;
     if (IsKw("DISTINCTROW")) Next();
     TableRef t = ParseTableName();
-    if (AcceptKw("AS")) t.alias = ReadName("an alias");
+    if (AcceptKw("AS")) t.alias = ReadName(Msg::AnAlias);
     else if (AtName()) t.alias = Next().text;
-    if (IsKw("INNER") || IsKw("LEFT") || IsKw("RIGHT") || IsSym(",")) Refuse("UPDATE of a join");
+    if (IsKw("INNER") || IsKw("LEFT") || IsKw("RIGHT") || IsSym(",")) Refuse(Msg::RefusedUpdateJoin);
     s.table = t.name;
     s.tableFile = t.file;
     out_ << "UPDATE ";
@@ -855,8 +857,8 @@ void Parser::ParseUpdate(Statement& s) {
     do {
         if (!first) out_ << ", ";
         first = false;
-        std::string name = ReadName("a field name");
-        while (AcceptSym(".")) name = ReadName("a field name");
+        std::string name = ReadName(Msg::AFieldName);
+        while (AcceptSym(".")) name = ReadName(Msg::AFieldName);
         ExpectSym("=");
         out_ << QuoteName(name) << " = ";
         EmitExpr(*ParseExpr(), false);
@@ -875,17 +877,17 @@ void Parser::ParseDelete(Statement& s) {
     if (!IsKw("FROM")) {
         do {
             if (AcceptSym("*")) continue;
-            ReadName("a field list or FROM");
+            ReadName(Msg::AFieldListOrFrom);
             while (AcceptSym(".")) {
-                if (!AcceptSym("*")) ReadName("a field name");
+                if (!AcceptSym("*")) ReadName(Msg::AFieldName);
             }
         } while (AcceptSym(","));
     }
     ExpectKw("FROM");
     TableRef t = ParseTableName();
-    if (AcceptKw("AS")) t.alias = ReadName("an alias");
+    if (AcceptKw("AS")) t.alias = ReadName(Msg::AnAlias);
     else if (AtName()) t.alias = Next().text;
-    if (IsKw("INNER") || IsKw("LEFT") || IsKw("RIGHT") || IsSym(",")) Refuse("DELETE from a join");
+    if (IsKw("INNER") || IsKw("LEFT") || IsKw("RIGHT") || IsSym(",")) Refuse(Msg::RefusedDeleteJoin);
     s.table = t.name;
     s.tableFile = t.file;
     out_ << "DELETE FROM ";
@@ -899,9 +901,9 @@ void Parser::ParseDelete(Statement& s) {
 void Parser::Finish(Statement& s) {
     const bool semicolon = AcceptSym(";");
     if (Peek().kind != Tok::End) {
-        if (semicolon || IsSym(";")) Refuse("several statements in one text");
+        if (semicolon || IsSym(";")) Refuse(Msg::RefusedSeveralStatements);
         RefuseKeywords();
-        Fail("unexpected text after the statement");
+        Fail(Msg::TextAfterStatement);
     }
     out_.parts.push_back(std::move(out_.cur));
     s.parts = std::move(out_.parts);
@@ -923,11 +925,11 @@ Statement Parser::ParseStatement() {
     } else if (IsKw("DELETE")) {
         ParseDelete(s);
     } else if (IsKw("CREATE") || IsKw("DROP") || IsKw("ALTER")) {
-        Refuse("SQL data definition (" + Upper(Peek().text) + ")");
+        Refuse(Describe(Msg::RefusedDefinition, {Upper(Peek().text)}));
     } else if (Peek().kind == Tok::End) {
-        Fail("empty statement");
+        Fail(Describe(Msg::EmptyStatement));
     } else {
-        Fail("expected SELECT, INSERT, UPDATE or DELETE");
+        Fail(Msg::ExpectedStatement);
     }
     if (IsKw("UNION")) Refuse("UNION");
     Finish(s);
@@ -937,7 +939,7 @@ Statement Parser::ParseStatement() {
 Statement Parser::ParseCriteria() {
     Statement s;
     s.kind = Statement::Kind::Other;
-    if (Peek().kind == Tok::End) Fail("empty criteria");
+    if (Peek().kind == Tok::End) Fail(Msg::EmptyCriteria);
     EmitExpr(*ParseExpr(), true);
     Finish(s);
     return s;
@@ -992,13 +994,13 @@ private:
 
 std::string Statement::Assemble(const std::vector<std::string>& schemaOfFile) const {
     if (partFiles.size() + 1 != parts.size())
-        throw db::Error(err::General, "Malformed translated statement");
+        db::detail::Raise(db::detail::Msg::MalformedTranslation);
     std::string r = parts.empty() ? std::string() : parts[0];
     for (std::size_t i = 0; i < partFiles.size(); ++i) {
         const int f = partFiles[i];
         if (f < 0 || static_cast<std::size_t>(f) >= schemaOfFile.size())
-            throw db::Error(err::General, "No database given for the file " +
-                                              (f >= 0 && static_cast<std::size_t>(f) < files.size() ? files[f] : std::string("?")));
+            db::detail::Raise(db::detail::Msg::NoSchemaForFile,
+                              {f >= 0 && static_cast<std::size_t>(f) < files.size() ? files[f] : std::string("?")});
         r += schemaOfFile[f];
         r += parts[i + 1];
     }

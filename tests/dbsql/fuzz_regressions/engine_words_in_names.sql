@@ -1,0 +1,1 @@
+select [Fi incomplete input].[near "x": syntax error] from [unrecognized token: ";"]
