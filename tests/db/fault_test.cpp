@@ -30,6 +30,13 @@ TEST(DbFaults, RefusedStatementsWriteNothing) {
         {"UPDATE THEU SET THEU_NumAff = ? WHERE", {"x"}, db::err::SyntaxError},
         {"UPDATE THEU SET THEU_Nothing = 1", {}, db::err::TooFewParameters},
         {"DELETE FROM THEUX", {}, db::err::TableNotFound},
+        // Deeper than the engine reads: a syntax error like the dialect's own refusals.
+        {"UPDATE THEU SET THEU_NumAff = " + [] {
+             std::string e = "'x'";
+             for (int i = 0; i < 40; ++i) e = "Left(" + e + ", 1)";
+             return e;
+         }(),
+         {}, db::err::SyntaxError},
         {"", {}, 0},
     };
     for (const auto& c : cases) {

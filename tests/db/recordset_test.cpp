@@ -131,6 +131,61 @@ TEST_F(Hours, SeekEachOperatorOnFullAndPartialKeys) {
     EXPECT_NE(ErrorOf([&] { rs.Seek("=", {D2, "a", "b", "c", "d"}); }), 0);
 }
 
+TEST(Seek, NullKeyPartsStandFirstInTheIndex) {
+    // An index that allows Null: Null stands before every value, in each key part.
+    TempDir dir;
+    auto d = db::Database::Create(dir / "NULLS.MDB");
+    d.CreateTable(db::TableDef{"R", {Text("K1", 4), Text("K2", 4), Text("ID", 4)}, {{"K", {"K1", "K2"}, false, false}}});
+    const std::vector<std::vector<Value>> rows = {
+        {"x", "b", "xb"}, {"y", Value(), "yN"}, {"x", Value(), "xN"}, {Value(), "z", "Nz"}, {"x", "a", "xa"}};
+    for (const auto& r : rows) d.Execute("INSERT INTO R (K1, K2, ID) VALUES (?, ?, ?)", r);
+    auto rs = d.OpenRecordset("R", RecordsetType::Table);
+    rs.SetIndex("K");
+    struct Case {
+        const char* op;
+        std::vector<Value> key;
+        const char* expect;  // ID of the row found, "" for none
+    };
+    const Case cases[] = {
+        {">=", {"x", Value()}, "xN"}, {">", {"x", Value()}, "xa"}, {">=", {Value()}, "Nz"},
+        {">=", {Value(), Value()}, "Nz"}, {">", {Value(), "z"}, "xN"}, {">=", {"y", Value()}, "yN"},
+        {">", {"y", Value()}, ""}, {"=", {"x", Value()}, "xN"}, {"<=", {"x", Value()}, "xN"},
+        {"<", {"x", Value()}, "Nz"}, {"<", {Value(), "z"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + (c.key[0].IsNull() ? "Null" : c.key[0].AsText()) +
+                     (c.key.size() > 1 ? (c.key[1].IsNull() ? ", Null" : ", " + c.key[1].AsText()) : ""));
+        rs.Seek(c.op, c.key);
+        if (*c.expect == 0) {
+            EXPECT_TRUE(rs.NoMatch());
+            continue;
+        }
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(rs.Get("ID").AsText(), c.expect);
+    }
+    // And the walk goes on from the row found, in index order.
+    rs.Seek(">=", {"x", Value()});
+    EXPECT_EQ(Column(rs, "ID"), (std::vector<std::string>{"xN", "xa", "xb", "yN"}));
+}
+
+TEST_F(Hours, AnOpenRecordsetReadAfterRollbackShowsTheRowsAsTheyWere) {
+    d.BeginTrans();
+    d.Execute("UPDATE THEU SET THEU_NbrHRea = 99 WHERE THEU_CodOpe = 'OP2'");
+    d.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea) "
+              "VALUES (#3/14/2024#, 'OP0', 'A100', 'S1', 7)");
+    // Opened inside the transaction: it holds the changed and the added rows.
+    auto rs = d.OpenRecordset(
+        "SELECT THEU_CodOpe, THEU_NbrHRea FROM THEU ORDER BY THEU_Date, THEU_CodOpe, THEU_NumAff", RecordsetType::Dynaset);
+    ASSERT_EQ(rs.Get("THEU_CodOpe").AsText(), "OP0");
+    d.Rollback();
+    // Read again as it moves: the added row is gone, the changed one has its hours back.
+    rs.MoveFirst();
+    std::vector<std::string> seen;
+    for (; !rs.EOF(); rs.MoveNext())
+        seen.push_back(rs.Get("THEU_CodOpe").AsText() + "=" + rs.Get("THEU_NbrHRea").AsText());
+    EXPECT_EQ(seen, (std::vector<std::string>{"OP1=1", "op1=6", "OP1=5", "OP1=3", "OP2=2", "OP1=4"}));
+}
+
 TEST_F(Hours, TableChangesKeyEditsAndDeletesWhileWalking) {
     auto rs = d.OpenRecordset("THEU", RecordsetType::Table);
     rs.SetIndex("PrimaryKey");

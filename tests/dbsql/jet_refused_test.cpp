@@ -75,6 +75,8 @@ TEST(JetRefused, MalformedTextsAreSyntaxErrors) {
         "select a from T where d = #13/1/2024#",   // month first: no month 13
         "select a from T where d = #3/15#",        // no year
         "select a from T where d = #25:00#",
+        "select a from T where d = #13:05 PM#",     // no 13 o'clock in the afternoon
+        "select a from T where d = #0:05 AM#",
         "select a from T where d = #hello#",
         "select a b from T",                       // alias without AS
         "select a from T left join U",

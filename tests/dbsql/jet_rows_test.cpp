@@ -34,6 +34,10 @@ const std::vector<RowCase>& Cases() {
          "select CODOPE, #7:30# as T from TPALUSK where HEUDEB < #7:30# and HEUDEB >= #1899-12-30#", {},
          {"ZZ|1899-12-30 07:30:00"}},
         {"date and time literal", {}, "select #3/15/2024 2:05:09 PM# as D", {}, {"2024-03-15 14:05:09"}},
+        {"12 AM is midnight, 12 PM is noon", {},
+         "select #3/15/2024 12:00:00 AM# as a, #3/15/2024 12:30 PM# as b, #12:15 am# as c, #12:59:59 pm# as d, "
+         "#3/15/2024 11:59 PM# as e", {},
+         {"2024-03-15 00:00:00|2024-03-15 12:30:00|1899-12-30 00:15:00|1899-12-30 12:59:59|2024-03-15 23:59:00"}},
         {"date range and bound day", {},
          "select THEU_CodOpe from THEU where THEU_Date >= #3/16/2024# and THEU_Date <= ? order by THEU_CodOpe",
          {std::string("2024-03-16 00:00:00")}, {"A1", "C3"}},

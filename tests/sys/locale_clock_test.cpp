@@ -38,10 +38,13 @@ TEST(Clock, FixedClockReadsAndAdvances) {
     EXPECT_EQ(clock.Now(), (sys::DateTime{2024, 2, 29, 23, 59, 59}));
 }
 
-TEST(Clock, CurrentClockCanBeReplaced) {
-    sys::FixedClock fixed({2020, 5, 4, 3, 2, 1});
+TEST(Clock, CurrentClockCanBeReplacedAndGivenBack) {
+    // A fixed clock of a year the real one never shows: the clock given back cannot be taken for it.
+    sys::FixedClock fixed({1990, 5, 4, 3, 2, 1});
     sys::SetCurrentClock(&fixed);
+    EXPECT_EQ(&sys::CurrentClock(), &fixed);
     EXPECT_EQ(sys::CurrentClock().Now(), fixed.Now());
     sys::SetCurrentClock(nullptr);
-    EXPECT_GE(sys::CurrentClock().Now().year, 2020);
+    EXPECT_NE(dynamic_cast<const sys::RealClock*>(&sys::CurrentClock()), nullptr);
+    EXPECT_NE(sys::CurrentClock().Now().year, 1990);
 }

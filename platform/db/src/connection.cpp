@@ -527,16 +527,18 @@ namespace {
 
 // Why the system refused a change of a file, in words.
 std::string SystemCause(const std::error_code& ec) {
+    using detail::Describe;
+    using detail::Msg;
     switch (ec.value()) {
         case EACCES:
-        case EPERM: return "droits insuffisants sur le fichier ou son dossier";
-        case EROFS: return "support en lecture seule";
-        case EBUSY: return "fichier occupé par le système";
-        case ENOENT: return "fichier introuvable";
+        case EPERM: return Describe(Msg::CauseRights);
+        case EROFS: return Describe(Msg::CauseReadOnlyMedium);
+        case EBUSY: return Describe(Msg::CauseBusy);
+        case ENOENT: return Describe(Msg::CauseMissing);
         case EISDIR:
-        case ENOTEMPTY: return "c'est un dossier";
-        case EIO: return "erreur de lecture ou d'écriture sur le disque";
-        default: return "erreur système " + std::to_string(ec.value());
+        case ENOTEMPTY: return Describe(Msg::CauseFolder);
+        case EIO: return Describe(Msg::CauseDisk);
+        default: return Describe(Msg::CauseSystem, {std::to_string(ec.value())});
     }
 }
 

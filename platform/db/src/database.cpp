@@ -101,12 +101,13 @@ void WriteFieldCatalog(Connection& c, std::string_view schema, const std::string
     s.Step();
 }
 
-void CheckName(std::string_view what, std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos) detail::Raise(detail::Msg::InvalidName, {what});
+void CheckName(detail::Msg what, std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        detail::Raise(detail::Msg::InvalidName, {detail::Describe(what)});
 }
 
 void CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& def) {
-    CheckName("l'index", def.name);
+    CheckName(detail::Msg::NameOfIndex, def.name);
     if (def.fields.empty()) detail::Raise(detail::Msg::IndexWithoutFields);
     if (t.FindIndex(def.name))
         detail::Raise(detail::Msg::IndexExists, {def.name, t.name});
@@ -199,7 +200,7 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
                                              : c.SchemaForWrittenFile(st.files[static_cast<std::size_t>(st.intoFile)]);
     std::string buffer;
     const std::string select = AssembleFor(c, st, buffer);
-    CheckName("la table", st.intoTable);
+    CheckName(detail::Msg::NameOfTable, st.intoTable);
     if (c.FindTable(st.intoTable, intoSchema))
         detail::Raise(detail::Msg::TableExists, {st.intoTable});
 
@@ -377,13 +378,13 @@ TableDef Database::GetTableDef(std::string_view name) const {
 void Database::CreateTable(const TableDef& def) {
     auto& c = Need(c_);
     NeedWritable(c);
-    CheckName("la table", def.name);
+    CheckName(detail::Msg::NameOfTable, def.name);
     if (def.fields.empty()) detail::Raise(detail::Msg::TableWithoutFields, {def.name});
     if (c.FindTable(def.name)) detail::Raise(detail::Msg::TableExists, {def.name});
     std::set<std::string> seen;
     std::string cols;
     for (const auto& f : def.fields) {
-        CheckName("champ", f.name);
+        CheckName(detail::Msg::NameOfField, f.name);
         if (!seen.insert(detail::Lower(f.name)).second)
             detail::Raise(detail::Msg::FieldExists, {f.name, def.name});
         if (!cols.empty()) cols += ", ";
@@ -417,7 +418,7 @@ void Database::CreateTable(const TableDef& def) {
 void Database::AppendField(std::string_view table, const FieldDef& def) {
     auto& c = Need(c_);
     NeedWritable(c);
-    CheckName("champ", def.name);
+    CheckName(detail::Msg::NameOfField, def.name);
     auto t = c.FindTable(table);
     if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
     if (t->ColumnIndex(def.name) >= 0)

@@ -167,6 +167,8 @@ std::string CodeMeaning(int primary) {
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
         Raise(Msg::ObjectExists, {name});
     }
+    // A statement nested deeper than the engine reads: refused as the dialect refuses one.
+    if (msg == "parser stack overflow") Raise(Msg::EngineSyntax, {Describe(Msg::NestedTooDeeply), sql});
     if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos) {
         std::string where = Describe(Msg::AtTheEnd);
         if (StartsWith(msg, "near \"")) {

@@ -23,17 +23,26 @@ constexpr Entry kMessages[] = {
     {Msg::PathNotFound,            err::FileNotFound,   "Chemin d'accès '%1' introuvable."},
     {Msg::DatabaseExists,          err::FileExists,     "La base de données '%1' existe déjà."},
     {Msg::NotADatabase,            err::NotADatabase,   "Format de base de données '%1' non reconnu."},
-    {Msg::NotADatabaseFile,        err::NotADatabase,   "Format de base de données non reconnu (%1)."},
     {Msg::InUseByOthers,           err::FileInUse,      "Impossible d'utiliser '%1' ; fichier déjà utilisé (d'autres utilisateurs l'ont ouvert)."},
     {Msg::InUseExclusively,        err::FileInUse,      "Impossible d'utiliser '%1' ; fichier déjà utilisé (ouvert en mode exclusif par un autre utilisateur)."},
     {Msg::CannotOpen,              err::FileNotFound,   "Impossible d'ouvrir un fichier de la base de données."},
     {Msg::DeleteRefused,           err::PermissionDenied, "Permission refusée : impossible de supprimer '%1' (%2)."},
     {Msg::DeleteNotAFile,          err::PathFileAccess, "Erreur d'accès au chemin/fichier : '%1' est un dossier, pas une base de données."},
     {Msg::DeleteFailed,            err::PathFileAccess, "Erreur d'accès au chemin/fichier : impossible de supprimer '%1' (%2)."},
+    {Msg::CauseRights,             0,                   "droits insuffisants sur le fichier ou son dossier"},
+    {Msg::CauseReadOnlyMedium,     0,                   "support en lecture seule"},
+    {Msg::CauseBusy,               0,                   "fichier occupé par le système"},
+    {Msg::CauseMissing,            0,                   "fichier introuvable"},
+    {Msg::CauseFolder,             0,                   "c'est un dossier"},
+    {Msg::CauseDisk,               0,                   "erreur de lecture ou d'écriture sur le disque"},
+    {Msg::CauseSystem,             0,                   "erreur système %1"},
     // Databases, tables, fields, indexes
     {Msg::DatabaseNotOpen,         err::NotOpen,        "La base de données n'est pas ouverte."},
     {Msg::ReadOnly,                err::NotUpdatable,   "Mise à jour impossible ; la base de données ou l'objet est en lecture seule."},
     {Msg::InvalidName,             err::SyntaxError,    "Nom de %1 incorrect."},
+    {Msg::NameOfIndex,             0,                   "l'index"},
+    {Msg::NameOfTable,             0,                   "la table"},
+    {Msg::NameOfField,             0,                   "champ"},
     {Msg::TableNotFound,           err::TableNotFound,  "Le moteur de base de données ne peut pas trouver la table ou la requête source '%1'."},
     {Msg::TableExists,             err::AlreadyExists,  "La table '%1' existe déjà."},
     {Msg::FieldExists,             err::AlreadyExists,  "Le champ '%1' existe déjà dans la table '%2'."},
@@ -180,13 +189,16 @@ constexpr Entry kMessages[] = {
     {Msg::MalformedTranslation,    err::General,        "Instruction traduite mal formée."},
     {Msg::NoSchemaForFile,         err::General,        "Aucune base de données donnée pour le fichier %1."},
     {Msg::CannotRegister,          err::General,        "Impossible d'inscrire %1 auprès du moteur : %2"},
+    // Said by the dialect's functions while a statement runs; the engine hands them back
+    {Msg::FunctionTypeMismatch,    0,                   "type de données incompatible dans %1"},
+    {Msg::FunctionBadArgument,     0,                   "argument incorrect pour %1"},
 };
 // clang-format on
 
 constexpr bool InEnumOrder() {
     for (std::size_t i = 0; i < std::size(kMessages); ++i)
         if (static_cast<std::size_t>(kMessages[i].id) != i) return false;
-    return std::size(kMessages) == static_cast<std::size_t>(Msg::CannotRegister) + 1;
+    return std::size(kMessages) == static_cast<std::size_t>(Msg::FunctionBadArgument) + 1;
 }
 static_assert(InEnumOrder(), "the table holds every message once, in the order of Msg");
 

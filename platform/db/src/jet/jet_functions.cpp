@@ -20,6 +20,7 @@
 #include "db/db.h"
 #include "jet_internal.h"
 #include "jet_sql.h"
+#include "text/utf8.h"
 #include "../messages.h"
 
 namespace db::jet {
@@ -121,7 +122,12 @@ bool ResultDatePlus(sqlite3_context* ctx, const detail::DayTime& dt, double days
 }
 
 void TypeMismatch(sqlite3_context* ctx, const char* op) {
-    const std::string msg = std::string("Data type mismatch in ") + op;
+    const std::string msg = db::detail::Describe(db::detail::Msg::FunctionTypeMismatch, {op});
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+}
+
+void BadArgument(sqlite3_context* ctx, const char* function) {
+    const std::string msg = db::detail::Describe(db::detail::Msg::FunctionBadArgument, {function});
     sqlite3_result_error(ctx, msg.c_str(), -1);
 }
 
@@ -131,15 +137,15 @@ void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(ctx);
     const auto n = NumberOf(argv[1]);
     const double count = n ? n->AsDouble() : -1;
-    if (count < 0) return sqlite3_result_error(ctx, "Invalid argument to Left", -1);
+    if (count < 0) return BadArgument(ctx, "Left");
     const std::string s = TextOf(argv[0]);
     const auto chars = count > 1e9 ? s.size() : static_cast<std::size_t>(std::llround(count));
-    ResultText(ctx, std::string_view(s).substr(0, detail::ByteOffsetOfChar(s, chars)));
+    ResultText(ctx, utf8::Left(s, chars));
 }
 
 void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(detail::CharCount(TextOf(argv[0]))));
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(utf8::Length(TextOf(argv[0]))));
 }
 
 void FnTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -155,7 +161,7 @@ void FnInstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0]) || IsNull(argv[1]) || IsNull(argv[2])) return sqlite3_result_null(ctx);
     const auto start = NumberOf(argv[0]);
     const double st = start ? start->AsDouble() : 0;
-    if (!(st >= 1)) return sqlite3_result_error(ctx, "Invalid argument to InStr", -1);
+    if (!(st >= 1)) return BadArgument(ctx, "InStr");
     const auto from = st > 1e12 ? static_cast<std::int64_t>(1e12) : static_cast<std::int64_t>(std::llround(st));
     sqlite3_result_int64(ctx, detail::FindText(TextOf(argv[1]), TextOf(argv[2]), from));
 }
@@ -246,11 +252,6 @@ void FinalKeep(sqlite3_context* ctx) {
     }
 }
 
-int CollateText(void*, int n1, const void* p1, int n2, const void* p2) {
-    return CompareText(std::string_view(static_cast<const char*>(p1), static_cast<std::size_t>(n1)),
-                       std::string_view(static_cast<const char*>(p2), static_cast<std::size_t>(n2)));
-}
-
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK)
         db::detail::Raise(db::detail::Msg::CannotRegister, {what, sqlite3_errmsg(db)});
@@ -259,7 +260,7 @@ void Check(sqlite3* db, int rc, const char* what) {
 }  // namespace
 
 void RegisterDialect(sqlite3* db) {
-    Check(db, sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, CollateText, nullptr),
+    Check(db, sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, detail::Collate, nullptr),
           kTextCollation);
     constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     struct Scalar {

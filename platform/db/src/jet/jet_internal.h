@@ -13,15 +13,8 @@ namespace db::jet::detail {
 // case is set aside. Blanks and punctuation < digits < letters < anything else.
 std::uint32_t CharWeight(std::uint32_t codePoint);
 
-// Decodes the UTF-8 character at text[i] and advances i. Bytes that are not valid UTF-8 are
-// taken one by one as code points 0x110000 + byte, so every input has a decoding.
-std::uint32_t NextCodePoint(std::string_view text, std::size_t& i);
-
-// Number of characters (not bytes) of a UTF-8 text.
-std::size_t CharCount(std::string_view text);
-
-// Byte offset of the character number n (0-based); text.size() when the text is shorter.
-std::size_t ByteOffsetOfChar(std::string_view text, std::size_t n);
+// The collation as SQLite calls it (the layer's connections and the loadable extension).
+int Collate(void*, int n1, const void* p1, int n2, const void* p2);
 
 // Position (1-based, in characters) of `what` in `text` from character `start` (1-based),
 // letter case ignored as the collation ignores it; 0 when absent.

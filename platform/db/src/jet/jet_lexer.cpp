@@ -1,7 +1,7 @@
 #include "jet_lexer.h"
 
 #include "db/db.h"
-#include "jet_internal.h"
+#include "text/utf8.h"
 #include "../messages.h"
 
 namespace db::jet::detail {
@@ -24,7 +24,7 @@ using db::detail::Msg;
 std::size_t InvalidUtf8At(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t at = i;
-        if (NextCodePoint(s, i) >= 0x110000u) return at;
+        if (utf8::IsStray(utf8::Next(s, i))) return at;
     }
     return std::string_view::npos;
 }

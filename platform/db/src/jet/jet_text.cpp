@@ -1,108 +1,20 @@
-// The text collation of the dialect, UTF-8 helpers, and the date and number forms it writes.
+// Text search as the collation compares, and the date and number forms the dialect writes.
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "jet_internal.h"
+#include "text/utf8.h"
 #include "jet_sql.h"
 
 namespace db::jet {
 namespace detail {
 namespace {
-
-// Weights, in classes: 0x000-0x0FF blanks, controls and punctuation (by code), 0x100-0x109
-// digits, 0x200-0x8FF letters (64 slots per base letter a..z, the plain letter first, then its
-// accented forms; one more block for the other Latin letters), 0x10000 + code for the rest.
-constexpr std::uint32_t kDigitBase = 0x100;
-constexpr std::uint32_t kLetterBase = 0x200;
-constexpr std::uint32_t kOtherBase = 0x10000;
-
-constexpr std::array<std::uint16_t, 128> MakeAsciiWeights() {
-    std::array<std::uint16_t, 128> w{};
-    for (int c = 0; c < 128; ++c) {
-        if (c >= '0' && c <= '9') {
-            w[c] = static_cast<std::uint16_t>(kDigitBase + (c - '0'));
-        } else if (c >= 'a' && c <= 'z') {
-            w[c] = static_cast<std::uint16_t>(kLetterBase + 64 * (c - 'a'));
-        } else if (c >= 'A' && c <= 'Z') {
-            w[c] = static_cast<std::uint16_t>(kLetterBase + 64 * (c - 'A'));
-        } else {
-            w[c] = static_cast<std::uint16_t>(c);
-        }
-    }
-    return w;
-}
-constexpr std::array<std::uint16_t, 128> kAscii = MakeAsciiWeights();
-
-// U+00C0 .. U+024F: Latin-1 letters, Latin Extended-A and -B.
-constexpr std::uint32_t kLatinFirst = 0xC0;
-constexpr std::uint32_t kLatinEnd = 0x250;
-constexpr std::uint32_t kLatin[kLatinEnd - kLatinFirst] = {
-#include "jet_latin_weights.inc"
-};
-
-}  // namespace
-
-std::uint32_t CharWeight(std::uint32_t cp) {
-    if (cp < 128) return kAscii[cp];
-    if (cp < kLatinFirst) return cp;  // C1 controls and Latin-1 punctuation: with the punctuation
-    if (cp < kLatinEnd) {
-        std::uint32_t w = kLatin[cp - kLatinFirst];
-        return w != 0 ? w : kOtherBase + cp;
-    }
-    return kOtherBase + cp;
-}
-
-std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
-    auto at = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
-    std::uint32_t cp = 0;
-    std::size_t len = 0;
-    if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
-        cp = ((b0 & 0x1Fu) << 6) | at(1);
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
-        cp = ((b0 & 0x0Fu) << 12) | (at(1) << 6) | at(2);
-        len = 3;
-        if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) len = 0;
-    } else if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        cp = ((b0 & 0x07u) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
-        len = 4;
-        if (cp < 0x10000 || cp > 0x10FFFF) len = 0;
-    }
-    if (len == 0) {
-        ++i;
-        return 0x110000u + b0;
-    }
-    i += len;
-    return cp;
-}
-
-std::size_t CharCount(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); ++n) NextCodePoint(s, i);
-    return n;
-}
-
-std::size_t ByteOffsetOfChar(std::string_view s, std::size_t n) {
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < n && i < s.size(); ++k) NextCodePoint(s, i);
-    return i;
-}
-
-namespace {
 std::vector<std::uint32_t> Weights(std::string_view s) {
     std::vector<std::uint32_t> w;
     w.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) w.push_back(CharWeight(NextCodePoint(s, i)));
+    for (std::size_t i = 0; i < s.size();) w.push_back(CharWeight(utf8::Next(s, i)));
     return w;
 }
 }  // namespace
@@ -301,31 +213,5 @@ std::string FormatNumber(double d) {
 }
 
 }  // namespace detail
-
-int CompareText(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    const std::size_t n = a.size(), m = b.size();
-    while (i < n && j < m) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[j]);
-        std::uint32_t wa, wb;
-        if ((ca | cb) < 0x80) {  // the common case: two ASCII characters
-            if (ca == cb) {
-                ++i, ++j;
-                continue;
-            }
-            wa = detail::kAscii[ca];
-            wb = detail::kAscii[cb];
-            ++i, ++j;
-        } else {
-            wa = detail::CharWeight(detail::NextCodePoint(a, i));
-            wb = detail::CharWeight(detail::NextCodePoint(b, j));
-        }
-        if (wa != wb) return wa < wb ? -1 : 1;
-    }
-    if (i < n) return 1;
-    if (j < m) return -1;
-    return 0;
-}
 
 }  // namespace db::jet
