@@ -17,7 +17,7 @@ const ui::FormDesign& F_RPT::Design() {
             .Border(ui::BorderStyle::FixedSingle).NoMinButton().NoMaxButton().NotInTaskbar()
             .Controls({
                 // Page width when it opens.
-                PageView("Report_View", {0, 0, 11880, 7560}).Set("Zoom", ui::PageView::ZoomPageWidth),
+                PageView("Report_View", {0, 0, 11880, 7560}).Set("Zoom", static_cast<int>(ui::PageView::ZoomPageWidth)),
             });
     return design;
 }

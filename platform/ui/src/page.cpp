@@ -280,6 +280,16 @@ void PageView::SetZoom(int z) {
     Parent().NotifyControl(*this, Prop::Layout);
 }
 
+PropValue PageView::GetProp(std::string_view name) const {
+    if (EqualsNoCase(name, "Zoom")) return zoom_;
+    return Control::GetProp(name);
+}
+
+void PageView::SetProp(std::string_view name, const PropValue& value) {
+    if (EqualsNoCase(name, "Zoom")) SetZoom(value.AsInt());
+    else Control::SetProp(name, value);
+}
+
 bool PageView::PrintReport() {
     if (!source_) return false;
     try {

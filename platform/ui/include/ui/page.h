@@ -168,6 +168,9 @@ public:
     // False when nothing was printed.
     bool PrintReport();
 
+    PropValue GetProp(std::string_view name) const override;
+    void SetProp(std::string_view name, const PropValue& value) override;
+
 private:
     void Go(int n);
     std::shared_ptr<const PageSource> source_;
