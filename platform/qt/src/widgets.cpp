@@ -947,9 +947,9 @@ protected:
     void scrollContentsBy(int, int) override { viewport()->update(); }
     void paintEvent(QPaintEvent*) override {
         Ensure();
-        if (!have_) return;
         QPainter p(viewport());
         p.fillRect(viewport()->rect(), QColor(0x80, 0x80, 0x80));
+        if (!have_) return;
         QSize sz = PagePixels();
         int x = std::max(kGap, (viewport()->width() - sz.width()) / 2) - horizontalScrollBar()->value();
         int y = kGap - verticalScrollBar()->value();
