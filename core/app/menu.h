@@ -42,8 +42,13 @@ private:
     void Form_Resize() override;
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_Unload(int& Cancel) override;
+    void Follow_Frame();
 
     bool menu_restore_pending_ = false;
+    // The window system's frame the start-up laid the strip out with, and where it put the
+    // welcome window (-1: nowhere).
+    double laid_out_frame_ = 0;
+    double welcome_top_ = -1;
 };
 
 class FAcceuil : public ui::Form {

@@ -3,6 +3,7 @@
 #include "site.h"
 
 #include "app/menu.h"
+#include "app/password.h"
 #include "app/version.h"
 
 #include <fstream>
@@ -130,6 +131,41 @@ TEST_F(Startup, WithoutProfilesTheMenuOpensWithTheWelcomeWindowUnderIt) {
     ASSERT_EQ(key->fields.size(), 2u);
     EXPECT_TRUE(ui::EqualsNoCase(key->fields[0], "TCHA_CodSec"));
     EXPECT_TRUE(ui::EqualsNoCase(key->fields[1], "TCHA_date"));
+}
+
+// The window system's frame is measured by the view once a window is on the screen: before the
+// start-up (a window shown earlier), while the login is shown, or only once the strip itself is.
+// Whenever it comes, the area and the welcome window start one twip under the strip's real height:
+// its client area (1245 - 525 designed) with the real frame (300 + 75).
+TEST_F(Startup, TheWelcomeWindowAndTheAreaSitUnderTheStripsRealHeight) {
+    const ui::Frame_Metrics frame{.Top = 300, .ToolTop = 240, .Left = 15, .Right = 15, .Bottom = 75};
+    enum When { Before, DuringLogin, After };
+    for (When when : {Before, DuringLogin, After}) {
+        SCOPED_TRACE(when);
+        TearDown();
+        SetUp();
+        Usual_Site();
+        app->GetScreen().Width = 15360;
+        app->GetScreen().Height = 11520;
+        if (when == Before) app->SetFrame(frame);
+        if (when == DuringLogin) {
+            Open_Production().Execute("INSERT INTO TZPR2 (TZPR_PROFIL, TZPR_MDP, TZPR_NOTE) VALUES (?, ?, ' ')",
+                                      {"ATELIER", core::Encode_Password("TOUR")});
+            driver->OnModal("F_MDP", [&](ui::testing::Driver& d) {
+                d.app().SetFrame(frame);
+                d.Type("CTX_MDP_PROFIL", "ATELIER").Press(ui::key::Return);
+                d.Type("CTX_MDP_PSWD", "TOUR").Press(ui::key::Return);
+            });
+        }
+        ASSERT_TRUE(Start());
+        if (when == After) app->Dispatch([&] { app->SetFrame(frame); });
+        auto& menu = app->Get<core::MENUTMPS>();
+        auto& welcome = app->Get<core::FAcceuil>();
+        EXPECT_EQ(menu.Height(), 1095);
+        EXPECT_EQ(welcome.Top(), 1096);
+        EXPECT_EQ(welcome.Height(), 11520 - 1095);
+        EXPECT_EQ(core::Declare().Child_Form_Top, 1096);
+    }
 }
 
 TEST_F(Startup, DesignScreenKeepsTheAreaAtTheTop) {

@@ -101,3 +101,62 @@ TEST(ViewHooks, HeadersTakeTheDesignsHeaderFont) {
 }
 
 }  // namespace
+
+namespace {
+
+class FSIZED : public ui::Form {
+public:
+    FSIZED(ui::App& app, ui::BorderStyle style, bool titleBar)
+        : Form(app, [&] {
+              ui::FormDesign d;
+              d.name = "FSIZED";
+              d.width = 4000;
+              d.height = 3000;
+              d.borderStyle = style;
+              d.titleBar = titleBar;
+              return d;
+          }()) {}
+    void Form_Resize() override { ++resizes; }
+    int resizes = 0;
+};
+
+}  // namespace
+
+// The window system's frame measured by the view: each window keeps its client area, its outer
+// size takes the real frame; a window shown hears of it as a resize.
+TEST(ViewHooks, TheWindowSystemsFrameKeepsTheClientArea) {
+    struct Case {
+        const char* name;
+        ui::BorderStyle style;
+        bool titleBar;
+        double width, height;  // outer size under the frame below
+    };
+    const ui::Frame_Metrics frame{.Top = 300, .ToolTop = 240, .Left = 15, .Right = 30, .Bottom = 75};
+    const Case cases[] = {
+        {"sizable", ui::BorderStyle::Sizable, true, 3925, 2850},       // client 3880 x 2475
+        {"tool", ui::BorderStyle::FixedToolWindow, true, 3925, 2910},  // client 3880 x 2595
+        {"no title bar", ui::BorderStyle::FixedSingle, false, 3925, 2970},
+        {"no border", ui::BorderStyle::None, true, 4000, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::App app;
+        FSIZED shown(app, c.style, c.titleBar), hidden(app, c.style, c.titleBar);
+        shown.Show();
+        hidden.Load();
+        const double clientWidth = shown.ScaleWidth(), clientHeight = shown.ScaleHeight();
+        const int resizes = shown.resizes;
+        app.SetFrame(frame);
+        for (FSIZED* f : {&shown, &hidden}) {
+            EXPECT_DOUBLE_EQ(f->Width(), c.width);
+            EXPECT_DOUBLE_EQ(f->Height(), c.height);
+            EXPECT_DOUBLE_EQ(f->ScaleWidth(), clientWidth);
+            EXPECT_DOUBLE_EQ(f->ScaleHeight(), clientHeight);
+        }
+        EXPECT_EQ(shown.resizes, resizes + (c.style == ui::BorderStyle::None ? 0 : 1));
+        EXPECT_EQ(hidden.resizes, 0);
+        // A window made afterwards is sized by the same frame.
+        FSIZED later(app, c.style, c.titleBar);
+        EXPECT_DOUBLE_EQ(later.Height(), c.height);
+    }
+}

@@ -163,6 +163,7 @@ void MENUTMPS::Form_Activate() {
 void MENUTMPS::Form_Resize() {
     auto forms = app().Forms();
     if (forms.empty() || forms.front() != this) return;
+    Follow_Frame();
     if (WindowState() == ui::vbMinimized) {
         bool anyMaximised = false;
         for (std::size_t i = 1; i < forms.size(); ++i)
@@ -182,6 +183,22 @@ void MENUTMPS::Form_Resize() {
     }
     for (std::size_t i = 1; i < forms.size(); ++i)
         if (forms[i]->WindowState() == ui::vbMinimized) forms[i]->SetWindowState(ui::vbNormal);
+}
+
+// The window system's frame, and so the strip's outer height, may become known only after the
+// start-up laid the strip out: while the login is shown, or once the strip itself is shown when no
+// window came before it. The area under the strip and the welcome window follow the strip's real
+// height (at the first show's resize, or the resize the new frame brings), as they would have had
+// the frame been known from the start.
+void MENUTMPS::Follow_Frame() {
+    if (!IsLoaded() || WindowState() != ui::vbNormal || FrameHeight() == laid_out_frame_) return;
+    laid_out_frame_ = FrameHeight();
+    const ui::Screen& screen = app().GetScreen();
+    if (screen.Height != 9000) Declare().Child_Form_Top = static_cast<std::int32_t>(Height() + 1);
+    ui::Form* welcome = app().FormByName("FAcceuil", false);
+    if (!welcome || !welcome->IsLoaded() || welcome->Top() != welcome_top_) return;  // moved since
+    welcome->Move(Left(), Top() + Height() + 1, Width(), screen.Height - Height());
+    welcome_top_ = welcome->Top();
 }
 
 void MENUTMPS::Form_KeyDown(int& KeyCode, int /*Shift*/) {

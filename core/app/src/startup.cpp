@@ -110,6 +110,7 @@ void MENUTMPS::Form_Load() {
         ui::Control& macros = *Find("Pic_Boutons_Macro");
         macros.SetLeft(Width() - macros.Width() - 75);
         s.Child_Form_Top = screen.Height == 9000 ? 0 : static_cast<std::int32_t>(Height() + 1);
+        laid_out_frame_ = FrameHeight();
 
         // 4: this program and the products whose databases it needs.
         s.App_Code = Code_Korvatel;
@@ -137,6 +138,7 @@ void MENUTMPS::Form_Load() {
             app.Get<FAcceuil>().Show(ui::vbModeless);
             ui::Form& last = *app.Forms().back();
             last.Move(Left(), Top() + Height() + 1, Width(), screen.Height - Height());
+            welcome_top_ = last.Top();
         }
 
         // 13: texts.

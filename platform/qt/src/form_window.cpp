@@ -2,6 +2,8 @@
 // the menu bar, the client area with the controls, z-order, and its picture.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
@@ -101,9 +103,8 @@ ui::Control* FormWindow::ControlAt(QWidget* w) const {
 int FormWindow::MenuBarHeight() const { return menuBar_ && !menuBar_->isHidden() ? kMenuBarPx : 0; }
 
 void FormWindow::LayoutClient() {
-    const auto& d = form.Design();
-    int w = std::max(1, Px(form.Width() - 2 * BorderTwips(d)));
-    int h = std::max(1, Px(form.Height() - 2 * BorderTwips(d) - TitleTwips(d)));
+    int w = std::max(1, Px(form.Width() - form.FrameWidth()));
+    int h = std::max(1, Px(form.Height() - form.FrameHeight()));
     int mb = MenuBarHeight();
     if (menuBar_) menuBar_->setGeometry(0, 0, w, kMenuBarPx);
     client_->setGeometry(0, mb, w, std::max(0, h - mb));
@@ -118,8 +119,8 @@ void FormWindow::SyncWindow() {
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(ToQFont(form.GetFont()));
-    int w = std::max(1, Px(form.Width() - 2 * BorderTwips(d)));
-    int h = std::max(1, Px(form.Height() - 2 * BorderTwips(d) - TitleTwips(d)));
+    int w = std::max(1, Px(form.Width() - form.FrameWidth()));
+    int h = std::max(1, Px(form.Height() - form.FrameHeight()));
     if (form.WindowState() == ui::vbNormal) {
         if (FixedSize(d)) setFixedSize(w, h);
         else {
@@ -398,8 +399,7 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
         LayoutClient();
         return;
     }
-    const auto& d = form.Design();
-    double w = Twips(width()) + 2 * BorderTwips(d), h = Twips(height()) + 2 * BorderTwips(d) + TitleTwips(d);
+    double w = Twips(width()) + form.FrameWidth(), h = Twips(height()) + form.FrameHeight();
     if (std::abs(w - form.Width()) >= ui::kTwipsPerPixel || std::abs(h - form.Height()) >= ui::kTwipsPerPixel) {
         ui::Form* f = &form;
         view.Enter([f, w, h] { f->Move(f->Left(), f->Top(), w, h); });
@@ -431,7 +431,31 @@ void FormWindow::changeEvent(QEvent* e) {
     }
 }
 
-void FormWindow::paintEvent(QPaintEvent* e) { QWidget::paintEvent(e); }
+void FormWindow::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    LearnFrame();
+}
+
+void FormWindow::LearnFrame() {
+    // Measured once the window is on the screen: the window manager has framed it by then.
+    if (frameLearned_ || dead || !isVisible() || !windowHandle() || !windowHandle()->isExposed()) return;
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    frameLearned_ = true;
+    const auto& d = form.Design();
+    if (d.borderStyle == ui::BorderStyle::None || !d.titleBar) return;  // shown without a frame
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return;  // no window system: the designs' frame
+    const QMargins m = windowHandle()->frameMargins();
+    ui::Frame_Metrics frame = view.app.GetScreen().Frame;
+    const bool tool = d.borderStyle == ui::BorderStyle::FixedToolWindow || d.borderStyle == ui::BorderStyle::SizableToolWindow;
+    (tool ? frame.ToolTop : frame.Top) = Twips(m.top());
+    frame.Left = Twips(m.left());
+    frame.Right = Twips(m.right());
+    frame.Bottom = Twips(m.bottom());
+    if (frame == view.app.GetScreen().Frame) return;
+    View::Impl* v = &view;
+    QTimer::singleShot(0, v, [v, frame] { v->Enter([v, frame] { v->app.SetFrame(frame); }); });
+}
 
 // --- picture ---
 

@@ -43,7 +43,8 @@ int ButtonMask(Qt::MouseButtons b);
 int ButtonOf(Qt::MouseButton b);
 // A keystroke of a Qt key event as the model receives it; keyCode 0 when the key means nothing.
 ui::KeyStroke KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
-// The non-client sizes the model assumes (twips): border on each side, title bar.
+// The frame the model's designs were drawn with (twips): border on each side, title bar. Pictures
+// of windows draw it; the window system's own frame is the model's (ui::Form::FrameHeight).
 double BorderTwips(const ui::FormDesign& d);
 double TitleTwips(const ui::FormDesign& d);
 // Height of a menu bar, pixels.
@@ -198,6 +199,10 @@ private:
     void FillMenu(QMenu* menu, ui::Menu& item);
     void SyncMenu(ui::Menu& m);
     void LayoutClient();
+    // Tells the model the frame the window system drew around this window, when it differs from
+    // the one the model knows (App::SetFrame).
+    void LearnFrame();
+    bool frameLearned_ = false;
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
     std::map<ui::Control*, std::unique_ptr<ControlView>> views_;

@@ -104,6 +104,26 @@ Form& App::FormFromDesign(const FormDesign& d) {
 
 std::vector<Form*> App::Forms() const { return loaded_; }
 
+void App::SetFrame(const Frame_Metrics& frame) {
+    if (frame == screen_.Frame) return;
+    std::vector<Form*> forms = loaded_;
+    for (auto& [k, f] : instances_) forms.push_back(f.get());
+    for (auto& [n, f] : designForms_) forms.push_back(f.get());
+    std::sort(forms.begin(), forms.end());
+    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    std::erase_if(forms, [](Form* f) { return f->IsUnloaded(); });
+    std::vector<std::pair<double, double>> before;
+    for (Form* f : forms) before.emplace_back(f->FrameWidth(), f->FrameHeight());
+    screen_.Frame = frame;
+    std::vector<Form*> resized;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (forms[i]->ResizeFrame(forms[i]->FrameWidth() - before[i].first, forms[i]->FrameHeight() - before[i].second))
+            resized.push_back(forms[i]);
+    // Every window has its new size before any hears of it.
+    for (Form* f : resized)
+        if (f->Visible() && !f->IsUnloaded()) f->FireResize();
+}
+
 void App::FormLoaded(Form& f) {
     loaded_.push_back(&f);
     if (observer_) observer_->FormLoaded(f);

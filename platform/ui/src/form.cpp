@@ -52,11 +52,29 @@ std::unique_ptr<Control> MakeControl(Form& f, const ControlDesign& d) {
     throw Error(0, "unknown control kind");
 }
 
+namespace {
+
+double Frame_Width(const FormDesign& d, const Frame_Metrics& m) {
+    return d.borderStyle == BorderStyle::None ? 0 : m.Left + m.Right;
+}
+
+double Frame_Height(const FormDesign& d, const Frame_Metrics& m) {
+    if (d.borderStyle == BorderStyle::None) return 0;
+    const bool tool = d.borderStyle == BorderStyle::FixedToolWindow || d.borderStyle == BorderStyle::SizableToolWindow;
+    return (d.titleBar ? (tool ? m.ToolTop : m.Top) : m.Left) + m.Bottom;
+}
+
+}  // namespace
+
 Form::Form(App& app, const FormDesign& design)
     : app_(app), design_(design), name_(design.name), caption_(design.caption), tag_(design.tag),
       left_(design.left), top_(design.top), width_(design.width), height_(design.height),
       font_(design.font), backColor_(design.backColor), windowState_(design.windowState),
       keyPreview_(design.keyPreview), helpContextID_(design.helpContextID) {
+    // The design's outer size was drawn around its client area with the designs' frame.
+    const Frame_Metrics designed, &frame = app.GetScreen().Frame;
+    width_ += Frame_Width(design_, frame) - Frame_Width(design_, designed);
+    height_ += Frame_Height(design_, frame) - Frame_Height(design_, designed);
     for (const auto& d : design_.controls) AddControl(d);
     // Tab order: explicit indexes first (by value), then the others in design order.
     std::vector<Control*> tab;
@@ -314,15 +332,20 @@ void Form::Move(double left, double top, double width, double height) {
     NotifyForm(Prop::Geometry);
     if (resized && visible_) FireResize();
 }
-double Form::ScaleWidth() const {
-    return design_.borderStyle == BorderStyle::None ? width_ : std::max(0.0, width_ - 120);
+
+double Form::FrameWidth() const { return Frame_Width(design_, app_.GetScreen().Frame); }
+double Form::FrameHeight() const { return Frame_Height(design_, app_.GetScreen().Frame); }
+
+bool Form::ResizeFrame(double dWidth, double dHeight) {
+    if (dWidth == 0 && dHeight == 0) return false;
+    width_ += dWidth;
+    height_ += dHeight;
+    NotifyForm(Prop::Geometry);
+    return true;
 }
+
+double Form::ScaleWidth() const { return std::max(0.0, width_ - FrameWidth()); }
 double Form::ScaleHeight() const {
-    if (design_.borderStyle == BorderStyle::None) return height_;
-    double title = design_.titleBar ? (design_.borderStyle == BorderStyle::FixedToolWindow ||
-                                               design_.borderStyle == BorderStyle::SizableToolWindow
-                                           ? 285 : 405)
-                                    : 0;
     // A visible menu bar takes its height from the client area.
     double menuBar = 0;
     for (Control* c : order_)
@@ -330,7 +353,7 @@ double Form::ScaleHeight() const {
             menuBar = kMenuBarHeight;
             break;
         }
-    return std::max(0.0, height_ - 120 - title - menuBar);
+    return std::max(0.0, height_ - FrameHeight() - menuBar);
 }
 void Form::SetWindowState(int v) {
     if (windowState_ == v) return;

@@ -132,11 +132,20 @@ KeyStroke KeyForChar(char32_t ch);
 
 // ---------------------------------------------------------------------------------------------
 
+// The frame the window system draws around a window, in twips: the title bar with the border
+// above the client area (a tool window's apart), the borders left, right and below. The values the
+// designs were drawn with, until the view measures the window system's own (App::SetFrame).
+struct Frame_Metrics {
+    double Top = 465, ToolTop = 345, Left = 60, Right = 60, Bottom = 60;
+    friend bool operator==(const Frame_Metrics&, const Frame_Metrics&) = default;
+};
+
 struct Screen {
     double Width = kDesignScreenWidth;   // twips
     double Height = kDesignScreenHeight;
     double TwipsPerPixelX = kTwipsPerPixel;
     double TwipsPerPixelY = kTwipsPerPixel;
+    Frame_Metrics Frame;
 };
 
 class App {
@@ -181,6 +190,10 @@ public:
 
     // --- Screen, activation, focus ---
     Screen& GetScreen() { return screen_; }
+    // The window system's frame, as the view measured it: every window keeps its client area and
+    // takes the outer size that frame gives it (Resize for the windows shown), as the platform
+    // sized a window from its client area and the system's metrics.
+    void SetFrame(const Frame_Metrics& frame);
     Form* ActiveForm() const { return activeForm_; }
     Control* ActiveControl() const;
     int MousePointer() const { return mousePointer_; }

@@ -127,6 +127,10 @@ public:
     void Move(double left, double top, double width, double height);
     double ScaleWidth() const;   // client area, twips
     double ScaleHeight() const;
+    // The window system's frame around the client area (the screen's Frame_Metrics): borders left
+    // and right; title bar and borders above and below. The menu bar is inside the client area.
+    double FrameWidth() const;
+    double FrameHeight() const;
     int WindowState() const { return windowState_; }
     void SetWindowState(int v);  // fires Resize
     Color BackColor() const { return backColor_; }
@@ -201,7 +205,8 @@ private:
     [[noreturn]] void ThrowNoControl(std::string_view name, int index) const;
     void ResolveBindings();
     void FireResize();
-    void PlaceAtStartUp();  // StartUpPosition: centred on the screen or on the owner
+    void PlaceAtStartUp();
+    bool ResizeFrame(double dWidth, double dHeight);  // the frame changed: same client area  // StartUpPosition: centred on the screen or on the owner
 
     App& app_;
     FormDesign design_;
