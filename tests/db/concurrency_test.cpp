@@ -49,12 +49,12 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // Waits for the "ready" line; false if the peer ended first.
-    bool Ready() {
+    // Waits for its first line ("ready" unless told); false if the peer ended first or said another.
+    bool Ready(const std::string& expected = "ready") {
         std::string line;
         char c;
         while (read(fromChild_, &c, 1) == 1) {
-            if (c == '\n') return line == "ready";
+            if (c == '\n') return line == expected;
             line += c;
         }
         return false;
@@ -131,6 +131,43 @@ TEST(DbProcesses, AProgramKilledMidTransactionLeavesNoHalfChange) {
     AddHour(d, db::Date::FromYmd(2024, 3, 2), "OP", "B", "S1", 1);
 }
 
+// PROD.MDB with its hours table and one row in it; the file's path.
+std::string HoursFileWithOneRow(const TempDir& dir) {
+    auto file = (dir / "PROD.MDB").string();
+    auto d = db::Database::Create(file);
+    CreateHours(d);
+    AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
+    return file;
+}
+
+// A second handle on a file this program has open (read-only, or attached to another file) leaves
+// the engine's locks on it in place: another program that ends meanwhile does not take itself for
+// the last one and remove the log of changes under this one's feet, and what this one writes next
+// is seen by every program.
+TEST(DbProcesses, ASecondHandleOnAFileKeepsItsLocksForTheOtherPrograms) {
+    TempDir dir;
+    const std::string file = HoursFileWithOneRow(dir);
+    auto d = db::Database::Open(file);
+    auto other = db::Database::Create(dir / "OTHER.MDB");
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "read-only handle" : "attached");
+        db::Database second;
+        std::string alias;
+        if (way == 0) second = db::Database::Open(file, {.readOnly = true});
+        else alias = other.Attach(file);
+        {
+            Peer reader({"hold", file, "shared"});  // another program comes and goes
+            ASSERT_TRUE(reader.Ready());
+            EXPECT_EQ(reader.Finish(), 0);
+        }
+        AddHour(d, db::Date::FromYmd(2024, 3, 2 + way), "OP", "B", "S1", 1);
+        Peer count({"count", file});
+        EXPECT_TRUE(count.Ready(std::to_string(2 + way)));
+        EXPECT_EQ(count.Finish(), 0);
+        if (way == 1) other.Detach(alias);
+    }
+}
+
 // The calls of the lock-wait hook, in order; the hook is removed at the end of the scope.
 class WaitSigns {
 public:
@@ -150,13 +187,8 @@ private:
 
 TEST(DbProcesses, AWaitForAnotherProgramsLockIsSignalledFromBeginToEnd) {
     TempDir dir;
-    auto file = (dir / "PROD.MDB").string();
-    {
-        auto d = db::Database::Create(file);
-        CreateHours(d);
-    }
+    const std::string file = HoursFileWithOneRow(dir);
     auto d = db::Database::Open(file);
-    AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
     EXPECT_EQ(WaitSigns().Calls(), std::vector<bool>{});  // no wait, no sign
 
     Peer holder({"holdwrite", file});
@@ -171,12 +203,7 @@ TEST(DbProcesses, AWaitForAnotherProgramsLockIsSignalledFromBeginToEnd) {
 
 TEST(DbProcesses, ALockHeldTooLongFailsInFrenchAndKeepsWhatWasTyped) {
     TempDir dir;
-    auto file = (dir / "PROD.MDB").string();
-    {
-        auto d = db::Database::Create(file);
-        CreateHours(d);
-        AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
-    }
+    const std::string file = HoursFileWithOneRow(dir);
     auto d = db::Database::Open(file);
     auto rs = d.OpenRecordset("SELECT * FROM THEU", db::RecordsetType::Dynaset);
     Peer holder({"holdwrite", file});

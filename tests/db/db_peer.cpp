@@ -3,6 +3,7 @@
 //   db_peer readwrite FILE OPERATOR N    reads the table and accumulates into its own rows
 //   db_peer hold FILE exclusive|shared   opens the file and waits until its standard input closes
 //   db_peer halftrans FILE               begins a transaction, deletes every row, says "ready", waits
+//   db_peer count FILE                   prints the number of rows of THEU
 //   db_peer holdwrite FILE               holds the write lock in a transaction until its standard
 //                                        input closes, then rolls it back
 // Exit status 0 when all went well; the error is printed otherwise.
@@ -66,6 +67,12 @@ int Run(int argc, char** argv) {
         std::cout << "ready" << std::endl;
         std::string line;
         std::getline(std::cin, line);
+        return 0;
+    }
+    if (what == "count") {
+        auto d = db::Database::Open(file, {.readOnly = true});
+        std::cout << d.OpenRecordset("SELECT count(*) AS n FROM THEU", db::RecordsetType::Snapshot).Get("n").AsInt()
+                  << std::endl;
         return 0;
     }
     if (what == "holdwrite") {

@@ -91,6 +91,7 @@ namespace {
 struct Registry {
     std::recursive_mutex mutex;
     std::map<std::string, std::weak_ptr<Connection>> open;
+    std::map<std::string, int> attached;  // files attached to connections, by path: how many times
 };
 
 Registry& Reg() {
@@ -98,6 +99,22 @@ Registry& Reg() {
     return r;
 }
 
+// Whether the engine has the file open in this process, through a connection or an attachment.
+// Nothing else may then open and close the file: closing any handle on a file drops every lock
+// the process holds on it, and another program would take itself for the file's last user.
+bool EngineHolds(Registry& reg, const std::string& path) {
+    for (const char* k : {"|r", "|w"})
+        if (auto it = reg.open.find(path + k); it != reg.open.end() && !it->second.expired()) return true;
+    auto it = reg.attached.find(path);
+    return it != reg.attached.end() && it->second > 0;
+}
+
+void Attached_Count(Registry& reg, const std::string& path, int change) {
+    std::lock_guard guard(reg.mutex);
+    if ((reg.attached[path] += change) <= 0) reg.attached.erase(path);
+}
+
+// Read only while the engine does not hold the file (see EngineHolds).
 bool HasDatabaseHeader(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     char head[16] = {};
@@ -152,7 +169,6 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
         auto found = ResolveFileNoCase(file);
         if (!found || fs::is_directory(*found)) Raise(Msg::FileNotFound, {file.string()});
         path = fs::canonical(*found);
-        if (!HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {path.string()});
     }
 
     const bool readOnly = options.readOnly && !create;
@@ -161,6 +177,7 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     auto& reg = Reg();
     std::lock_guard guard(reg.mutex);
     if (!create) {
+        if (!EngineHolds(reg, base) && !HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {base});
         std::shared_ptr<Connection> same, other;
         if (auto it = reg.open.find(key); it != reg.open.end()) same = it->second.lock();
         if (auto it = reg.open.find(base + (readOnly ? "|w" : "|r")); it != reg.open.end())
@@ -208,10 +225,13 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
 
 Connection::~Connection() {
     stmts_.clear();
+    std::vector<std::string> files;
+    for (const auto& a : attached_) files.push_back(a.file.string());
+    eng_.reset();  // closes the engine (and the files attached to it) before the locks go
     attached_.clear();
-    eng_.reset();  // closes the engine before the lock goes
     auto& reg = Reg();
     std::lock_guard guard(reg.mutex);
+    for (const auto& f : files) Attached_Count(reg, f, -1);
     if (auto it = reg.open.find(registryKey_); it != reg.open.end() && it->second.expired())
         reg.open.erase(it);
 }
@@ -417,12 +437,17 @@ std::string Connection::AttachFile(const fs::path& file) {
     if (path == file_) return "main";
     for (const auto& a : attached_)
         if (a.file == path) return a.schema;
-    if (!HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {path.string()});
+    auto& reg = Reg();
+    {
+        std::lock_guard guard(reg.mutex);
+        if (!EngineHolds(reg, path.string()) && !HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {path.string()});
+    }
     Attached a;
     if (a.lock.Take(LockPathOf(path), false) == FileLock::Result::Refused) InUse(path, false);
     a.schema = "korvf" + std::to_string(nextAttach_++);
     a.file = path;
     eng_->Attach(path, a.schema);
+    Attached_Count(reg, path.string(), +1);
     attached_.push_back(std::move(a));
     SchemaChanged();
     return attached_.back().schema;
@@ -442,6 +467,7 @@ void Connection::DetachName(std::string_view name) {
         if (EqualNoCase(it->schema, name)) {
             stmts_.clear();  // statements that name the file go with it
             eng_->Detach(it->schema);
+            Attached_Count(Reg(), it->file.string(), -1);
             attached_.erase(it);
             SchemaChanged();
             return;
