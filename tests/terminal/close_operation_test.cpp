@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -208,52 +209,106 @@ TEST(Unknown_Number, RefusalByLength) {
     for (const Case& c : cases) EXPECT_EQ(terminal::Unknown_Number_Message(c.typed), c.message) << c.typed;
 }
 
-TEST_F(Close, TwoProcessesClosingOneOperationBookItOnce) {
-    const record::Operation_Key id = Start("A1234", "TOL", At(8, 0));
-    main.Close();  // nothing open across the fork
+// Two other processes close an operation each, at the clock reading `now`, while this one holds
+// the database's write lock; the lock is let go only once each of them has waited for it (or
+// ended without waiting), so that both have read what they read before either writes. Returns
+// their statuses: 0 booked, 1 gone, 2 refused, 3 failed.
+std::vector<int> Race(const fs::path& file, const std::vector<record::Operation_Key>& operations, db::Date now) {
     int go[2];
-    ASSERT_EQ(::pipe(go), 0);
+    if (::pipe(go) != 0) throw std::runtime_error("pipe");
+    std::vector<int> heard;
     std::vector<pid_t> children;
-    for (int i = 0; i < 2; ++i) {
+    for (const record::Operation_Key& operation : operations) {
+        int sign[2];
+        if (::pipe(sign) != 0) throw std::runtime_error("pipe");
         const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
+        if (pid < 0) throw std::runtime_error("fork");
         if (pid == 0) {
-            char c;
             ::close(go[1]);
-            if (::read(go[0], &c, 1) != 1) ::_exit(9);
-            int code = 9;
+            ::close(sign[0]);
+            const int out = sign[1];
+            db::SetLockWaitHook([out](bool waiting) {
+                if (waiting && ::write(out, "w", 1) != 1) ::_exit(8);
+            });
+            int code = 3;
             try {
                 db::Database d = db::Database::Open(file);
-                const auto r = record::Close_Operation(d, id, At(10, 0));
+                db::Recordset hours = d.OpenRecordset("THEU", db::RecordsetType::Table);
+                hours.SetIndex("PrimaryKey");
+                char c;
+                if (::read(go[0], &c, 1) != 1) ::_exit(9);
+                const auto r = record::Close_Operation(d, hours, operation, now);
                 code = r.status == record::Close_Result::Status::Booked ? 0
                        : r.status == record::Close_Result::Status::Gone ? 1 : 2;
+                hours.Close();
                 d.Close();
             } catch (...) {
-                code = 3;
             }
+            if (::write(out, "d", 1) != 1) ::_exit(8);
             ::_exit(code);
         }
+        ::close(sign[1]);
+        heard.push_back(sign[0]);
         children.push_back(pid);
     }
     ::close(go[0]);
-    ASSERT_EQ(::write(go[1], "gg", 2), 2);  // both start together
-    ::close(go[1]);
-    int booked = 0, gone = 0;
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        const int code = WEXITSTATUS(status);
-        booked += code == 0;
-        gone += code == 1;
+    {
+        db::Database holder = db::Database::Open(file);
+        holder.BeginTrans();  // takes the write lock
+        if (::write(go[1], std::string(children.size(), 'g').data(), children.size()) !=
+            static_cast<ssize_t>(children.size()))
+            throw std::runtime_error("write");
+        for (int fd : heard) {
+            char c;
+            if (::read(fd, &c, 1) != 1) throw std::runtime_error("a closing process ended without a sign");
+        }
+        holder.Rollback();
+        holder.Close();
     }
-    EXPECT_EQ(booked, 1);
-    EXPECT_EQ(gone, 1);
+    ::close(go[1]);
+    std::vector<int> statuses;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ::waitpid(children[i], &status, 0);
+        ::close(heard[i]);
+        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+    }
+    return statuses;
+}
+
+TEST_F(Close, TwoProcessesClosingOneOperationBookItOnce) {
+    const record::Operation_Key id = Start("A1234", "TOL", At(8, 0));
+    main.Close();  // nothing open across the fork
+    std::vector<int> statuses = Race(file, {id, id}, At(10, 0));
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{0, 1}));  // one booked it, the other found it gone
     main = db::Database::Open(file);
     auto h = Hours("A1234", "TOL");
     ASSERT_EQ(h.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 2.0);
     EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:00-10:00");
+    EXPECT_EQ(Operations(), 0);
+}
+
+TEST_F(Close, TwoProcessesAddingToOneHoursRowLoseNoHours) {
+    // Two operations of one operator on one job and section, booked to the same row of the day,
+    // which holds an hour already.
+    main.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_Notes) "
+                 "VALUES (?, 'ZZ01', 'A1234', 'TOL', 1, '07:00-08:00')", {db::Value(kToday)});
+    const record::Operation_Key first = Start("A1234", "TOL", At(8, 0));
+    record::Operation_Key second = first;
+    second.start_time = db::Date::FromTime(9, 0, 0);
+    main.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES ('ZZ01', 'A1234', 'TOL', ?, ?)",
+                 {db::Value(kToday), db::Value(second.start_time)});
+    main.Close();
+    EXPECT_EQ(Race(file, {first, second}, At(10, 0)), (std::vector<int>{0, 0}));
+    main = db::Database::Open(file);
+    auto h = Hours("A1234", "TOL");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 4.0);  // 1 + 2 + 1
+    const std::string notes = h.Get("THEU_Notes").AsText();
+    EXPECT_TRUE(notes == "07:00-08:00  08:00-10:00  09:00-10:00" || notes == "07:00-08:00  09:00-10:00  08:00-10:00")
+        << notes;
     EXPECT_EQ(Operations(), 0);
 }
 

@@ -539,4 +539,83 @@ TEST_F(Terminal, FoldersOnADriveLetterWithoutClosingSeparator) {
     d().Verify();
 }
 
+TEST_F(Terminal, WaitingForAnotherProgramsLockShowsTheHourglassAndLosesNothing) {
+    // Another program that takes the production database's write lock when told to, says so, and
+    // lets it go when told to.
+    int order[2], said[2];
+    ASSERT_EQ(::pipe(order), 0);
+    ASSERT_EQ(::pipe(said), 0);
+    const fs::path production = root / "DATA" / make_site::kProductionFile;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(order[1]);
+        ::close(said[0]);
+        char c;
+        if (::read(order[0], &c, 1) != 1) ::_exit(9);
+        try {
+            db::Database other = db::Database::Open(production);
+            other.BeginTrans();
+            if (::write(said[1], "h", 1) != 1) ::_exit(9);
+            if (::read(order[0], &c, 1) != 1) ::_exit(9);
+            other.Rollback();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(order[0]);
+    ::close(said[1]);
+    // However the test ends, the other program is told to go and is waited for.
+    struct Other {
+        pid_t pid;
+        int order, said;
+        int Finish() {
+            if (order >= 0) ::close(order);
+            if (said >= 0) ::close(said);
+            order = said = -1;
+            int status = -1;
+            if (pid > 0 && ::waitpid(pid, &status, 0) == pid) pid = -1;
+            return status;
+        }
+        ~Other() { Finish(); }
+    } other{pid, order[1], said[0]};
+
+    ASSERT_TRUE(Start());
+    // What the operator sees of the pointer; the other program lets go once the hourglass shows,
+    // and the operator types the next code meanwhile.
+    struct Pointer : ui::AppObserver {
+        ui::App* app = nullptr;
+        int release = -1;
+        std::vector<int> shown;
+        void MousePointerChanged(int v) override {
+            shown.push_back(v);
+            if (v != ui::vbHourglass) return;
+            app->SendKeys("dupo");
+            if (::write(release, "r", 1) != 1) ADD_FAILURE() << "the other program is gone";
+        }
+    } pointer;
+    pointer.app = app.get();
+    pointer.release = order[1];
+    app->SetObserver(&pointer);
+
+    d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
+    d().Type("CTX_AFFOF", "T0001").Press(ui::key::Return);
+    d().Type("CTX_CODSEC", "TST");
+    char c;
+    ASSERT_EQ(::write(order[1], "t", 1), 1);
+    ASSERT_EQ(::read(said[0], &c, 1), 1);  // the lock is held
+    d().ExpectMsgBox("Confirmez le début d'opération", ui::vbOK).Press(ui::key::Return);
+    app->SetObserver(nullptr);
+    const int status = other.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(pointer.shown, (std::vector<int>{ui::vbHourglass, ui::vbDefault}));
+    EXPECT_EQ(Count("SELECT * FROM TPALUSK WHERE CODOPE = 'ZZ01' AND AFFOF = 'T0001' AND CODSEC = 'TST'"), 1);
+    // The code typed while waiting went to the operator box of the emptied entry.
+    EXPECT_EQ(d().FocusName(), "CTX_CODOPE");
+    EXPECT_EQ(d().Text("CTX_CODOPE"), "dupo");
+    d().Verify();
+}
+
 }  // namespace
