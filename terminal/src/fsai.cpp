@@ -3,9 +3,9 @@
 #include "terminal/fsai.h"
 
 #include "record/booking_number.h"
-#include "schema/schema.h"
 #include "record/operation_close.h"
 #include "record/sibling_tables.h"
+#include "schema/schema.h"
 #include "services/declare.h"
 #include "services/helpers.h"
 #include "services/runtime.h"
