@@ -48,46 +48,44 @@ void TellHook(bool waiting) noexcept {
     }
 }
 
-// The wait of one call into the engine (a prepare, a step, a run of statements): the first
-// refusal starts it and tells the hook; the end of the call ends it. Calls nested on a thread
-// share the outer one's wait.
-class LockWait {
-public:
-    LockWait() : outer_(current_ == nullptr) {
-        if (outer_) current_ = this;
-    }
-    ~LockWait() {
-        if (!outer_) return;
-        current_ = nullptr;
-        if (started_) TellHook(false);
-    }
-    LockWait(const LockWait&) = delete;
-    LockWait& operator=(const LockWait&) = delete;
+// The wait of a connection for a lock: the first refusal starts it and tells the hook; the end of
+// the call that met it (a prepare, a step, a run of statements) ends it.
+struct Waiting {
+    bool started = false;
+    Clock::time_point deadline{};
 
-    // Called at each refusal: true while the call may wait again.
-    static bool Again() {
-        LockWait* w = current_;
-        if (!w) return false;
+    // At each refusal: true while the call may wait again.
+    bool Again() {
         const auto now = Clock::now();
-        if (!w->started_) {
-            w->started_ = true;
-            w->deadline_ = now + kLockWaitFor;
+        if (!started) {
+            started = true;
+            deadline = now + kLockWaitFor;
             TellHook(true);
         }
-        return now < w->deadline_;
+        return now < deadline;
     }
+};
+
+// Ends a connection's wait, when one started, at the end of a call into the engine.
+class WaitEnd {
+public:
+    explicit WaitEnd(Waiting& w) : w_(w) {}
+    ~WaitEnd() {
+        if (w_.started) {
+            w_.started = false;
+            TellHook(false);
+        }
+    }
+    WaitEnd(const WaitEnd&) = delete;
+    WaitEnd& operator=(const WaitEnd&) = delete;
 
 private:
-    static thread_local LockWait* current_;
-    bool outer_;
-    bool started_ = false;
-    Clock::time_point deadline_{};
+    Waiting& w_;
 };
-thread_local LockWait* LockWait::current_ = nullptr;
 
-// The engine's busy handler: waits a little longer each time, within the call's wait.
-int BusyWait(void*, int count) {
-    if (!LockWait::Again()) return 0;
+// The engine's busy handler: waits a little longer each time, within the connection's wait.
+int BusyWait(void* waiting, int count) {
+    if (!static_cast<Waiting*>(waiting)->Again()) return 0;
     static constexpr int kPauseMs[] = {1, 2, 5, 10, 15, 20};
     const int ms = count < 6 ? kPauseMs[count] : 25;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -182,7 +180,8 @@ std::string CodeMeaning(int primary) {
 
 class SqliteStmt final : public Stmt {
 public:
-    SqliteStmt(sqlite3* db, sqlite3_stmt* s, std::string sql) : db_(db), s_(s), sql_(std::move(sql)) {}
+    SqliteStmt(sqlite3* db, sqlite3_stmt* s, std::string sql, std::shared_ptr<Waiting> waiting)
+        : db_(db), s_(s), sql_(std::move(sql)), waiting_(std::move(waiting)) {}
     ~SqliteStmt() override { sqlite3_finalize(s_); }
 
     int ParamCount() const override { return sqlite3_bind_parameter_count(s_); }
@@ -221,7 +220,7 @@ public:
     }
 
     bool Step() override {
-        LockWait wait;
+        WaitEnd end(*waiting_);
         for (;;) {
             int rc = sqlite3_step(s_);
             if (rc == SQLITE_ROW) {
@@ -233,7 +232,7 @@ public:
             // Nothing happened yet: wait and run the statement again (the engine gives up at once
             // on a stale read snapshot, which must be taken again).
             if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && !rows_ && sqlite3_get_autocommit(db_) &&
-                LockWait::Again()) {
+                waiting_->Again()) {
                 sqlite3_reset(s_);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
@@ -325,6 +324,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* s_;
     std::string sql_;
+    std::shared_ptr<Waiting> waiting_;  // the connection's, kept while the statement lives
     bool rows_ = false;
     bool refs_ = false;       // text bound by reference since the last Reset()
     std::vector<char> room_;  // the bound dates' text, kIsoRoom bytes per parameter
@@ -338,6 +338,7 @@ private:
 class SqliteConn final : public Conn {
 public:
     explicit SqliteConn(sqlite3* db) : db_(db) {}
+    Waiting* Wait() { return waiting_.get(); }
     ~SqliteConn() override {
         // A file filled in bulk is left in the write-ahead mode every other program's file has.
         if (walAtClose_) sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -347,7 +348,7 @@ public:
 
     std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
         sqlite3_stmt* s = nullptr;
-        LockWait wait;  // reading the structure may wait for a lock
+        WaitEnd end(*waiting_);  // reading the structure may wait for a lock
         int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                     SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) {
@@ -355,18 +356,18 @@ public:
             Fail(db_, rc, sql);
         }
         if (!s) Raise(Msg::EmptyStatement);
-        return std::make_unique<SqliteStmt>(db_, s, std::string(sql));
+        return std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_);
     }
 
     void Exec(std::string_view sql) override {
         std::string text(sql);
-        LockWait wait;
+        WaitEnd end(*waiting_);
         for (;;) {
             int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK) return;
             int primary = rc & 0xff;
             if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && sqlite3_get_autocommit(db_) &&
-                LockWait::Again()) {
+                waiting_->Again()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
@@ -387,6 +388,7 @@ public:
 
 private:
     sqlite3* db_;
+    std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
     bool walAtClose_ = false;
 };
 
@@ -422,7 +424,7 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
         Fail(raw, rc);
     }
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_handler(raw, BusyWait, nullptr);
+    sqlite3_busy_handler(raw, BusyWait, conn->Wait());
     if (flags.readOnly) conn->Exec("PRAGMA query_only=1");
     db::jet::RegisterDialect(raw);
     // Reading the schema proves the file is a database.
