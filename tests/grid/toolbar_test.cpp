@@ -242,12 +242,14 @@ TEST_F(Toolbar, TheWindowsOwnQueryClearsTheRecordedBase) {
 }
 
 TEST_F(Toolbar, ExportDeclinedThenMadeThenFailing) {
-    // Declined: no file, the record kept.
+    // Declined: no file, the record kept, the grid's cursor where the user put it.
     ds->FindFirst("THEU_CodOpe = 'OP3'");
+    d.ClickCell("DBG_HEU", C_Notes, 2);
     d.ExpectMsgBox("Confirmez-vous la création du fichier Excel ?", ui::vbNo);
     Toolbar_Button(core::Op_Export);
     EXPECT_FALSE(fs::exists(dir / "Liste des heures.XLS"));
     EXPECT_EQ(ds->Recordset().Get("THEU_CodOpe").AsText(), "OP3");
+    EXPECT_EQ(g->ActiveRow(), 2);
     EXPECT_EQ(host->Tag(), "");  // the export records no base condition
 
     // Made: a workbook in the working folder under the grid's name; protection put back.

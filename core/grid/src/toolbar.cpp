@@ -30,7 +30,9 @@ struct Restore {
         if (grid && protect) grid->SetProtect(*protect);
         if (data && record && data->HasRecordset()) {
             try {
-                data->GoTo(*record);
+                db::Recordset& rs = data->Recordset();
+                // Moved only when it moved: the grid's cursor stays where the user left it.
+                if (rs.EOF() || rs.BOF() || !(rs.GetBookmark() == *record)) data->GoTo(*record);
             } catch (...) {
             }
         }
