@@ -97,15 +97,15 @@ TEST_F(Scaling, Screen1024By768) {
     EXPECT_NEAR(filled, full.Width() - 250, 1e-6);
     auto& spare = f.Ctl<ui::Grid>("DBG_SPARE");  // room to spare: widened by r
     EXPECT_DOUBLE_EQ(spare.ColWidth(1), 10 * r);
-    EXPECT_EQ(spare.Text(0, 0), core::Str(core::Int(r * 10000)));
+    EXPECT_EQ(spare.Text(0, 0), " 10762");  // the factor, in ten-thousandths
 }
 
 TEST_F(Scaling, WideScreenReducesTheFactor) {
     ui::Form& f = Prepare(28800, 16200, 28800 - 2445);  // 1920 × 1080
     core::Calibre_Ecran(f);
-    const double r = (28800.0 - 2445) / 12000 * 16200 * 4 / (3 * 28800);
-    EXPECT_NEAR(r, (28800.0 - 2445) / 12000 * 0.75, 1e-12);
-    EXPECT_DOUBLE_EQ(f.Find("LBL_A")->Left(), 6000 * r);
+    // 26355 / 12000 wide, reduced by the screen's 16:9 against 4:3: 2.19625 × 0.75 = 1.6471875.
+    EXPECT_DOUBLE_EQ(f.Find("LBL_A")->Left(), 9883.125);
+    EXPECT_DOUBLE_EQ(f.Find("LBL_A")->Width(), 1976.625);
     EXPECT_EQ(f.Width(), 28800 - 2445);
 }
 

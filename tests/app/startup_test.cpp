@@ -97,8 +97,7 @@ TEST_F(Startup, WithoutProfilesTheMenuOpensWithTheWelcomeWindowUnderIt) {
     driver->Verify();
 
     auto& menu = app->Get<core::MENUTMPS>();
-    const core::Program_Version v = core::This_Version();
-    EXPECT_EQ(menu.Caption(), core::Compose_Caption("KORVATEL", v, "DATA"));
+    EXPECT_EQ(menu.Caption(), "KORVATEL   V9.5.16" + std::string(26, ' ') + "DATA");
     EXPECT_EQ(menu.Width(), 15360 - 2445);
     EXPECT_EQ(menu.Top(), 0);
     auto& pic = menu.Ctl<ui::PictureBox>("Pic_Boutons_Macro");
@@ -178,17 +177,34 @@ TEST_F(Startup, DesignScreenKeepsTheAreaAtTheTop) {
     EXPECT_EQ(core::Declare().Company_Title, "");  // the seed's title is Null
 }
 
-TEST_F(Startup, UnreadableWelcomePictureLeavesTheDesignPicture) {
-    Usual_Site();
-    {
-        std::ofstream ini(root / "MALTRESO.ini");
-        ini << "MIRE=ON\r\nMIRETMPS=\"" << (root / "DATA" / "not_a_picture.png").string() << "\"\r\n";
+TEST_F(Startup, TheWelcomePictureOfTheSettingsWhenItCanBeRead) {
+    struct Case {
+        const char* name;
+        const char* file;  // in DATA, named by MIRETMPS
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a picture", "atelier.jpg", true},
+        {"text named as a picture", "not_a_picture.png", false},
+        {"no such file", "missing.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Usual_Site();
+        const fs::path picture = root / "DATA" / c.file;
+        {
+            std::ofstream ini(root / "MALTRESO.ini");
+            ini << "MIRE=ON\r\nMIRETMPS=\"" << picture.string() << "\"\r\n";
+        }
+        if (c.readable) fs::copy_file(core::Welcome_Design_Picture(), picture);
+        else if (std::string_view(c.file) != "missing.png") std::ofstream(picture) << "this is text";
+        ASSERT_TRUE(Start());
+        auto& image = app->Get<core::FAcceuil>().Ctl<ui::Image>("Img_acceuil");
+        EXPECT_EQ(image.Picture(), c.readable ? picture.string() : core::Welcome_Design_Picture());
+        EXPECT_TRUE(image.Visible());
     }
-    { std::ofstream(root / "DATA" / "not_a_picture.png") << "this is text"; }
-    ASSERT_TRUE(Start());
-    auto& image = app->Get<core::FAcceuil>().Ctl<ui::Image>("Img_acceuil");
-    EXPECT_EQ(image.Picture(), core::Welcome_Design_Picture());
-    EXPECT_TRUE(image.Visible());
 }
 
 TEST(Caption, VersionAndDataFolder) {

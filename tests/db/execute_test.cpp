@@ -148,7 +148,7 @@ TEST_F(InFolder, FilesInStatementsArePathsNotSqlText) {
     EXPECT_EQ(rs.Get(0).AsText(), "Yes");
     EXPECT_EQ(d.Attach(odd / "BDTRAD.MDB"), name);  // attached once
     d.Detach(name);
-    EXPECT_NE(ErrorOf([&] { d.OpenRecordset("SELECT T_TRAD FROM [" + name + "].TTRAD"); }), 0);
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset("SELECT T_TRAD FROM [" + name + "].TTRAD"); }), db::err::FileNotFound);
     EXPECT_EQ(ErrorOf([&] { d.Attach(dir / "missing.mdb"); }), db::err::FileNotFound);
     EXPECT_EQ(ErrorOf([&] { d.Execute("SELECT * INTO X IN 'missing.mdb' FROM THEU"); }), db::err::FileNotFound);
 }

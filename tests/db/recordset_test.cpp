@@ -128,7 +128,7 @@ TEST_F(Hours, SeekEachOperatorOnFullAndPartialKeys) {
     }
     EXPECT_EQ(n, 3);
     EXPECT_EQ(ErrorOf([&] { rs.Seek("~", {D2}); }), db::err::SyntaxError);
-    EXPECT_NE(ErrorOf([&] { rs.Seek("=", {D2, "a", "b", "c", "d"}); }), 0);
+    EXPECT_EQ(ErrorOf([&] { rs.Seek("=", {D2, "a", "b", "c", "d"}); }), db::err::TypeMismatch);  // more values than key fields
 }
 
 TEST(Seek, NullKeyPartsStandFirstInTheIndex) {
@@ -406,8 +406,11 @@ TEST_F(Hours, DuplicateColumnNamesReachableByPosition) {
     EXPECT_EQ(rs.Get(0).AsText(), "Martin");
     EXPECT_EQ(rs.Get(3).AsText(), "OP1");
     EXPECT_EQ(rs.Get(9).AsText(), "Martin");
-    rs.MoveLast();
-    EXPECT_TRUE(rs.Get("TOPE_Nom").IsNull() || rs.Get("TOPE_Nom").AsText() == "Martin");
+    rs.MoveLast();  // 18/03, OP1
+    EXPECT_EQ(rs.Get("TOPE_Nom").AsText(), "Martin");
+    rs.MovePrevious();  // 15/03, OP2: no operator row
+    EXPECT_EQ(rs.Get(3).AsText(), "OP2");
+    EXPECT_TRUE(rs.Get("TOPE_Nom").IsNull());
     EXPECT_EQ(rs.FieldIndex("nothing"), -1);
     EXPECT_EQ(ErrorOf([&] { rs.Get("nothing"); }), db::err::ItemNotFound);
     EXPECT_EQ(ErrorOf([&] { rs.Get(99); }), db::err::ItemNotFound);

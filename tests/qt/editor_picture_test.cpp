@@ -114,8 +114,13 @@ TEST_F(EditorPicture, DrawnToPngAtItsSizeWithTheControlsInPlace) {
     EXPECT_EQ(qtview::ControlWidget(view, f.Ctl<ui::CommandButton>("Cmd_Quitter"))->size(), QSize(81, 25));
 
     // The picture agrees: the title bar, the grid's header, the coloured first row.
-    EXPECT_LT(img.pixelColor(10, 10).blue() - img.pixelColor(10, 10).red(), 256);
-    EXPECT_GT(img.pixelColor(10, 10).blue(), img.pixelColor(10, 10).red()) << "a blue title bar";
+    // The title bar's blue begins dark at its left end (0A 24 6A) and pales to the right.
+    const QColor left = img.pixelColor(5, 10), right = img.pixelColor(590, 10);
+    EXPECT_NEAR(left.red(), 0x0A, 4);
+    EXPECT_NEAR(left.green(), 0x24, 4);
+    EXPECT_NEAR(left.blue(), 0x6A, 4);
+    EXPECT_GT(right.red(), 0x90);
+    EXPECT_GT(right.blue(), 0xE0);
     ui::CellRect head = g.CellPosition(2, 0), first = g.CellPosition(2, 1);
     QPoint grid = client + QPoint(8, 36);
     QColor h = img.pixelColor(grid + QPoint(static_cast<int>(head.x / 15) + 5, static_cast<int>(head.y / 15) + 5));

@@ -130,7 +130,12 @@ TEST_F(Components, LogAndOutcomeOfAList) {
 
 TEST_F(Components, UnwritableLogIsAnError) {
     fs::create_directories(folder / "DAOCHECK.LOG");  // a folder in the log's place
-    EXPECT_ANY_THROW(Check_Components({}, folder.string()));
+    try {
+        Check_Components({}, folder.string());
+        ADD_FAILURE() << "the log was written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Impossible d'écrire " + (folder / "DAOCHECK.LOG").string());
+    }
     EXPECT_TRUE(messages.empty());
 }
 

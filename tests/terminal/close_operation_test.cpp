@@ -80,7 +80,7 @@ TEST_F(Close, AddsTheHoursRowThenAccumulatesOnTheSameKey) {
         EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHRea").AsDouble(), 2.49);
         EXPECT_DOUBLE_EQ(h.Get("THEU_NbrHPlan").AsDouble(), 0.0);
         EXPECT_EQ(h.Get("THEU_Notes").AsText(), "08:15-10:45");
-        EXPECT_TRUE(h.Get("THEU_EvenPaye").IsNull() || h.Get("THEU_EvenPaye").AsText().empty());
+        EXPECT_TRUE(h.Get("THEU_EvenPaye").IsNull()) << "a job books no payroll event";
         EXPECT_FALSE(h.Get("THEU_Cloture").AsBool());
     }
     const auto second = record::Close_Operation(main, Start("A1234", "TOL", At(13, 0)), At(15, 30));

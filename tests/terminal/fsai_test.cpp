@@ -5,7 +5,6 @@
 #include "terminal/terminal_state.h"
 
 #include "korvsys/clock.h"
-#include "korvsys/locale.h"
 #include "make_site/make_site.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -125,7 +124,7 @@ TEST_F(Terminal, StartAndEndBookTheHours) {
     d().Type("CTX_CODOPE", "zz01").Press(ui::key::Return);
     EXPECT_EQ(d().Text("CTX_OPE"), "Essai Zoé");
     EXPECT_TRUE(d().Visible("CTX_TotHeu"));
-    EXPECT_EQ(d().Text("CTX_TotHeu"), std::string("0") + sys::DecimalSeparator() + "00");  // the user's separator
+    EXPECT_EQ(d().Text("CTX_TotHeu"), "0,00");  // the separator of the C locale, as the platform's French one
     EXPECT_EQ(d().FocusName(), "CTX_AFFOF");
     d().Type("CTX_AFFOF", " t0001").Press(ui::key::Return);
     EXPECT_EQ(d().Text("CTX_CLIENT"), "Garage Essai");
@@ -151,7 +150,7 @@ TEST_F(Terminal, StartAndEndBookTheHours) {
 
     // A second operation on the same key adds to the row; the day total shows the hours so far.
     d().Type("CTX_CODOPE", "ZZ01").Press(ui::key::Return);
-    EXPECT_EQ(d().Text("CTX_TotHeu"), std::string("2") + sys::DecimalSeparator() + "49");
+    EXPECT_EQ(d().Text("CTX_TotHeu"), "2,49");
     d().Type("CTX_AFFOF", "T0001").Press(ui::key::Return);
     d().Type("CTX_CODSEC", "TST");
     d().ExpectMsgBox("Confirmez le début", ui::vbOK).Press(ui::key::Return);

@@ -6,6 +6,7 @@
 
 #include "korvsys/clock.h"
 #include "make_site/make_site.h"
+#include "qtview/qt.h"
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -13,6 +14,9 @@
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
 
 #include <unistd.h>
 
@@ -23,6 +27,7 @@ namespace fs = std::filesystem;
 
 TEST(Terminal_View, DrawsTheWindowReadably) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C", 1);  // the decimal comma
     const fs::path root = fs::temp_directory_path() / ("korv_fsai_view_" + std::to_string(::getpid()));
     fs::remove_all(root);
     make_site::Options o;
@@ -58,8 +63,42 @@ TEST(Terminal_View, DrawsTheWindowReadably) {
         qt.view().ProcessEvents();
         const char* dir = std::getenv("KORV_SNAPSHOT_DIR");
         const fs::path png = fs::path(dir && *dir ? dir : fs::temp_directory_path().string()) / "FSAI.png";
-        EXPECT_TRUE(qt.view().Snapshot(w, png.string()));
-        EXPECT_TRUE(fs::exists(png));
+        ASSERT_TRUE(qt.view().Snapshot(w, png.string()));
+
+        // What the operator reads: the name and the day's hours in their boxes (2.75 hours booked
+        // on the 12th), the list of every row of TPALUSK, ending with the operations begun today.
+        EXPECT_EQ(code, "BERN");
+        auto text = [&](const char* box) {
+            auto* edit = qobject_cast<QLineEdit*>(qtview::ControlWidget(qt.view(), w.Ctl<ui::TextBox>(box)));
+            return edit && edit->isVisible() ? edit->text() : QString("(not shown)");
+        };
+        EXPECT_EQ(text("CTX_OPE"), "Bernard Luc");
+        EXPECT_EQ(text("CTX_TotHeu"), "2,75");
+        auto& list = w.Ctl<ui::Grid>("DBG_SAI");
+        ASSERT_EQ(list.MaxRows(), 44);
+        EXPECT_EQ(list.Text(1, 41), "ROBE");
+        EXPECT_EQ(list.Text(6, 41), "D1000");
+        EXPECT_EQ(list.Text(1, 44), "DURA");
+        EXPECT_EQ(list.Text(6, 44), "*FOR");
+
+        // The picture shows them: dark text inside the two boxes, and in the list's last rows.
+        const fs::path bare = png.parent_path() / "FSAI_client.png";
+        ASSERT_TRUE(qt.view().Snapshot(w, bare.string(), false));
+        const QImage img(QString::fromStdString(bare.string()));
+        ASSERT_FALSE(img.isNull());
+        auto inked = [&](QWidget* widget, QRect part) {
+            const QRect area = part.translated(widget->mapTo(widget->window(), QPoint(0, 0)));
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) dark += qGray(img.pixel(x, y)) < 100;
+            return dark;
+        };
+        for (const char* box : {"CTX_OPE", "CTX_TotHeu"}) {
+            QWidget* widget = qtview::ControlWidget(qt.view(), w.Ctl<ui::TextBox>(box));
+            EXPECT_GT(inked(widget, widget->rect().adjusted(3, 3, -3, -3)), 20) << box;
+        }
+        QWidget* grid = qtview::ControlWidget(qt.view(), list);
+        EXPECT_GT(inked(grid, QRect(2, grid->height() - 60, grid->width() / 2, 50)), 100);
     }
     sys::SetCurrentClock(nullptr);
     terminal::Reset_Terminal();

@@ -392,7 +392,7 @@ TEST_F(EditorTest, AMissingDatabaseGivesAMessageAndAnEmptyUsableGrid) {
     g_database = (std::filesystem::temp_directory_path() / "ui_no_such_file.mdb").string();
     ui::App app;
     Driver d(app);
-    d.ExpectMsgBox("");
+    d.ExpectMsgBox("Fichier '" + g_database + "' introuvable.");
     app.Get<FOPE>().Show();
     d.Verify();
     EXPECT_EQ(d.Get<ui::Grid>("DBG_TOPE").MaxRows(), 0);

@@ -252,10 +252,13 @@ Driver& Driver::DoEvents() {
 // --- scripted answers ---
 
 Driver& Driver::ExpectMsgBox(std::string_view containing, int answer) {
+    // Every box contains "": an expectation must name some of the text it checks.
+    if (containing.empty()) Fail("an expected message box needs some of its text");
     expected_.push_back({Expectation::What::Msg, std::string(containing), answer, std::nullopt});
     return *this;
 }
 Driver& Driver::ExpectInputBox(std::string_view containing, std::optional<std::string> answer) {
+    if (containing.empty()) Fail("an expected input box needs some of its text");
     expected_.push_back({Expectation::What::Input, std::string(containing), 0, std::move(answer)});
     return *this;
 }

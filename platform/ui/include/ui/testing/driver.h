@@ -94,7 +94,7 @@ public:
     Driver& DoEvents();
 
     // --- Scripted answers (taken in order) ---
-    // Next message box: its prompt must contain `containing`; answered with `answer`.
+    // Next message box: its prompt must contain `containing` (not empty); answered with `answer`.
     Driver& ExpectMsgBox(std::string_view containing, int answer = vbOK);
     // Next input box: answered with `answer` (nullopt = Cancel).
     Driver& ExpectInputBox(std::string_view containing, std::optional<std::string> answer);
