@@ -7,9 +7,10 @@
 //             the same joined, sorted rows and their values;
 //   draw      100 of its pages made and drawn into an image, against plain Qt drawing the same runs;
 //   turn      one page turn of the preview (the page made and drawn at screen size), alone.
-// Prints the median of each side, their ratio and the peak memory of the process.
+// Prints the ratios of the medians, the page turn and the memory the laid-out history holds.
 //
-// The site is made once per run, or taken from KORV_BENCH_SITE ("make-site DIR --size bench").
+// The shared bench site (bench/support), or KORV_BENCH_SITE. Google Benchmark's options apply; by
+// default five repetitions of each case, interleaved at random, medians compared.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -31,6 +32,7 @@
 
 #include "jet_sql.h"
 #include "make_site/make_site.h"
+#include "support.h"
 #include "qtview/qt.h"
 #include "report/report.h"
 #include "reports/history.h"
@@ -68,19 +70,11 @@ std::string Text(sqlite3_stmt* s, int i) {
     return p ? reinterpret_cast<const char*>(p) : "";
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 template <class F>
 double Time(F&& f) {
     auto t = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-void Report(const char* name, const std::vector<double>& ours, const std::vector<double>& plain, double target) {
-    double o = Median(ours), p = Median(plain);
-    std::printf("%-8s ours %9.3f s   baseline %9.3f s   ratio %5.2f   (target <= %.1f)\n", name, o, p, o / p, target);
 }
 long PeakMb() {
     rusage u{};
@@ -252,27 +246,104 @@ struct Bench {
     }
 };
 
+Bench g_bench;
+std::shared_ptr<ui::PageSource> g_doc;
+std::vector<int> g_which;          // 100 pages spread over the document
+std::vector<ui::Page> g_made;      // the same pages made once, for the plain drawing
+long g_layoutResidentMb = 0;
+
+long ResidentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+template <class F>
+void Timed(benchmark::State& state, F&& f) {
+    for (auto _ : state) {
+        double t = Time(f);
+        state.SetIterationTime(t);
+    }
+}
+
+void Ours_Fill(benchmark::State& s) { Timed(s, [] { g_bench.FillOurs(); }); }
+void Plain_Fill(benchmark::State& s) { Timed(s, [] { g_bench.FillPlain(); }); }
+void Ours_Payroll(benchmark::State& s) { Timed(s, [] { g_bench.PayrollOurs(); }); }
+void Plain_Payroll(benchmark::State& s) { Timed(s, [] { g_bench.PayrollPlain(); }); }
+void Ours_Layout(benchmark::State& s) {
+    Timed(s, [] {
+        auto doc = g_bench.LayoutOurs();
+        benchmark::DoNotOptimize(doc->PageCount());
+    });
+}
+void Plain_Layout(benchmark::State& s) { Timed(s, [] { benchmark::DoNotOptimize(g_bench.LayoutPlain()); }); }
+
+QImage& Sheet() {
+    static QImage img(1123, 794, QImage::Format_RGB32);  // A4 landscape at 96 dpi
+    return img;
+}
+void Ours_Draw(benchmark::State& s) {
+    const double scale = 1123.0 / g_made.front().width;
+    Timed(s, [&] {
+        for (int k : g_which) {
+            Sheet().fill(Qt::white);
+            QPainter p(&Sheet());
+            qtview::DrawPage(p, g_doc->MakePage(k), QPointF(0, 0), scale);
+        }
+    });
+}
+void Plain_Draw(benchmark::State& s) {
+    const double scale = 1123.0 / g_made.front().width;
+    Timed(s, [&] {
+        // A plain Qt program given the same runs: fonts sized in twips, boxes, lines, texts in their boxes.
+        for (const ui::Page& pg : g_made) {
+            Sheet().fill(Qt::white);
+            QPainter p(&Sheet());
+            p.scale(scale, scale);
+            for (const auto& bx : pg.boxes)
+                if (bx.fill) p.fillRect(QRectF(bx.left, bx.top, bx.width, bx.height), QColor(0xEE, 0xEE, 0xEE));
+            p.setPen(QPen(Qt::black, 15));
+            for (const auto& l : pg.lines) p.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
+            for (const auto& t : pg.texts) {
+                QFont f(QStringLiteral("Liberation Sans"));
+                f.setPixelSize(static_cast<int>(t.font.Size * 20));
+                f.setBold(t.font.Bold);
+                f.setItalic(t.font.Italic);
+                f.setHintingPreference(QFont::PreferNoHinting);
+                p.setFont(f);
+                int al = Qt::AlignVCenter | Qt::TextSingleLine |
+                         (t.align == ui::TextAlign::Right ? Qt::AlignRight : t.align == ui::TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+                p.drawText(QRectF(t.left, t.top, t.width, t.height), al, QString::fromStdString(t.text));
+            }
+        }
+    });
+}
+// A page turn of the preview: a page made and drawn at the page view's page width on a screen.
+void Ours_Turn(benchmark::State& s) {
+    static QImage screen(800, 566, QImage::Format_RGB32);
+    const double scale = 800.0 / g_made.front().width;
+    int k = 0;
+    Timed(s, [&] {
+        const int page = (k++ * 7919) % g_doc->PageCount();
+        screen.fill(Qt::gray);
+        QPainter p(&screen);
+        qtview::DrawPage(p, g_doc->MakePage(page), QPointF(0, 0), scale);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
-    Bench b;
-    bool made = false;
-    if (const char* given = std::getenv("KORV_BENCH_SITE"); given && *given) {
-        b.site = given;
-    } else {
-        b.site = fs::temp_directory_path() / ("korv_bench_reports_" + std::to_string(::getpid()));
-        make_site::Options o;
-        o.dir = b.site;
-        o.size = make_site::Size::Bench;
-        std::cerr << "Making the bench site in " << b.site << " ..." << std::endl;
-        make_site::MakeSite(o);
-        made = true;
-    }
-    b.production = b.site / "DATA" / "DURVINAS.mdb";
-    b.commercial = b.site / "DATA" / "PELSTRA.mdb";
-    auto tmp = fs::temp_directory_path() / ("korv_bench_reports_scratch_" + std::to_string(::getpid()));
+    Bench& b = g_bench;
+    b.site = bench::Shared_Site();
+    b.production = b.site / "DATA" / make_site::kProductionFile;
+    b.commercial = b.site / "DATA" / make_site::kCommercialFile;
+    auto tmp = fs::temp_directory_path() / ("korv_bench_reports_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     b.oursScratch = tmp / "ours.mdb";
     b.plainScratch = tmp / "plain.mdb";
@@ -283,84 +354,37 @@ int main(int argc, char** argv) {
         auto rs = p.OpenRecordset("SELECT Max(THEU_Date) AS d FROM THEU WHERE THEU_NbrHRea > 0", db::RecordsetType::Snapshot);
         b.weekStart = reports::Monday_On_Or_Before(rs.Get(0).AsDate().AddDays(-7));
     }
-    const int runs = std::getenv("KORV_BENCH_RUNS") ? std::atoi(std::getenv("KORV_BENCH_RUNS")) : 3;
-    std::vector<double> fo, fp, po, pp, lo, lp, dw, dp, turn;
-    for (int i = 0; i < runs; ++i) {
-        fp.push_back(Time([&] { b.FillPlain(); }));
-        fo.push_back(Time([&] { b.FillOurs(); }));
-    }
-    for (int i = 0; i < runs * 3; ++i) {
-        po.push_back(Time([&] { b.PayrollOurs(); }));
-        pp.push_back(Time([&] { b.PayrollPlain(); }));
-    }
-    std::shared_ptr<ui::PageSource> doc;
-    long rowsRead = 0;
-    for (int i = 0; i < runs; ++i) {
-        doc.reset();
-        lo.push_back(Time([&] { doc = b.LayoutOurs(); }));
-        lp.push_back(Time([&] { rowsRead = b.LayoutPlain(); }));
-    }
-    const int pages = doc->PageCount();
-    // Drawing: 100 pages spread over the document, into an A4 image at 96 dpi.
-    std::vector<int> which;
-    for (int k = 0; k < 100; ++k) which.push_back(static_cast<int>(static_cast<long long>(k) * pages / 100));
-    std::vector<ui::Page> made100;
-    for (int k : which) made100.push_back(doc->MakePage(k));
-    QImage img(1123, 794, QImage::Format_RGB32);
-    const double scale = 1123.0 / made100.front().width;
-    for (int i = 0; i < runs; ++i) {
-        dw.push_back(Time([&] {
-            for (int k : which) {
-                img.fill(Qt::white);
-                QPainter p(&img);
-                qtview::DrawPage(p, doc->MakePage(k), QPointF(0, 0), scale);
-            }
-        }));
-        dp.push_back(Time([&] {
-            // A plain Qt program given the same runs: fonts in twips, boxes, lines, texts in their rects.
-            for (const ui::Page& pg : made100) {
-                img.fill(Qt::white);
-                QPainter p(&img);
-                p.scale(scale, scale);
-                for (const auto& bx : pg.boxes)
-                    if (bx.fill) p.fillRect(QRectF(bx.left, bx.top, bx.width, bx.height), QColor(0xEE, 0xEE, 0xEE));
-                p.setPen(QPen(Qt::black, 15));
-                for (const auto& l : pg.lines) p.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
-                for (const auto& t : pg.texts) {
-                    QFont f(QString::fromStdString("Liberation Sans"));
-                    f.setPixelSize(static_cast<int>(t.font.Size * 20));
-                    f.setBold(t.font.Bold);
-                    f.setHintingPreference(QFont::PreferNoHinting);
-                    p.setFont(f);
-                    int al = Qt::AlignVCenter | Qt::TextSingleLine |
-                             (t.align == ui::TextAlign::Right ? Qt::AlignRight : t.align == ui::TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
-                    p.drawText(QRectF(t.left, t.top, t.width, t.height), al, QString::fromStdString(t.text));
-                }
-            }
-        }));
-    }
-    // A page turn of the preview: the next page made and drawn at the page view's page width.
-    QImage screen(800, 566, QImage::Format_RGB32);
-    for (int k = 0; k < 20; ++k) {
-        int page = (k * 7919) % pages;
-        turn.push_back(Time([&] {
-            screen.fill(Qt::gray);
-            QPainter p(&screen);
-            qtview::DrawPage(p, doc->MakePage(page), QPointF(0, 0), 800.0 / made100.front().width);
-        }));
-    }
-    std::printf("bench site %s: history %ld rows, %d pages; payroll week of %s\n", b.site.c_str(), rowsRead, pages,
+    // The history filled once, laid out once: what the layout, drawing and page turns work on.
+    b.FillOurs();
+    const long before = ResidentMb();
+    g_doc = b.LayoutOurs();
+    g_layoutResidentMb = ResidentMb() - before;
+    const int pages = g_doc->PageCount();
+    for (int k = 0; k < 100; ++k) g_which.push_back(static_cast<int>(static_cast<long long>(k) * pages / 100));
+    for (int k : g_which) g_made.push_back(g_doc->MakePage(k));
+    const long rows = b.LayoutPlain();
+    std::printf("bench site %s: history %ld rows, %d pages; payroll week of %s\n", b.site.c_str(), rows, pages,
                 b.weekStart.Iso().substr(0, 10).c_str());
-    Report("fill", fo, fp, 1.5);
-    Report("payroll", po, pp, 1.5);
-    Report("layout", lo, lp, 2.0);
-    Report("draw", dw, dp, 1.5);
-    std::printf("turn     median %.2f ms, slowest %.2f ms   (target <= 16 ms)\n", Median(turn) * 1000,
-                *std::max_element(turn.begin(), turn.end()) * 1000);
-    std::printf("peak memory %ld MB   (target < 1024 MB)\n", PeakMb());
-    doc.reset();
+
+    for (auto [name, fn, iterations] : std::vector<std::tuple<const char*, void (*)(benchmark::State&), int>>{
+             {"Ours_Fill", Ours_Fill, 1}, {"Plain_Fill", Plain_Fill, 1},
+             {"Ours_Payroll", Ours_Payroll, 20}, {"Plain_Payroll", Plain_Payroll, 20},
+             {"Ours_Layout", Ours_Layout, 1}, {"Plain_Layout", Plain_Layout, 1},
+             {"Ours_Draw", Ours_Draw, 2}, {"Plain_Draw", Plain_Draw, 2},
+             {"Ours_Turn", Ours_Turn, 50}})
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+    bench::Arguments arguments(argc, argv);
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
+    bench::Medians_Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print_Ratios("Ours_", "Plain_", {{"Fill", 1.5}, {"Payroll", 1.5}, {"Layout", 2.0}, {"Draw", 1.5}});
+    if (auto t = reporter.times.find("Ours_Turn"); t != reporter.times.end())
+        std::printf("%-16s %10.2f ms (target <= 16 ms)\n", "Turn", t->second.real);
+    std::printf("%-16s %10ld MB resident for the laid-out history, %ld MB peak of the process (target < 1024 MB)\n",
+                "Memory", g_layoutResidentMb, PeakMb());
+    benchmark::Shutdown();
+    g_doc.reset();
     b.ours.Close();
     fs::remove_all(tmp);
-    if (made) fs::remove_all(b.site);
     return 0;
 }
