@@ -23,6 +23,9 @@ struct Settings_Vars {
     std::string Devcal_Setting;
     std::string Site_Setting;
     std::int16_t Calendar_Style = 0;
+    // The password a new profile is given until it has one of its own (key MDP_DEFAUT: four
+    // capital letters).
+    std::string Default_Password = "QUOZ";
     // Local folders of the drive letters of stored Windows paths (keys LECTEUR_C= ...), and the
     // folder a drive without one maps to (the site folder: the parent of the working folder).
     sys::DriveFolders Drive_Folders;

@@ -20,7 +20,8 @@ std::optional<std::vector<std::string>> Read_Settings_Lines();
 
 // The start-up reader over given lines: sets its defaults, then reads MIRE, the eight picture keys
 // (MIRESTK, MIRECOM, MIREPROD, MIREPRIX, MIREACH, MIRETMPS, MIRE7, MIRE8 for product codes 1 to
-// 8), DEVCAL, LECTEUR_x (the local folder of drive x), SITE and CALENDRIER. Returns the error
+// 8), DEVCAL, LECTEUR_x (the local folder of drive x), SITE, CALENDRIER and MDP_DEFAUT (the
+// password of new profiles: four capital letters, else "QUOZ"). Returns the error
 // description when a line cannot be read (reading stops there), else "".
 std::string Parse_Params_Locaux(const std::vector<std::string>& lines, Settings_Vars& vars);
 

@@ -59,6 +59,29 @@ TEST(Params_Locaux, BadCalendarStopsTheReading) {
     EXPECT_EQ(w.Calendar_Style, 0);
 }
 
+TEST(Params_Locaux, DefaultPasswordIsFourCapitalLettersElseQuoz) {
+    struct Case { std::vector<std::string> lines; std::string password; };
+    const Case cases[] = {
+        {{}, "QUOZ"},
+        {{"MDP_DEFAUT=ABCD"}, "ABCD"},
+        {{"mdp_defaut = WXYZ "}, "WXYZ"},
+        {{"MDP_DEFAUT=abcd"}, "QUOZ"},   // small letters
+        {{"MDP_DEFAUT=ABC"}, "QUOZ"},
+        {{"MDP_DEFAUT=ABCDE"}, "QUOZ"},
+        {{"MDP_DEFAUT=AB1D"}, "QUOZ"},
+        {{"MDP_DEFAUT=ÉCLA"}, "QUOZ"},   // an accented capital is not A to Z
+        {{"MDP_DEFAUT="}, "QUOZ"},
+        {{"MDP_DEFAUT  =ABCD"}, "QUOZ"},  // two blanks before "=": not the key
+        {{"MDP_DEFAUT=ABCD", "MDP_DEFAUT=EFGH"}, "EFGH"},
+    };
+    for (const auto& c : cases) {
+        Settings_Vars v;
+        v.Default_Password = "KEPT";
+        EXPECT_EQ(Parse_Params_Locaux(c.lines, v), "");
+        EXPECT_EQ(v.Default_Password, c.password) << (c.lines.empty() ? "" : c.lines[0]);
+    }
+}
+
 TEST(Translation_Settings, LanguageDecidesTheRest) {
     auto t = Parse_Translation_Settings({"LANGUE=0", "CHARSET=238", "FONT=Arial"});
     EXPECT_EQ(t.language, 0);

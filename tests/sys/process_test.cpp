@@ -24,7 +24,7 @@ TEST(Process, StartsWithExactlyTheArgumentsGivenAndNoShell) {
 }
 
 TEST(Process, ReportsAProgramThatCannotStart) {
-    EXPECT_NE(sys::StartDetached("/no/such/program", {}), "");
+    EXPECT_EQ(sys::StartDetached("/no/such/program", {}), "programme introuvable");
     EXPECT_NE(sys::StartDetached("", {}), "");
     EXPECT_FALSE(sys::OpenWithViewer("/no/such/file.chm"));
 }
@@ -33,4 +33,18 @@ TEST(System, NoRegistryNoWindows) {
     EXPECT_EQ(sys::WindowsVersion(), "");
     EXPECT_EQ(sys::SystemFolder(), "");
     EXPECT_FALSE(sys::RegistryValue("SOFTWARE\\Microsoft\\Shared Tools\\DAO350", "Path"));
+}
+
+TEST(System, CommandLineIsTheArgumentsAfterTheProgramName) {
+    const char* none[] = {"korvatel"};
+    sys::SetCommandLine(1, none);
+    EXPECT_EQ(sys::CommandLine(), "");
+    const char* one[] = {"korvatel", "/3"};
+    sys::SetCommandLine(2, one);
+    EXPECT_EQ(sys::CommandLine(), "/3");
+    const char* two[] = {"korvatel", "/1", "2"};
+    sys::SetCommandLine(3, two);
+    EXPECT_EQ(sys::CommandLine(), "/1 2");
+    sys::SetCommandLine(0, nullptr);
+    EXPECT_EQ(sys::CommandLine(), "");
 }

@@ -6,6 +6,7 @@
 #include "services/runtime.h"
 #include "korvsys/files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -33,6 +34,8 @@ std::string After_Equal(const std::string& line) {
 }
 
 bool Equal_Is_Last(const std::string& line) { return !line.empty() && line.back() == '='; }
+
+constexpr std::string_view kDefaultPassword = "QUOZ";
 
 constexpr std::string_view kPictureKeys[8] = {"MIRESTK", "MIRECOM",  "MIREPROD", "MIREPRIX",
                                               "MIREACH", "MIRETMPS", "MIRE7",    "MIRE8"};
@@ -73,6 +76,7 @@ std::string Parse_Params_Locaux(const std::vector<std::string>& lines, Settings_
     v.Devcal_Setting.clear();
     v.Calendar_Style = 0;
     v.Drive_Folders.byDrive.clear();
+    v.Default_Password = kDefaultPassword;
     for (const std::string& line : lines) {
         if (Has_Key(line, "MIRE")) {
             if (line.size() >= 3 && Upper_Text(line.substr(line.size() - 3)) == "OFF") v.Splash_Enabled = false;
@@ -90,6 +94,13 @@ std::string Parse_Params_Locaux(const std::vector<std::string>& lines, Settings_
             if (u.size() > 9 && u.starts_with("LECTEUR_") && std::isalpha(static_cast<unsigned char>(u[8])) &&
                 Has_Key(line, u.substr(0, 9)) && !Equal_Is_Last(line))
                 v.Drive_Folders.byDrive[u[8]] = After_Equal(line);
+        }
+        if (Has_Key(line, "MDP_DEFAUT") && !Equal_Is_Last(line)) {
+            const std::string value = After_Equal(line);
+            const bool four_capitals = value.size() == 4 && std::all_of(value.begin(), value.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            });
+            v.Default_Password = four_capitals ? value : std::string(kDefaultPassword);
         }
         std::string packed;
         for (char c : line)

@@ -1,6 +1,7 @@
 #include "services/host.h"
 #include "services/translate_form.h"
 #include "ui/app.h"
+#include "korvsys/locale.h"
 
 #include "db/db.h"
 
@@ -12,6 +13,7 @@ namespace core {
 void Connect_Host_To_App() {
     Host_Services& h = Host();
     h.Program_Name = ui::App::Current().Title();
+    ui::App::Current().SetDecimalSeparator(sys::DecimalSeparator());
     h.Message = [](const std::string& text, const std::string& title) {
         if (ui::App* app = ui::App::CurrentOrNull()) app->MsgBox(text, ui::vbOKOnly, title);
     };

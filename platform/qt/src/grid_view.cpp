@@ -384,7 +384,10 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
                 const QFont& f = FontFor(grid_.FontAt(c, r));
                 p.setFont(f);
                 p.setPen(selected && !editing ? QColor(Qt::white) : ToQColor(grid_.ForeColorAt(c, r)));
-                QString t = QStr(text);
+                // A password cell shows one "*" a character, never its text.
+                QString t = fmt.type == ui::cell::Edit && fmt.editPassword
+                                ? QString(static_cast<int>(ui::Utf32(text).size()), QChar('*'))
+                                : QStr(text);
                 p.drawText(inner, al, t);
                 if (editing) {
                     int x = inner.left() + QFontMetrics(f).horizontalAdvance(t);

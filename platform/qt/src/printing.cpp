@@ -66,6 +66,10 @@ void DrawPage(QPainter& p, const ui::Page& page, QPointF origin, double scale) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(b.left, b.top, b.width, b.height));
     }
+    for (const auto& pic : page.pictures) {
+        QImage image = QImage::fromData(reinterpret_cast<const uchar*>(pic.png.data()), static_cast<int>(pic.png.size()));
+        if (!image.isNull()) p.drawImage(QRectF(pic.left, pic.top, pic.width, pic.height), image);
+    }
     // Fonts are sized in twips here, so that text scales with the page.
     ui::Font last;
     bool haveFont = false;

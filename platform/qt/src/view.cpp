@@ -4,6 +4,7 @@
 
 #include <thread>
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QClipboard>
@@ -112,6 +113,14 @@ View::Impl::Impl(View& v, ui::App& a) : view(v), app(a) {
     app.SetModalLoop(this);
     app.SetPageOutput(pageOutput.get());
     app.SetGridOutput(gridOutput.get());
+    // A window's picture for the printer: drawn with its frame, as PNG bytes.
+    app.SetWindowPictures([this](ui::Form& f) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EnsureWindow(f)->Render(true).save(&buffer, "PNG");
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    });
     app.GetScreen() = ScreenInTwips();
     qApp->installEventFilter(this);
     for (ui::Form* f : app.Forms()) {
@@ -127,6 +136,7 @@ View::Impl::~Impl() {
     if (app.Dialogs() == this) app.SetDialogs(nullptr);
     app.SetModalLoop(nullptr);
     app.SetPageOutput(nullptr);
+    app.SetWindowPictures(nullptr);
     if (app.GetGridOutput() == gridOutput.get()) app.SetGridOutput(nextGridOutput);
     for (auto& [f, w] : windows) {
         w->Detach();

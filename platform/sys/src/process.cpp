@@ -11,14 +11,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 extern char** environ;
 
 namespace sys {
 
+namespace {
+
+// Why a program could not be started, in the user's words.
+std::string Start_Failure(int error) {
+    switch (error) {
+        case ENOENT: return "programme introuvable";
+        case EACCES:
+        case EPERM: return "accès refusé";
+        case ENOEXEC: return "ce fichier n'est pas un programme";
+        case ENOMEM:
+        case EAGAIN: return "mémoire ou ressources insuffisantes";
+        default: return std::string("erreur système ") + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+}  // namespace
+
 std::string StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
-    if (program.empty()) return "no program named";
+    if (program.empty()) return "aucun programme indiqué";
     std::vector<std::string> args;
     args.push_back(program);
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -39,7 +57,7 @@ std::string StartDetached(const std::string& program, const std::vector<std::str
                  : posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return std::strerror(rc);
+    if (rc != 0) return Start_Failure(rc);
     // Nobody waits for a detached program; collect its status when it ends so that it leaves
     // no zombie behind.
     std::thread([pid] {

@@ -438,10 +438,12 @@ PropValue PressButton::GetProp(std::string_view n) const {
     if (Is(n, "CellTag")) return cellTag_;
     if (Is(n, "Value")) return value_;
     if (Is(n, "Picture")) return picture_;
+    if (Is(n, "FocusOnPress")) return focusOnPress_;
     return Control::GetProp(n);
 }
 void PressButton::SetProp(std::string_view n, const PropValue& v) {
-    if (Is(n, "CellTag")) SetCellTag(v.AsText());
+    if (Is(n, "FocusOnPress")) focusOnPress_ = v.AsBool();
+    else if (Is(n, "CellTag")) SetCellTag(v.AsText());
     else if (Is(n, "Value")) SetValue(v.AsBool());
     else if (Is(n, "Picture")) SetPicture(v.AsText());
     else if (Is(n, "Caption")) SetText(v.AsText());

@@ -130,6 +130,7 @@ void DataSource::Refresh() { Open(false); }
 void DataSource::RefreshReporting() { Open(true); }
 
 void DataSource::Open(bool report) {
+    adding_ = false;
     rs_.reset();
     noMatch_ = false;
     int failure = 0;
@@ -172,12 +173,17 @@ void DataSource::Close() {
 }
 
 void DataSource::LoadBound() {
+    const char separator = Parent().app().DecimalSeparator();
     for (Control* c : bound_) {
         std::string v;
         if (HasRecordset() && HasCurrent(*rs_)) {
             try {
-                db::Value val = rs_->Get(c->DataField());
+                const int idx = rs_->FieldIndex(c->DataField());
+                db::Value val = idx >= 0 ? rs_->Get(idx) : rs_->Get(c->DataField());
                 v = val.IsNull() ? std::string() : val.AsText();
+                // Decimal numbers show the user's decimal separator, as they are read back.
+                if (val.kind() == db::Value::Kind::Double && separator != '.')
+                    std::replace(v.begin(), v.end(), '.', separator);
             } catch (const db::Error& e) {
                 ReportError(e.Number(), e.Description());
             }
@@ -213,7 +219,72 @@ bool DataSource::WriteBound() {
     return true;
 }
 
-void DataSource::UpdateRecord() { WriteBound(); }
+bool DataSource::UpdateRecord() { return adding_ ? AppendNew() : WriteBound(); }
+
+void DataSource::AddNew() {
+    if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
+    adding_ = true;
+    for (Control* c : bound_) {
+        std::string v;
+        if (const int idx = rs_->FieldIndex(c->DataField()); idx >= 0) {
+            // The field's default, as a new record would get it.
+            try {
+                rs_->AddNew();
+                const db::Value d = rs_->Get(idx);
+                rs_->CancelUpdate();
+                if (!d.IsNull()) v = d.AsText();
+            } catch (const db::Error&) {
+                try {
+                    rs_->CancelUpdate();
+                } catch (...) {
+                }
+            }
+        }
+        c->LoadBoundText(v);
+    }
+}
+
+bool DataSource::AppendNew() {
+    try {
+        rs_->AddNew();
+        for (Control* c : bound_) {
+            const int idx = rs_->FieldIndex(c->DataField());
+            if (idx < 0) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + c->DataField());
+            const std::string text = c->BoundText();
+            if (text.empty() && !c->DataChanged()) continue;  // the field keeps its default
+            rs_->Set(idx, ToFieldValue(text, rs_->Field(idx).type));
+        }
+        rs_->Update();
+    } catch (const db::Error& e) {
+        try {
+            rs_->CancelUpdate();
+        } catch (...) {
+        }
+        ReportError(e.Number(), e.Description());
+        return false;
+    }
+    adding_ = false;
+    const db::Bookmark added = rs_->LastModified();
+    for (Control* c : bound_) c->SetDataChanged(false);
+    for (Grid* g : grids_) g->LoadFromDataSource();
+    rs_->SetBookmark(added);
+    LoadBound();
+    Reposition();
+    FollowInGrids();
+    return true;
+}
+
+void DataSource::CancelUpdate() {
+    adding_ = false;
+    if (HasRecordset() && rs_->GetEditMode() != db::EditMode::None) rs_->CancelUpdate();
+    LoadBound();
+}
+
+void DataSource::Delete() {
+    if (!HasRecordset() || !HasCurrent(*rs_)) throw db::Error(db::err::NoCurrentRecord, "Aucun enregistrement en cours.");
+    rs_->Delete();
+    for (Control* c : bound_) c->LoadBoundText({});
+}
 
 bool DataSource::RunValidate(int action, bool save) {
     int a = action, s = save ? -1 : 0;
@@ -222,13 +293,14 @@ bool DataSource::RunValidate(int action, bool save) {
 }
 
 template <class F>
-void DataSource::Moving(int action, F&& move) {
-    if (!HasRecordset()) return;
+bool DataSource::Moving(int action, F&& move) {
+    if (!HasRecordset()) return false;
     bool changed = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
     int a = action, s = changed ? -1 : 0;
     Validate(a, s);
-    if (a == vbDataActionCancel) return;
-    if (s && !WriteBound()) return;
+    if (a == vbDataActionCancel) return false;
+    if (s && !UpdateRecord()) return false;
+    adding_ = false;
     try {
         move(*rs_);
     } catch (const db::Error& e) {
@@ -237,6 +309,7 @@ void DataSource::Moving(int action, F&& move) {
     LoadBound();
     Reposition();
     FollowInGrids();
+    return true;
 }
 
 void DataSource::FollowInGrids() {
@@ -254,7 +327,7 @@ void DataSource::Find(const std::string& criteria, bool next) {
     int a = vbDataActionFind, s = changed ? -1 : 0;
     Validate(a, s);
     if (a == vbDataActionCancel) return;
-    if (s && !WriteBound()) return;
+    if (s && !UpdateRecord()) return;
     db::Recordset& rs = *rs_;
     std::optional<db::Bookmark> was;
     if (HasCurrent(rs)) was = rs.GetBookmark();
@@ -302,8 +375,9 @@ void DataSource::MovePrevious() {
         if (rs.BOF()) rs.MoveFirst();
     });
 }
-void DataSource::GoTo(const db::Bookmark& b) {
-    Moving(vbDataActionBookmark, [&](db::Recordset& rs) { rs.SetBookmark(b); });
+void DataSource::GoTo(const db::Bookmark& b) { MoveTo(b); }
+bool DataSource::MoveTo(const db::Bookmark& b) {
+    return Moving(vbDataActionBookmark, [&](db::Recordset& rs) { rs.SetBookmark(b); });
 }
 
 void DataSource::Bind(Control& c) {

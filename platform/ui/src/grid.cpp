@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "db/db.h"
 #include "grid_impl.h"
 #include "ui/app.h"
+#include "ui/data.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -256,6 +258,7 @@ GRID_FORMAT_SETTER(SetCellType, int, type)
 GRID_FORMAT_SETTER(SetTypeMaxEditLen, int, maxEditLen)
 GRID_FORMAT_SETTER(SetTypeEditCharCase, int, editCharCase)
 GRID_FORMAT_SETTER(SetTypeEditCharSet, int, editCharSet)
+GRID_FORMAT_SETTER(SetTypeEditPassword, bool, editPassword)
 GRID_FORMAT_SETTER(SetTypeFloatDecimalChar, int, floatDecimalChar)
 GRID_FORMAT_SETTER(SetTypeFloatDecimalPlaces, int, decimalPlaces)
 GRID_FORMAT_SETTER(SetTypeFloatMin, double, minValue)
@@ -717,6 +720,11 @@ bool Grid::MoveCursor(int col, int row, bool byUser) {
         }
         if (!writing_ && !SaveRow(activeRow_)) return false;  // refused: the cursor stays
     }
+    // The user moving to another row makes its record the data source's current one, and the
+    // controls bound to the data source show it.
+    if (byUser && row != activeRow_ && dataSource_ && dataSource_->HasRecordset() && impl_->rows[row].bookmark >= 0 &&
+        !dataSource_->MoveTo(db::Bookmark{impl_->rows[row].bookmark}))
+        return false;
     activeCol_ = col;
     activeRow_ = row;
     if (activeRow_ < topRow_) topRow_ = activeRow_;
@@ -940,6 +948,7 @@ void Grid::SetProp(std::string_view n, const PropValue& v) {
     else if (is("Col")) SetCol(v.AsInt());
     else if (is("Row2")) SetRow2(v.AsInt());
     else if (is("Col2")) SetCol2(v.AsInt());
+    else if (is("TypeEditPassword")) SetTypeEditPassword(v.AsBool());
     else if (is("Text")) SetText(v.AsText());
     else if (is("Value")) SetValue(v.AsText());
     else if (is("CellType")) SetCellType(v.AsInt());

@@ -165,6 +165,30 @@ void PagePrinter::KillDoc() {
     out->KillDoc();
 }
 
+void PagePrinter::PrintForm(Form& form) {
+    EndDoc();  // a document of lines under way goes out first
+    Page page = Paper::A4(orientation_ == 2).Blank();
+    // The window at its size on the screen, made smaller to fit inside the margins.
+    double width = form.Width(), height = form.Height();
+    const double room_w = page.width - 2 * kMargin, room_h = page.height - 2 * kMargin;
+    const double scale = std::min({1.0, room_w / std::max(1.0, width), room_h / std::max(1.0, height)});
+    page.pictures.push_back(PagePicture{kMargin, kMargin, width * scale, height * scale, form.app().WindowPicture(form),
+                                        form.Name()});
+    PrintJob job;
+    job.name = form.Caption().empty() ? form.Name() : form.Caption();
+    job.pageCount = 1;
+    job.landscape = orientation_ == 2;
+    PageOutput& out = output_();
+    if (!out.BeginDoc(job)) return;
+    try {
+        out.PrintPage(page);
+        out.EndDoc();
+    } catch (...) {
+        out.KillDoc();
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Grids on paper
 
@@ -213,7 +237,10 @@ VectorPageSource LayGridPages(const Grid& g) {
                               fmt.type == cell::Number || fmt.type == cell::Currency)
                                ? TextAlign::Right
                                : TextAlign::Left;
-            p.texts.push_back(PageText{left + 45, top, std::max(0.0, w - 90), h, g.Text(c, r), f, al,
+            // A password cell prints one "*" a character, never its text.
+            std::string text = g.Text(c, r);
+            if (r > 0 && c > 0 && fmt.type == cell::Edit && fmt.editPassword) text.assign(Utf32(text).size(), '*');
+            p.texts.push_back(PageText{left + 45, top, std::max(0.0, w - 90), h, std::move(text), f, al,
                                        color ? g.ForeColorAt(c, r) : kBlack});
             if (gridLines) p.boxes.push_back(PageBox{left, top, w, h, 1, std::nullopt});
             x += w;

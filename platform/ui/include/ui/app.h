@@ -72,10 +72,15 @@ public:
     virtual ~Printer() = default;
     virtual void SetFont(const Font& f) = 0;
     virtual void SetOrientation(int orientation) = 0;  // 1 portrait, 2 landscape
+    virtual int Orientation() const = 0;
     virtual void Print(const std::string& line) = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
     virtual void KillDoc() = 0;  // abandons the document started: nothing of it is printed
+    virtual int Orientation() const = 0;
+    // Prints the window as it is on the screen, alone on a page of the current orientation, as a
+    // document of its own (a document of lines under way is ended first).
+    virtual void PrintForm(Form& form) = 0;
 };
 // The line printer laid on pages, sent through a page output: lines go down an A4 sheet from
 // its top margin in the current font, a full page goes on to the next, EndDoc sends the last.
@@ -90,6 +95,8 @@ public:
     void NewPage() override;
     void EndDoc() override;
     void KillDoc() override;
+    int Orientation() const override { return orientation_; }
+    void PrintForm(Form& form) override;
     static constexpr double kMargin = 567;  // twips, every side
 
 private:
@@ -263,6 +270,9 @@ public:
     void SetPrinter(Printer* p) { printer_ = p; }
     Printer& GetPrinter();  // by default the line printer on the page output
     // The way out to paper: the view's, else a recording stand-in kept by the App.
+    // A window as it is drawn on the screen, as PNG bytes: the view draws it; "" without a view.
+    void SetWindowPictures(std::function<std::string(Form&)> f) { windowPictures_ = std::move(f); }
+    std::string WindowPicture(Form& f) const { return windowPictures_ ? windowPictures_(f) : std::string(); }
     void SetPageOutput(PageOutput* o) { pageOutput_ = o; }
     PageOutput& GetPageOutput();
     RecordingPageOutput& RecordedPages();  // the stand-in (used when no view set an output)
@@ -271,6 +281,9 @@ public:
     void SetGridOutput(GridOutput* g) { gridOutput_ = g; }
     GridOutput* GetGridOutput() const { return gridOutput_; }
     std::vector<std::string> Drives() const { return drives_; }
+    // The user's decimal separator: the one bound boxes show decimal numbers with.
+    char DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(char c) { decimalSeparator_ = c; }
     void SetDrives(std::vector<std::string> d) { drives_ = std::move(d); }
 
     // --- End of the program: at once, no unload handlers; throws EndProgram ---
@@ -322,6 +335,8 @@ private:
     std::unique_ptr<RecordingPageOutput> recordedPages_;
     GridOutput* gridOutput_ = nullptr;
     std::vector<std::string> drives_{"c:"};
+    char decimalSeparator_ = '.';
+    std::function<std::string(Form&)> windowPictures_;
     AppObserver* observer_ = nullptr;
     long long boxesShown_ = 0;
     int beeps_ = 0;

@@ -236,11 +236,14 @@ private:
     bool default_ = false, cancel_ = false;
 };
 
-// The grid maker's press button: Text, two face colours, CellTag, press event (Click).
+// The grid maker's press button: Text, two face colours, CellTag, press event (Click). With
+// FocusOnPress false (a tool button) pressing it leaves the focus where it was, so that keys it
+// sends reach the control that had it; it is then no tab stop either.
 class PressButton : public Control {
 public:
     PressButton(Form& f, const ControlDesign& d);
-    bool CanFocus() const override { return true; }
+    bool CanFocus() const override { return focusOnPress_; }
+    bool FocusOnPress() const { return focusOnPress_; }
     std::string Text() const override { return caption_text_; }
     void SetText(const std::string& v) override;
     const std::string& CellTag() const { return cellTag_; }
@@ -258,6 +261,7 @@ public:
 private:
     std::string caption_text_, cellTag_, picture_;
     bool value_ = false;
+    bool focusOnPress_ = true;
 };
 
 class CheckBox : public Control {

@@ -68,10 +68,23 @@ public:
     void FindFirst(const std::string& criteria);
     void FindNext(const std::string& criteria);
     bool NoMatch() const { return noMatch_; }
-    // Writes the bound controls' values to the current record (Edit/Update) when any changed.
-    void UpdateRecord();
+    // As GoTo; false when Validate cancelled the move or a changed bound control could not be
+    // written (the data source then stays where it was).
+    bool MoveTo(const db::Bookmark& b);
+    // Writes the bound controls' values to the current record (Edit/Update) when any changed;
+    // while adding, appends the new record from every bound control and makes it current.
+    // False when the database refused the record (after its message; the typing stays).
+    bool UpdateRecord();
     // Reloads the bound controls from the current record.
     void UpdateControls();
+    // Adding a record through the bound controls: AddNew empties them (a field's default shows
+    // where it has one) and nothing is written until UpdateRecord; CancelUpdate drops the new
+    // record (or the pending edits) and reloads the controls from the current record.
+    void AddNew();
+    void CancelUpdate();
+    bool Adding() const { return adding_; }
+    // Deletes the current record; the bound controls then show nothing until a move.
+    void Delete();
     // Releases the recordset and the database (the window unloads).
     void Close();
 
@@ -95,13 +108,15 @@ public:
 private:
     bool WriteBound();
     void LoadBound();
-    template <class F> void Moving(int action, F&& move);
+    template <class F> bool Moving(int action, F&& move);
     void Find(const std::string& criteria, bool next);
     void Open(bool report);
     void FollowInGrids();
+    bool AppendNew();
     std::string databaseName_, recordSource_;
     int recordsetType_ = vbRSTypeDynaset;
     bool readOnly_ = false, exclusive_ = false, noMatch_ = false;
+    bool adding_ = false;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<db::Recordset> rs_;
     std::vector<Control*> bound_;

@@ -52,6 +52,7 @@ struct CellFormat {
     int maxEditLen = 0;        // edit: 0 = no limit
     int editCharCase = 1;      // edit: 0 lower, 1 as typed, 2 upper
     int editCharSet = 0;       // edit: 0 any, 1 letters, 2 letters and digits, 3 digits only
+    bool editPassword = false; // edit: the text is masked, one "*" a character, never drawn
     int decimalPlaces = 2;     // float/number
     double minValue = -99999999.99, maxValue = 99999999.99;  // float/integer/number
     int floatDecimalChar = '.';        // TypeFloatDecimalChar: a character code (44 or 46)
@@ -133,6 +134,7 @@ public:
     void SetTypeMaxEditLen(int v);
     void SetTypeEditCharCase(int v);
     void SetTypeEditCharSet(int v);
+    void SetTypeEditPassword(bool v);
     void SetTypeFloatDecimalChar(int v);
     int TypeFloatDecimalChar() const;
     void SetTypeFloatDecimalPlaces(int v);

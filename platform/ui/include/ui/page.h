@@ -41,11 +41,19 @@ struct PageBox {
     std::optional<Color> fill;    // none: not filled
 };
 
+// A picture on a page: an image file's bytes (PNG), drawn into its box.
+struct PagePicture {
+    double left = 0, top = 0, width = 0, height = 0;
+    std::string png;
+    std::string name;  // what it shows (a window's name), for tests and quick looks
+};
+
 struct Page {
     double width = 11906, height = 16838;  // twips: A4 portrait
     std::vector<PageText> texts;
     std::vector<PageLine> lines;
     std::vector<PageBox> boxes;
+    std::vector<PagePicture> pictures;
 
     bool Landscape() const { return width > height; }
     // The texts as lines of reading: runs whose tops are within a few twips of each other make
@@ -58,7 +66,7 @@ struct Paper {
     double width = 11906, height = 16838;
     static Paper A4(bool landscape = false);
     static Paper A3(bool landscape = false);
-    Page Blank() const { return Page{width, height, {}, {}, {}}; }
+    Page Blank() const { return Page{width, height, {}, {}, {}, {}}; }
 };
 
 // A document whose pages are made when asked for (page index from 0). Making a page must not
