@@ -1,18 +1,25 @@
 // KORVATEL, the office program: the view, the first window (the main menu, whose load handler runs
 // the start-up), the event loop. The exit status tells a failed start from a program that ended as
 // it should (Exit_Done, Exit_Failed).
+#include "admin/admin.h"
 #include "app/menu.h"
+#include "korvsys/system.h"
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/translate_form.h"
 #include "ui/ui.h"
+#include "xlsx/workbook.h"
 
 int main(int argc, char** argv) {
     if (!qtview::DisplayAvailable("korvatel")) return 1;
     int status = 0;
     {
         ui::App app("KORVATEL");
+        xlsx::Workbook_Output workbooks;  // grid exports; the view prints and hands exports on
+        app.SetGridOutput(&workbooks);
         qtview::Application qt(argc, argv, app);
+        sys::SetCommandLine(argc, argv);  // what the view left of it
+        core::Wire_Administration();
         core::Connect_Host_To_App();
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
     }

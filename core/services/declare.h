@@ -84,7 +84,39 @@ struct Startup_Vars {
     std::string Help_File;  // the file the help key opens
 };
 
-struct Declare_State : Settings_Vars, Translation_Vars, Path_Vars, Startup_Vars {};
+// The stock product's tables and settings (module G_STOCK), opened by Ouvre_Stock on first use
+// and kept until the program ends, and the lot hand-over block of the lot choice dialog.
+struct Stock_Lot_Exit {
+    std::string Exit_Article_Code;  // the article taken out
+    double Exit_Quantity = 0;       // the total quantity to take out
+    std::string Exit_Site_Code;     // the site
+};
+// Parallel arrays: lot k of the list is element k, from 1; the list ends at the first element
+// whose lot number is -1, or after element 100.
+struct Stock_Lot_List {
+    static constexpr std::size_t Size = 101;  // elements 0 to 100
+    std::array<std::string, Size> Lot_Sites{}, Lot_Aisles{}, Lot_Positions{};
+    std::array<std::int16_t, Size> Lot_Numbers{};
+    std::array<double, Size> Lot_Quantities{};  // in: the lot's quantity; out: what comes out of it
+    std::array<std::string, Size> Lot_Imputations_1{}, Lot_Imputations_2{};
+    std::array<db::Value, Size> Lot_Dates{};    // a date or Null
+};
+struct Stock_Vars {
+    db::Recordset Stock_Articles;        // TARTI, index PrimaryKey: open marks the tables open
+    db::Recordset Stock_Families;        // TFAM, index PrimaryKey
+    db::Recordset Stock_Family_Details;  // TFAM_DETAIL, index PrimaryKey
+    db::Recordset Stock_Movements;       // TMVTS
+    db::Recordset Stock_Lots;            // TARTIS, index PrimaryKey; closed without lot management
+    std::int16_t Stock_Decimals = 3;
+    std::string Stock_Label_1, Stock_Label_2;
+    bool Stock_Lot_Management = false;
+    bool Stock_Multi_Location = false;
+    bool Stock_Has_Sites = false;
+    Stock_Lot_Exit Stock_Lot_Record;   // the stock exit being made (the dialog reads it)
+    Stock_Lot_List Stock_Lot_Arrays;   // the lots offered, and the quantities taken out
+};
+
+struct Declare_State : Settings_Vars, Translation_Vars, Path_Vars, Startup_Vars, Stock_Vars {};
 
 // The program's one instance.
 Declare_State& Declare();

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/rights.h"
 #include "services/declare.h"
+#include "services/doclinks.h"
 #include "services/host.h"
 #include "services/trad.h"
 #include "ui/design.h"
@@ -157,7 +158,8 @@ void MENUTMPS::Choose(const std::string& item) {
 }
 
 void MENUTMPS::Form_Activate() {
-    // The document-link hook of the production database belongs to the document links.
+    const Declare_State& s = Declare();
+    Db_Hook(s.Main_Db_Folder + s.Main_Db_File, *this);
 }
 
 void MENUTMPS::Form_Resize() {

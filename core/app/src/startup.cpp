@@ -46,7 +46,10 @@ void Read_General_Parameters(ui::App& app) {
     s.Show_Planned_Hours = tpar.Get("TPAR_PlanPrev").AsBool();
     const db::Value hours = tpar.Get("TPAR_HoraireTheo");
     s.Theoretical_Hours = hours.IsNull() ? 7.5 : hours.AsDouble();
-    App_Vars().Lock_Entered_Times = tpar.Get("TPAR_VerrouTempsSaisi").AsBool();
+    // An older database has no such field yet: the structure upgrade adds it at the end of the
+    // start-up, and until then the lock is off.
+    const int lock = tpar.FieldIndex("TPAR_VerrouTempsSaisi");
+    App_Vars().Lock_Entered_Times = lock >= 0 && tpar.Get(lock).AsBool();
     const db::Value version = tpar.Get("TPAR_Ver");
     tpar.Close();
     s.Main_Db.ReleaseLocks();

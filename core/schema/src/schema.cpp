@@ -214,6 +214,29 @@ std::string ProgramVersion() {
     return std::to_string(KORV_VERSION_MAJOR) + "." + std::to_string(KORV_VERSION_MINOR);
 }
 
+const std::vector<UpgradeItem>& UpgradeItems() {
+    static const std::vector<UpgradeItem> items = {
+        {"TMP_HTMPS", "TMP_CODART"}, {"TMP_HTMPS", "TMP_QTEOF"}, {"TMP_HTMPS", "TMP_NBRHGAMME"},
+        {"TOPE", "TOPE_IdZappette"}, {"THEU_DETAIL", ""},         {"TSEC", "TSEC_Imput"},
+        {"TEVP", "TEVP_Imput"},      {"TPAR", "TPAR_VerrouTempsSaisi"},
+    };
+    return items;
+}
+
+std::vector<TableDef> OldProductionTables() {
+    std::vector<TableDef> out;
+    for (TableDef t : ProductionTables()) {
+        bool whole = false;
+        for (const UpgradeItem& item : UpgradeItems()) {
+            if (!SameName(item.table, t.name)) continue;
+            if (item.field.empty()) whole = true;
+            std::erase_if(t.fields, [&](const db::FieldDef& f) { return SameName(f.name, item.field); });
+        }
+        if (!whole) out.push_back(std::move(t));
+    }
+    return out;
+}
+
 const std::vector<TableDef>& ProductionTables() {
     static const std::vector<TableDef> tables = MakeAll();
     return tables;
@@ -238,8 +261,8 @@ db::TableDef ArchiveHoursTable() {
     return t;
 }
 
-void CreateProductionTables(db::Database& database) {
-    for (const auto& t : ProductionTables()) database.CreateTable(t);
+void CreateProductionTables(db::Database& database, bool oldStructure) {
+    for (const auto& t : oldStructure ? OldProductionTables() : ProductionTables()) database.CreateTable(t);
 }
 
 namespace {
@@ -249,14 +272,24 @@ bool IsHoursTable(const db::TableDef& t) { return t.name == "THEU"; }
 }  // namespace
 
 void InsertSeedRows(db::Database& database) {
+    const std::vector<std::pair<const char*, db::Value>> par = {
+        {"TPAR_Ver", ProgramVersion()}, {"TPAR_TITRESOC", nullptr},     {"TPAR_PlanPrev", false},
+        {"TPAR_HoraireTheo", 7.5},      {"TPAR_VerrouTempsSaisi", false}, {"TPAR_Graph_Maxjours", 5},
+        {"TPAR_Graph_NbrFrac", 2},      {"TPAR_Graph_LargFrac", 1.2},   {"TPAR_TxActiv_DIM", 0.0},
+        {"TPAR_TxActiv_LUN", 1.0},      {"TPAR_TxActiv_MAR", 1.0},      {"TPAR_TxActiv_MER", 1.0},
+        {"TPAR_TxActiv_JEU", 1.0},      {"TPAR_TxActiv_VEN", 1.0},      {"TPAR_TxActiv_SAM", 0.0}};
+    const TableDef tpar = database.GetTableDef("TPAR");
+    std::string fields, marks;
+    std::vector<db::Value> values;
+    for (const auto& [field, value] : par) {
+        if (!tpar.FindField(field)) continue;  // an older structure
+        fields += (fields.empty() ? "" : ", ") + std::string(field);
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(value);
+    }
     database.BeginTrans();
     try {
-        database.Execute(
-            "INSERT INTO TPAR (TPAR_Ver, TPAR_TITRESOC, TPAR_PlanPrev, TPAR_HoraireTheo, TPAR_VerrouTempsSaisi, "
-            "TPAR_Graph_Maxjours, TPAR_Graph_NbrFrac, TPAR_Graph_LargFrac, TPAR_TxActiv_DIM, TPAR_TxActiv_LUN, "
-            "TPAR_TxActiv_MAR, TPAR_TxActiv_MER, TPAR_TxActiv_JEU, TPAR_TxActiv_VEN, TPAR_TxActiv_SAM) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {ProgramVersion(), nullptr, false, 7.5, false, 5, 2, 1.2, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0});
+        database.Execute("INSERT INTO TPAR (" + fields + ") VALUES (" + marks + ")", values);
         database.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES (?, ?, ?, ?)",
                          {std::string(kUnassignedOperator), "Non affecté", nullptr, true});
         database.Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec) VALUES (?, ?)",
@@ -275,9 +308,17 @@ db::Database CreateProductionDatabase(const std::filesystem::path& file, const d
     return database;
 }
 
-db::Database CreateProductionDatabaseForFilling(const std::filesystem::path& file, const db::CreateOptions& options) {
+db::Database CreateProductionDatabase(const std::filesystem::path& file, bool oldStructure) {
+    auto database = db::Database::Create(file);
+    CreateProductionTables(database, oldStructure);
+    InsertSeedRows(database);
+    return database;
+}
+
+db::Database CreateProductionDatabaseForFilling(const std::filesystem::path& file, const db::CreateOptions& options,
+                                                bool oldStructure) {
     auto database = db::Database::Create(file, options);
-    for (db::TableDef t : ProductionTables()) {
+    for (db::TableDef t : oldStructure ? OldProductionTables() : ProductionTables()) {
         if (IsHoursTable(t)) t.indexes.clear();
         database.CreateTable(t);
     }

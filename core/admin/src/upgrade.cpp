@@ -1,0 +1,81 @@
+#include "admin/upgrade.h"
+
+#include "schema/schema.h"
+#include "services/declare.h"
+#include "services/host.h"
+#include "ui/controls.h"
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+namespace {
+
+struct Run {
+    db::Database& database;
+    bool changed = false;
+    std::string log;
+
+    void Check(const schema::UpgradeItem& item) {
+        if (item.field.empty()) Check_Table(item.table);
+        else Check_Field(item.table, item.field);
+    }
+
+    void Check_Field(std::string_view tableName, std::string_view field) {
+        const db::TableDef table = database.GetTableDef(tableName);
+        for (const db::FieldDef& existing : table.fields)
+            if (ui::EqualsNoCase(existing.name, field)) return;
+        database.AppendField(table.name, Definition(tableName, field));
+        changed = true;
+        if (field != "TMP_CODART") log += "\r\n";
+        log += "- Ajout champ " + std::string(field) + " - Table : " + table.name;
+    }
+
+    // The table and its index are made in one go by the database layer: whole or not at all.
+    void Check_Table(std::string_view tableName) {
+        for (const std::string& name : database.TableNames())
+            if (ui::EqualsNoCase(name, tableName)) return;
+        database.CreateTable(Definition(tableName));
+        changed = true;
+    }
+
+    // What is added is defined as the schema defines it.
+    static const db::TableDef& Definition(std::string_view table) {
+        const db::TableDef* def = schema::FindProductionTable(table);
+        if (!def) throw db::Error(db::err::ItemNotFound, "Table inconnue : " + std::string(table));
+        return *def;
+    }
+    static const db::FieldDef& Definition(std::string_view table, std::string_view field) {
+        const db::FieldDef* def = Definition(table).FindField(field);
+        if (!def) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + std::string(field));
+        return *def;
+    }
+};
+
+}  // namespace
+
+bool Update_Data_Structure(db::Database& database) {
+    Run run{database};
+    bool failed = false;
+    try {
+        for (const schema::UpgradeItem& item : schema::UpgradeItems()) run.Check(item);
+    } catch (const db::Error& e) {
+        failed = true;
+        Msg_Box("Maj de structure : " + e.Description());
+    }
+    if (run.changed) {
+        if (failed)
+            Msg_Box("La mise à jour de structure des données n'a pas pu être effectuée.\r\n"
+                    "Vérifier qu'aucun utilisateur n'utilise encore MALTRESO.\r\n"
+                    "Lorsque c'est le cas, relancer l'application ...");
+        else
+            Msg_Box("Une mise à jour de structure des données a été effectuée.\r\n" + run.log +
+                    "\r\nL'application doit être redémarrée...");
+    }
+    return run.changed;
+}
+
+bool Update_Data_Structure() { return Update_Data_Structure(Declare().Main_Db); }
+
+}  // namespace core
