@@ -49,6 +49,9 @@ struct App_State {
     // The structure upgrade of the production database (last step of the start-up): true when it
     // appended a field or a table, and the program must then end. None: nothing to upgrade.
     std::function<bool()> Update_Data_Structure;
+    // The macros of the active window, run by the main menu's macro button; none: the button
+    // stays hidden.
+    std::function<void()> Run_Form_Macro;
 };
 
 App_State& App_Vars();

@@ -108,7 +108,8 @@ const ui::FormDesign& MENUTMPS::Design() {
         WindowLine f = Window("MENUTMPS", "KORVATEL", 11880, 420 + 405 + 120 + 300);
         f.Font({"Arial", 8.25}).Back(0x00FDAD7D).NoMaxButton().Controls({
             PictureBox("Pic_Boutons_Macro", {12240, 60, 495, 405}).Hidden().Back(0x00FBC2B9).Set("BorderStyle", 0),
-            PressButton("TLB_MACRO", {0, 0, 495, 360}, "Macro").In("Pic_Boutons_Macro"),
+            // Its keys go to the control that has the focus.
+            PressButton("TLB_MACRO", {0, 0, 495, 360}, "Macro").In("Pic_Boutons_Macro").Set("FocusOnPress", false),
         });
         for (const Task_Button_Info& b : Task_Buttons) {
             ControlLine button = PressButton(b.name, {45, 60, b.width, 345}, b.caption).Hidden();
@@ -127,6 +128,9 @@ const ui::FormDesign& MENUTMPS::Design() {
 }
 
 MENUTMPS::MENUTMPS(ui::App& app) : Form(app, Design()) {
+    Ctl<ui::PressButton>("TLB_MACRO").Click = [] {
+        if (const auto& run = App_Vars().Run_Form_Macro) run();
+    };
     for (const Menu_Item_Info& m : Menu_Items()) {
         const bool acts = m.mode != None || std::string_view(m.name) == "M_QUIT";
         if (!acts) continue;

@@ -245,6 +245,11 @@ void DataSource::AddNew() {
 }
 
 bool DataSource::AppendNew() {
+    // A new record nothing was typed into is dropped, as moving away from it does.
+    if (std::none_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); })) {
+        CancelUpdate();
+        return true;
+    }
     try {
         rs_->AddNew();
         for (Control* c : bound_) {

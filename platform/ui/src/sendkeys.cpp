@@ -70,7 +70,7 @@ KeyStroke WithMods(KeyStroke k, int mods) {
 }
 
 [[noreturn]] void Bad(std::string_view text, const std::string& why) {
-    throw std::invalid_argument("Send_Keys \"" + std::string(text) + "\": " + why);
+    throw std::invalid_argument(why + " dans \"" + std::string(text) + "\"");
 }
 
 }  // namespace
@@ -93,33 +93,33 @@ std::vector<KeyStroke> ParseSendKeys(std::string_view text) {
         case '%': mods |= kAltMask; continue;
         case '~': emit({key::Return, 0, 13}); continue;
         case '(':
-            if (groupMods >= 0) Bad(text, "nested parentheses");
+            if (groupMods >= 0) Bad(text, "parenthèses imbriquées");
             groupMods = mods;
             mods = 0;
             continue;
         case ')':
-            if (groupMods < 0) Bad(text, "')' without '('");
-            if (mods) Bad(text, "a modifier with no key before ')'");
+            if (groupMods < 0) Bad(text, "\")\" sans \"(\"");
+            if (mods) Bad(text, "touche de contrôle sans touche avant \")\"");
             groupMods = -1;
             continue;
-        case '}': Bad(text, "'}' without '{'");
+        case '}': Bad(text, "\"}\" sans \"{\"");
         case '{': {
             // "{}}" and "{{}" name the braces themselves.
             size_t close = i + 1;
             if (i + 1 < s.size() && s[i + 1] == '}' && i + 2 < s.size() && s[i + 2] == '}') close = i + 2;
             else if (i + 1 < s.size() && s[i + 1] != '}') close = s.find('}', i + 1);
-            if (close == std::u32string::npos) Bad(text, "'{' without '}'");
+            if (close == std::u32string::npos) Bad(text, "\"{\" sans \"}\"");
             std::u32string inner = s.substr(i + 1, close - i - 1);
             i = close;
             int count = 1;
             if (auto sp = inner.find(' '); sp != std::u32string::npos && sp > 0) {
                 std::string n = Utf8(inner.substr(sp + 1));
                 if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
-                    Bad(text, "bad repeat count");
+                    Bad(text, "nombre de répétitions incorrect");
                 count = std::stoi(n);
                 inner = inner.substr(0, sp);
             }
-            if (inner.empty()) Bad(text, "empty key name");
+            if (inner.empty()) Bad(text, "nom de touche vide");
             if (inner.size() == 1) {
                 emit(KeyForChar(inner[0]), count);
                 continue;
@@ -128,7 +128,7 @@ std::vector<KeyStroke> ParseSendKeys(std::string_view text) {
             for (auto& ch : name)
                 if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
             auto it = Names().find(name);
-            if (it == Names().end()) Bad(text, "unknown key {" + Utf8(inner) + "}");
+            if (it == Names().end()) Bad(text, "touche inconnue {" + Utf8(inner) + "}");
             emit(KeyStroke{it->second.code, 0, it->second.ch}, count);
             continue;
         }
@@ -136,8 +136,8 @@ std::vector<KeyStroke> ParseSendKeys(std::string_view text) {
             emit(KeyForChar(c));
         }
     }
-    if (groupMods >= 0) Bad(text, "'(' without ')'");
-    if (mods) Bad(text, "a modifier with no key after it");
+    if (groupMods >= 0) Bad(text, "\"(\" sans \")\"");
+    if (mods) Bad(text, "touche de contrôle (+, ^ ou %) sans touche après");
     return out;
 }
 

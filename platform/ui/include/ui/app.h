@@ -131,7 +131,8 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Send_Keys notation: characters, {NAME} and {NAME n} (repeat), ~ for Enter, prefixes + ^ %
 // (Shift, Ctrl, Alt) on a key or a group in parentheses, {+} {^} {%} {~} {{} {}} {(} {)} for the
-// characters themselves. Names in any case. Throws std::invalid_argument on a bad text.
+// characters themselves. Names in any case. Throws std::invalid_argument on a bad text,
+// its reason in the user's words ("touche inconnue {XYZ} dans \"...\"").
 // ---------------------------------------------------------------------------------------------
 std::vector<KeyStroke> ParseSendKeys(std::string_view text);
 // The keystroke a character makes when typed (its key code, Shift for capitals).

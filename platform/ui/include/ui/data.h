@@ -72,7 +72,8 @@ public:
     // written (the data source then stays where it was).
     bool MoveTo(const db::Bookmark& b);
     // Writes the bound controls' values to the current record (Edit/Update) when any changed;
-    // while adding, appends the new record from every bound control and makes it current.
+    // while adding, appends the new record from every bound control and makes it current (a
+    // new record nothing was typed into is dropped instead).
     // False when the database refused the record (after its message; the typing stays).
     bool UpdateRecord();
     // Reloads the bound controls from the current record.
