@@ -104,7 +104,14 @@ DataSource::DataSource(Form& f, const ControlDesign& d) : Control(f, Kind::DataS
 DataSource::~DataSource() = default;
 
 void DataSource::SetDatabaseName(const std::string& path) { databaseName_ = path; }
-void DataSource::SetRecordSource(const std::string& sql) { recordSource_ = sql; }
+void DataSource::SetRecordSource(const std::string& sql) {
+    recordSource_ = sql;
+    params_.clear();
+}
+void DataSource::SetRecordSource(const std::string& sql, std::vector<db::Value> params) {
+    recordSource_ = sql;
+    params_ = std::move(params);
+}
 
 bool DataSource::HasRecordset() const { return rs_ && rs_->IsOpen(); }
 
@@ -150,7 +157,7 @@ void DataSource::Open(bool report) {
                 db::RecordsetOptions ro;
                 ro.readOnly = readOnly_;
                 rs_ = std::make_unique<db::Recordset>(
-                    db_->OpenRecordset(recordSource_, ToDbType(recordsetType_), {}, ro));
+                    db_->OpenRecordset(recordSource_, ToDbType(recordsetType_), params_, ro));
             } catch (const db::Error& e) {
                 rs_.reset();
                 failure = e.Number();

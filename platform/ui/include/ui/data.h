@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/db.h"
 #include "ui/controls.h"
 
 namespace db {
@@ -36,6 +37,8 @@ public:
     void SetDatabaseName(const std::string& path);  // takes effect at the next Refresh
     const std::string& RecordSource() const { return recordSource_; }
     void SetRecordSource(const std::string& sql);   // SQL, a bare table name, or "" (no rows)
+    // The values of the "?" marks of a SQL record source, bound as values at the next Refresh.
+    void SetRecordSource(const std::string& sql, std::vector<db::Value> params);
     int RecordsetType() const { return recordsetType_; }
     void SetRecordsetType(int v) { recordsetType_ = v; }
     bool ReadOnly() const { return readOnly_; }
@@ -115,6 +118,7 @@ private:
     void FollowInGrids();
     bool AppendNew();
     std::string databaseName_, recordSource_;
+    std::vector<db::Value> params_;
     int recordsetType_ = vbRSTypeDynaset;
     bool readOnly_ = false, exclusive_ = false, noMatch_ = false;
     bool adding_ = false;
