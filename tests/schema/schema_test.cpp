@@ -684,8 +684,13 @@ TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
     }
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ADMIN' AND TZMN_ACCES = 2"), 28);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER'"), 28);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0 AND "
+                              "TZMN_NOM = 'M_RESTAURE'"), 1);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0"), 1);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 1);
+    for (const char* item : {"M_TAB_EVP", "M_SECUR", "M_PARAM", "M_MACROS"})
+        EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1 AND "
+                                  "TZMN_NOM = ?", {item}), 1) << item;
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 4);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 8);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_ACCES = 0"), 1);
 }
@@ -701,7 +706,7 @@ TEST_F(DemoSite, HasTheVolumesOfTheSampleDataSet) {
     const Volume volumes[] = {
         {&S::pathsDb, "TPATH", 5, 5},          {&S::productionDb, "TPAR", 1, 1},
         {&S::productionDb, "TZPR2", 2, 2},     {&S::productionDb, "TZMN2", 56, 56},
-        {&S::productionDb, "TZCH2", 8, 8},     {&S::productionDb, "TMACRO", 3, 3},
+        {&S::productionDb, "TZCH2", 8, 8},     {&S::productionDb, "TMACRO", 4, 4},
         {&S::productionDb, "TOPE", 14, 14},    {&S::productionDb, "TSEC", 7, 7},
         {&S::productionDb, "TEVP", 6, 6},      {&S::productionDb, "TCAL", 400, 560},
         {&S::productionDb, "TGAM", 40, 40},    {&S::productionDb, "THEU", 2300, 3000},
@@ -984,6 +989,23 @@ TEST_F(MakeSite, EmptySizeHoldsOnlyTheRowsAFreshSiteNeeds) {
     EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF"), 0);
     auto paths = db::Database::Open(site.pathsDb);
     EXPECT_EQ(Count(paths, "SELECT COUNT(*) FROM TPATH"), 5);
+}
+
+// An old structure: the production database without what the upgrade adds, at the program's
+// version (else the start-up stops at the version check), with the demo's rows.
+TEST_F(MakeSite, OldStructureLacksTheUpgradesItemsAndKeepsTheDemoRows) {
+    auto o = Demo(dir_);
+    o.oldStructure = true;
+    const auto site = make_site::MakeSite(o);
+    auto prod = db::Database::Open(site.productionDb);
+    for (const schema::UpgradeItem& item : schema::UpgradeItems()) {
+        if (item.field.empty()) EXPECT_FALSE(prod.HasTable(item.table)) << item.table;
+        else EXPECT_EQ(prod.GetTableDef(item.table).FindField(item.field), nullptr) << item.field;
+    }
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TPAR WHERE TPAR_Ver = '" + schema::ProgramVersion() + "'"), 1);
+    EXPECT_GT(Count(prod, "SELECT COUNT(*) FROM THEU"), 1000);
+    EXPECT_GT(Count(prod, "SELECT COUNT(*) FROM TSEC WHERE TSEC_CodSec = 'TOL'"), 0);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TZPR2"), 2);
 }
 
 TEST_F(MakeSite, DemoProductionDatabaseAlone) {

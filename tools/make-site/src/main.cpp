@@ -1,4 +1,4 @@
-// make-site DIR [--size demo|bench|empty] [--language N] [--force] [--no-profiles]
+// make-site DIR [--size demo|bench|empty] [--language N] [--force] [--no-profiles] [--old-structure]
 #include "make_site/make_site.h"
 
 #include <chrono>
@@ -12,11 +12,12 @@ namespace {
 int Usage(const char* message) {
     if (message) std::fprintf(stderr, "make-site: %s\n", message);
     std::fprintf(stderr,
-                 "usage: make-site DIR [--size demo|bench] [--language N] [--force] [--no-profiles]\n"
+                 "usage: make-site DIR [--size demo|bench] [--language N] [--force] [--no-profiles] [--old-structure]\n"
                  "  Writes a sample site into DIR: MALTRESO.ini, DBPATH.MDB, DATA/ with the databases and\n"
                  "  the hours import file IMPORT_TMPS.ASC, MALTRESO/EvolutionV95.MDB (the release notes,\n"
                  "  read at c:\\MALTRESO\\), and the empty working folder DIR/work/. KORV_TODAY=YYYY-MM-DD\n"
-                 "  fixes the day the data is built around.\n");
+                 "  fixes the day the data is built around. --old-structure writes the production database\n"
+                 "  as the version before the structure upgrade made it.\n");
     return 2;
 }
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
             options.force = true;
         } else if (a == "--no-profiles") {
             options.profiles = false;
+        } else if (a == "--old-structure") {
+            options.oldStructure = true;
         } else if (a == "--size") {
             if (++i >= argc) return Usage("--size needs demo or bench");
             const std::string_view v = argv[i];

@@ -458,7 +458,11 @@ void WriteProfiles(db::Database& database) {
         Inserter out(database, "TZMN2", {"TZMN_PROFIL", "TZMN_NOM", "TZMN_ACCES"});
         for (const char* m : kMenuItems) out.Add({"ADMIN", m, 2});
         for (const std::string m : kMenuItems) {
-            const int access = m == "M_SECUR" ? 0 : m == "M_TAB_EVP" ? 1 : 2;
+            // Read only: the payroll events, the security, the settings and the macro editor;
+            // hidden: the restore of archived hours.
+            const int access = m == "M_RESTAURE"                                                     ? 0
+                               : m == "M_TAB_EVP" || m == "M_SECUR" || m == "M_PARAM" || m == "M_MACROS" ? 1
+                                                                                                      : 2;
             out.Add({"ATELIER", m, access});
         }
         out.Commit();
@@ -494,6 +498,7 @@ long WriteProductionData(db::Database& database, const World& w, bool profiles, 
         out.Add({"Journée complète", "FHEU", "7.5{TAB}"});
         out.Add({"Demi-journée planifiée", "FHEUPLAN", "3.75{ENTER}"});
         out.Add({"Copie écran", "*", "[ImpEcran]"});
+        out.Add({"Agrandir le menu", "MENUTMPS", "{F12}"});
         out.Commit();
     }
     if (profiles && w.size == Size::Demo) WriteProfiles(database);

@@ -184,7 +184,7 @@ Site MakeSite(const Options& options) {
         WritePaths(s);
         std::future<void> others = std::async(std::launch::async, writeOthers);
         {
-            auto database = schema::CreateProductionDatabaseForFilling(s.productionDb, kFilling);
+            auto database = schema::CreateProductionDatabaseForFilling(s.productionDb, kFilling, options.oldStructure);
             std::string records;
             std::optional<db::Database> archive;
             if (options.size == Size::Demo) {

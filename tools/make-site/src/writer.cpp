@@ -13,11 +13,16 @@ constexpr std::size_t kBatchesWaiting = 4;  // then the caller waits for the wri
 
 Inserter::Inserter(db::Database& database, std::string table, std::vector<std::string> fields, Writing writing)
     : database_(database), width_(fields.size()) {
+    const db::TableDef def = database.GetTableDef(table);
+    std::vector<std::size_t> present;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (def.FindField(fields[i])) present.push_back(i);
+    if (present.size() != fields.size()) kept_ = present;
     sql_ = "INSERT INTO " + table + " (";
     std::string marks;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        sql_ += (i ? ", " : "") + fields[i];
-        marks += i ? ", ?" : "?";
+    for (std::size_t n = 0; n < present.size(); ++n) {
+        sql_ += (n ? ", " : "") + fields[present[n]];
+        marks += n ? ", ?" : "?";
     }
     sql_ += ") VALUES (" + marks + ")";
     database_.BeginTrans();
@@ -40,6 +45,12 @@ Inserter::~Inserter() {
 
 void Inserter::Add(std::vector<db::Value> row) {
     if (row.size() != width_) throw std::logic_error("Inserter: row of the wrong width for " + sql_);
+    if (!kept_.empty()) {  // an older structure: only the fields the table has
+        std::vector<db::Value> kept;
+        kept.reserve(kept_.size());
+        for (std::size_t i : kept_) kept.push_back(std::move(row[i]));
+        row = std::move(kept);
+    }
     ++count_;
     if (!background_) {
         database_.Execute(sql_, row);

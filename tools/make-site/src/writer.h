@@ -1,4 +1,5 @@
 // Rows into one table, in one transaction: committed whole by Commit(), rolled back otherwise.
+// Fields the table does not have (an older structure) are left out of the rows.
 #pragma once
 
 #include <db/db.h>
@@ -41,6 +42,7 @@ private:
     db::Database& database_;
     std::string sql_;
     std::size_t width_;
+    std::vector<std::size_t> kept_;  // the row's values the table has fields for; empty: all
     long count_ = 0;
     bool open_ = false;
 

@@ -39,6 +39,9 @@ struct Options {
     int language = 0;       // 0: no translation; 1 .. 9: BDTRAD.MDB gets column T_TRADn, LANGUE=n
     bool force = false;     // replace the files of an existing site
     bool profiles = true;   // demo size only: two profiles with their rights
+    // The production database as the version before the structure upgrade made it (its version
+    // number the program's own): the office program upgrades it at its first start.
+    bool oldStructure = false;
     std::optional<db::Date> today;  // none: KORV_TODAY (YYYY-MM-DD) when set, else the clock
 };
 
@@ -85,7 +88,8 @@ void MakeDemoProductionDatabase(const std::filesystem::path& file, db::Date toda
 db::Date Today();
 
 // The demo site's profiles and their passwords (four capital letters, typed in any case).
-// ADMIN has every right; ATELIER sees "Sécurité" hidden and the payroll-events editor read only.
+// ADMIN has every right; ATELIER sees the restore of archived hours hidden, and the payroll-events
+// editor, "Sécurité", the general settings and the macro editor read only.
 inline constexpr const char* kDemoProfileAdmin = "ADMIN";
 inline constexpr const char* kDemoPasswordAdmin = "CLEF";
 inline constexpr const char* kDemoProfileWorkshop = "ATELIER";
