@@ -100,28 +100,28 @@ const ui::FormDesign& F_INIMDP::Design() {
                 DataSource("DBD_AUT"),
                 DataSource("DBD_CHP"),
                 Grid("DBG_PRF", {0, 0, 1935, 7320}).Bound("DBD_PRF").Tab(0)
-                    .Set({{"MaxCols", 1}, {"HeaderFontBold", true}})
-                    .Columns({Column("Profils", "TZPR_PROFIL", 12).Locked()}),
+                    .Set({{"MaxCols", 1}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
+                    .Columns({Column("Profils", "TZPR_PROFIL", 13).Locked()}),
                 Grid("DBG_MDP", {2040, 120, 6600, 2040}).Bound("DBD_MDP").Tab(1)
                     .Set({{"MaxCols", 4}, {"HeaderFontBold", true}, {"ProcessTab", false}})
                     .Columns({Column("Mot de passe", "", 11),
-                              Column("Notes", "TZPR_NOTE", 38).MaxLen(50),
+                              Column("Notes", "TZPR_NOTE", 37).MaxLen(50),
                               Column("Code", "TZPR_MDP", 10).Hidden(),
                               Column("Profil", "TZPR_PROFIL", 8).Hidden()}),
                 CommandButton("Cmd_avance", {8880, 120, 1215, 375}, "Avancé").Tab(2),
                 Frame("Frm_menus", {2040, 2280, 9660, 5040}, "Autorisations générales sur les menus").Font(bold),
                 Grid("DBG_AUT", {120, 240, 9420, 4680}).In("Frm_menus").Bound("DBD_AUT").Tab(3)
                     .Set({{"MaxCols", 4}, {"HeaderFontBold", true}})
-                    .Columns({Column("Menu", "", 52).Locked(),
+                    .Columns({Column("Menu", "", 60).Locked(),
                               Column("Autoris.", "TZMN_ACCES", 8).MaxLen(1).CharSet(3).Align(2),
                               Column("Nom", "TZMN_NOM", 10).Hidden(),
                               Column("Profil", "TZMN_PROFIL", 8).Hidden()}),
                 Frame("Frm_avance", {2040, 2280, 9660, 5040}, "Sécurités avancées (autorisations sur les champs)")
                     .Font(bold).Back(0xFFFFC0).Hidden(),
-                Grid("DBG_CHP", {120, 240, 5700, 4140}).In("Frm_avance").Bound("DBD_CHP").Tab(4)
-                    .Set({{"MaxCols", 5}, {"HeaderFontBold", true}})
+                Grid("DBG_CHP", {120, 240, 5760, 4140}).In("Frm_avance").Bound("DBD_CHP").Tab(4)
+                    .Set({{"MaxCols", 5}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
                     .Columns({Column("Désignation du champ", "TZCH_CHPTAG", 25).Locked(),
-                              Column("Autoris.", "TZCH_ACCES", 7).MaxLen(1).CharSet(3).Align(2),
+                              Column("Autoris.", "TZCH_ACCES", 6).MaxLen(1).CharSet(3).Align(2),
                               Column("Profil", "TZCH_PROFIL", 8).Hidden(),
                               Column("Fenêtre", "TZCH_FRMNOM", 10).Hidden(),
                               Column("Bouton ou champ", "TZCH_CHPNOM", 13).Locked()}),
@@ -130,8 +130,8 @@ const ui::FormDesign& F_INIMDP::Design() {
                 Frame("FRM_ChoixChp", {8040, 2280, 3660, 5040}, "Choix des champs à protéger").Font(bold)
                     .Back(0xFFFFC0).Hidden(),
                 Grid("DBG_ListeChp", {120, 240, 3420, 4680}).In("FRM_ChoixChp").Tab(7)
-                    .Set({{"MaxCols", 2}, {"MaxRows", 0}, {"HeaderFontBold", true}})
-                    .Columns({Column("Champ", "", 17).Locked().Type(ui::cell::StaticText),
+                    .Set({{"MaxCols", 2}, {"MaxRows", 0}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
+                    .Columns({Column("Champ", "", 16).Locked().Type(ui::cell::StaticText),
                               Column("Nom", "", 9).Locked().Type(ui::cell::StaticText)}),
                 Frame("Frm_Boutons_Barre", {0, 7380, 11790, 630}),
                 PressButton("Cmd_ADD", {120, 135, 1215, 375}, "&Créer").In("Frm_Boutons_Barre").Tab(8)
@@ -182,6 +182,9 @@ void F_INIMDP::Form_Load() {
     DBG_MDP.SetCol(MDP_Password);
     DBG_MDP.SetRow(-1);
     DBG_MDP.SetTypeEditPassword(true);
+    // Narrow row headers: they serve to select a row.
+    DBG_MDP.SetColWidth(0, 3);
+    DBG_AUT.SetColWidth(0, 3);
     Frm_menus.ZOrder(0);
     Frm_avance.ZOrder(1);
     FRM_ChoixChp.ZOrder(1);

@@ -41,8 +41,8 @@ const ui::FormDesign& FMACRO::Design() {
             .Controls({
                 DataSource("DBD_LSTMAC", "TMACRO"),
                 Grid("DBG_LSTMAC", {120, 120, 3135, 7020}).Bound("DBD_LSTMAC").Tab(0)
-                    .Set({{"MaxCols", 1}, {"HeaderFontBold", true}})
-                    .Columns({Column("Macros", "TMACRO_NomMacro", 23).Locked()}),
+                    .Set({{"MaxCols", 1}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
+                    .Columns({Column("Macros", "TMACRO_NomMacro", 23.5).Locked()}),
                 Label("CTL_FormEt", {3480, 165, 1935, 255}, "Nom de la macro :").Index(1).Font(bold),
                 TextBox("CTX_NOMMACRO", {5460, 120, 3240, 315}).Bound("DBD_LSTMAC", "TMACRO_NomMacro").Tab(1)
                     .Set("MaxLength", 50),
@@ -56,7 +56,7 @@ const ui::FormDesign& FMACRO::Design() {
                 Label("Label1", {3480, 6480, 5220, 480},
                       "Choisissez [Imp. Form] si vous souhaitez imprimer la fenêtre active au moment de l'execution."),
                 Grid("DBG_AIDE", {8880, 120, 2820, 7020}).NoTabStop()
-                    .Set({{"MaxCols", 2}, {"MaxRows", 27}, {"HeaderFontBold", true}})
+                    .Set({{"MaxCols", 2}, {"MaxRows", 27}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
                     .Columns({Column("Code", "", 10).Locked().Type(ui::cell::StaticText),
                               Column("Touche", "", 9.5).Locked().Type(ui::cell::StaticText)}),
                 Frame("Frm_Boutons_Barre", {0, 7260, 11820, 780}),
@@ -90,6 +90,7 @@ void FMACRO::Form_Load() {
     const Declare_State& s = Declare();
     Set_Data_Controls(*this, (std::filesystem::path(s.Main_Db_Folder) / s.Main_Db_File).string());
     DBD_LSTMAC.RefreshReporting();
+    DBG_AIDE.SetRowHeight(-1, 12);  // the whole help in sight
     for (int r = 1; r <= static_cast<int>(std::size(Key_Codes)); ++r) {
         DBG_AIDE.SetText(1, r, Key_Codes[r - 1].first);
         DBG_AIDE.SetText(2, r, TRAD(Key_Codes[r - 1].second));

@@ -16,7 +16,7 @@ namespace core {
 const ui::FormDesign& FPARTMPS::Design() {
     using namespace ui::design;
     static const ui::FormDesign design =
-        Window("FPARTMPS", "Gestion des paramètres généraux", 7020, 4650)
+        Window("FPARTMPS", "Gestion des paramètres généraux", 7020, 4830)
             .Border(ui::BorderStyle::FixedSingle).NoControlBox().NoMinButton().NoMaxButton()
             .Controls({
                 DataSource("DBD_PAR", "TPAR").Set({{"RecordsetType", ui::vbRSTypeTable}}),
@@ -26,7 +26,7 @@ const ui::FormDesign& FPARTMPS::Design() {
                 CheckBox("BXK_PlanPrev", {120, 600, 6675, 255},
                          "&Affichage des heures planifiées lors de la saisie des temps")
                     .Bound("DBD_PAR", "TPAR_PlanPrev").Tab(1),
-                Frame("Frm_AffichGraph", {120, 1440, 6675, 1935}, "Affichage planning graphique"),
+                Frame("Frm_AffichGraph", {120, 1440, 6675, 2115}, "Affichage planning graphique"),
                 Label("CTL_Graph_Maxjours", {180, 345, 3495, 255}, "Nombre de jours à afficher").In("Frm_AffichGraph"),
                 TextBox("CTX_Graph_Maxjours", {3720, 300, 795, 315}).In("Frm_AffichGraph")
                     .Bound("DBD_PAR", "TPAR_Graph_Maxjours").Tab(3).Set({{"MaxLength", 5}, {"Alignment", 1}}),
@@ -37,11 +37,11 @@ const ui::FormDesign& FPARTMPS::Design() {
                     .In("Frm_AffichGraph"),
                 TextBox("CTX_Graph_LargFrac", {3720, 1140, 795, 315}).In("Frm_AffichGraph")
                     .Bound("DBD_PAR", "TPAR_Graph_LargFrac").Tab(5).Set({{"MaxLength", 10}, {"Alignment", 1}}),
-                CommandButton("CMD_ValDefaut", {4680, 1380, 1860, 375}, "Retour aux valeurs par défaut")
+                CommandButton("CMD_ValDefaut", {3720, 1590, 2775, 375}, "Retour aux valeurs par défaut")
                     .In("Frm_AffichGraph").NoTabStop(),
                 CheckBox("BXK_VerrouTmpsSaisi", {120, 960, 6675, 255}, "Vérrouillage en modification des temps déjà saisis")
                     .Bound("DBD_PAR", "TPAR_VerrouTempsSaisi").Tab(6),
-                Frame("Frm_Boutons_Barre", {0, 3480, 6930, 660}),
+                Frame("Frm_Boutons_Barre", {0, 3660, 6930, 660}),
                 CommandButton("Cmd_Quitter", {5520, 180, 1215, 375}, "&Quit").In("Frm_Boutons_Barre").Tab(7),
             });
     return design;

@@ -16,7 +16,7 @@ const ui::FormDesign& FSELMACRO::Design() {
             .Controls({
                 DataSource("DBD_LSTMAC"),
                 Grid("DBG_LSTMAC", {120, 120, 6930, 6420}).Bound("DBD_LSTMAC").Tab(0)
-                    .Set({{"MaxCols", 1}, {"HeaderFontBold", true}})
+                    .Set({{"MaxCols", 1}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
                     .Columns({Column("Nom de la Macro", "TMACRO_NomMacro", 52).Locked()}),
                 Frame("Frm_Boutons_Barre", {0, 6720, 7185, 660}),
                 CommandButton("Cmd_Quitter", {5760, 180, 1215, 375}, "&Fermer").In("Frm_Boutons_Barre").Tab(1)

@@ -41,6 +41,7 @@ FCHXRPT::FCHXRPT(ui::App& app) : Form(app, Design()) {
 
 void FCHXRPT::Form_Load() {
     Child_Form_Position(*this);
+    DBG_Liste.SetColWidth(0, 3);  // narrow row numbers: the names take the width
     Translate_Form(*this);
 }
 
