@@ -111,7 +111,7 @@ void MENUTMPS::Form_Load() {
         const ui::Screen& screen = app.GetScreen();
         SetWidth(screen.Width == 12000 ? screen.Width : screen.Width - 2445);
         ui::Control& macros = *Find("Pic_Boutons_Macro");
-        macros.SetLeft(Width() - macros.Width() - 75);
+        macros.SetLeft(ScaleWidth() - macros.Width() - 75);  // inside the window's borders
         macros.SetVisible(static_cast<bool>(App_Vars().Run_Form_Macro));
         s.Child_Form_Top = screen.Height == 9000 ? 0 : static_cast<std::int32_t>(Height() + 1);
         laid_out_frame_ = FrameHeight();

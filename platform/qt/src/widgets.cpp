@@ -69,10 +69,13 @@ void ControlView::SyncColors(bool back, bool fore) {
         p.setColor(QPalette::Button, b);
     }
     if (fore) {
+        // A disabled control keeps the platform's grey text, whatever its colour.
         QColor f = ToQColor(control.ForeColor());
-        p.setColor(QPalette::WindowText, f);
-        p.setColor(QPalette::Text, f);
-        p.setColor(QPalette::ButtonText, f);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(g, QPalette::WindowText, f);
+            p.setColor(g, QPalette::Text, f);
+            p.setColor(g, QPalette::ButtonText, f);
+        }
     }
     widget->setPalette(p);
 }
