@@ -8,6 +8,21 @@
 namespace admin_test {
 
 using core::Macro_Step;
+
+// The window pictures printed so far: the window's name, and whether its page was landscape.
+struct Printed_Window {
+    std::string name;
+    bool landscape;
+    friend bool operator==(const Printed_Window&, const Printed_Window&) = default;
+};
+inline std::vector<Printed_Window> Printed_Windows(ui::App& app) {
+    std::vector<Printed_Window> out;
+    for (const auto* doc : app.RecordedPages().Printed())
+        for (const ui::Page& page : doc->pages)
+            for (const ui::PagePicture& picture : page.pictures) out.push_back({picture.name, page.Landscape()});
+    return out;
+}
+
 using ui::testing::Driver;
 
 namespace {
@@ -53,12 +68,7 @@ TEST(Split_Macro, MarkersCutTheText) {
 
 class Macros : public Production {
 protected:
-    ui::RecordingPrinter printer;
-    void SetUp() override {
-        Production::SetUp();
-        app->SetPrinter(&printer);
-        printer.orientation = 1;
-    }
+    std::vector<Printed_Window> Printed() { return Printed_Windows(*app); }
     void Add(const char* name, const char* form, const char* detail) {
         Db().Execute("INSERT INTO TMACRO (TMACRO_NomMacro, TMACRO_Form, TMACRO_Detail) VALUES (?, ?, ?)", {name, form, detail});
     }
@@ -75,22 +85,20 @@ TEST_F(Macros, ThePlayerSendsTheKeysAndPrintsAtEachMarker) {
     app->Dispatch([] { core::Play_Macro("ab{TAB}cd[ImpEcran]{TAB}e[ImpEcran]"); });
     EXPECT_EQ(d().Text("CTX_A"), "abe");  // the second Tab went round to the first box
     EXPECT_EQ(d().Text("CTX_B"), "cd");
-    ASSERT_EQ(printer.forms.size(), 2u);
-    EXPECT_EQ(printer.forms[0].name, "FESSAI");
-    EXPECT_EQ(printer.forms[0].orientation, 2);  // landscape for the print
-    EXPECT_EQ(printer.orientation, 1);           // and back
+    EXPECT_EQ(Printed(), (std::vector<Printed_Window>{{"FESSAI", true}, {"FESSAI", true}}));  // in landscape
+    EXPECT_EQ(app->GetPrinter().Orientation(), 1);                                           // and back
     // A marker alone prints without a key; the marker in small letters is typed.
     d().Focus("CTX_B");
     app->Dispatch([] { core::Play_Macro("[ImpEcran]"); });
-    EXPECT_EQ(printer.forms.size(), 3u);
+    EXPECT_EQ(Printed().size(), 3u);
     app->Dispatch([] { core::Play_Macro("[impecran]"); });
-    EXPECT_EQ(printer.forms.size(), 3u);
+    EXPECT_EQ(Printed().size(), 3u);
     EXPECT_EQ(d().Text("CTX_B"), "cd[impecran]");
     // A text that is not keystroke notation plays nothing.
     d().ExpectMsgBox("Cette macro ne peut pas être exécutée : touche inconnue {XYZ}");
     app->Dispatch([] { core::Play_Macro("zz[ImpEcran]{XYZ}"); });
     EXPECT_EQ(d().Text("CTX_B"), "cd[impecran]");
-    EXPECT_EQ(printer.forms.size(), 3u);
+    EXPECT_EQ(Printed().size(), 3u);
     app->Dispatch([] { core::Play_Macro(""); });
     EXPECT_TRUE(d().Boxes().size() == 1);
 }

@@ -12,9 +12,23 @@ namespace app_test {
 
 using ui::testing::Driver;
 
+// The window pictures printed so far: the window's name, and whether its page was landscape.
+struct Printed_Window {
+    std::string name;
+    bool landscape;
+    friend bool operator==(const Printed_Window&, const Printed_Window&) = default;
+};
+inline std::vector<Printed_Window> Printed_Windows(ui::App& app) {
+    std::vector<Printed_Window> out;
+    for (const auto* doc : app.RecordedPages().Printed())
+        for (const ui::Page& page : doc->pages)
+            for (const ui::PagePicture& picture : page.pictures) out.push_back({picture.name, page.Landscape()});
+    return out;
+}
+
+
 class Roads : public Small_Site {
 protected:
-    ui::RecordingPrinter printer;
     void SetUp() override {
         Small_Site::SetUp();
         Usual_Site();
@@ -27,7 +41,6 @@ protected:
         core::Reset_Declare();
         core::Reset_App_Vars();
         app = std::make_unique<ui::App>("KORVATEL");
-        app->SetPrinter(&printer);
         driver = std::make_unique<Driver>(*app);
         core::Connect_Host_To_App();
         core::Wire_Administration();
@@ -100,17 +113,15 @@ TEST_F(Roads, AMacroRecordedInTheEditorPlaysFromTheMainMenusButton) {
     Driver& d = *driver;
     EXPECT_TRUE(Menu().Find("Pic_Boutons_Macro")->Visible());
     d.Click("MENUTMPS.TLB_MACRO");  // no macro yet: nothing
-    EXPECT_TRUE(printer.forms.empty());
+    EXPECT_TRUE(Printed_Windows(*app).empty());
     Choose("M_MACROS");
     d.Click("Cmd_ADD").Type("CTX_NOMMACRO", "Imprimer le menu").Type("CTX_FORNAME", "MENUTMPS");
     d.Type("CTX_DETMACRO", "[ImpEcran]").Click("Cmd_Update").Click("Cmd_Quitter");
     EXPECT_EQ(app->FormByName("FMACRO", false), nullptr);
     app->Dispatch([&] { app->Activate(Menu()); });
     d.Click("MENUTMPS.TLB_MACRO");
-    ASSERT_EQ(printer.forms.size(), 1u);
-    EXPECT_EQ(printer.forms[0].name, "MENUTMPS");
-    EXPECT_EQ(printer.forms[0].orientation, 2);
-    EXPECT_EQ(printer.orientation, 1);
+    EXPECT_EQ(Printed_Windows(*app), (std::vector<Printed_Window>{{"MENUTMPS", true}}));
+    EXPECT_EQ(app->GetPrinter().Orientation(), 1);
 }
 
 TEST_F(Roads, TheReleaseNotesShow) {

@@ -101,8 +101,8 @@ TEST_F(Startup, WithoutProfilesTheMenuOpensWithTheWelcomeWindowUnderIt) {
     EXPECT_EQ(menu.Width(), 15360 - 2445);
     EXPECT_EQ(menu.Top(), 0);
     auto& pic = menu.Ctl<ui::PictureBox>("Pic_Boutons_Macro");
-    EXPECT_EQ(pic.Left(), menu.Width() - pic.Width() - 75);
-    EXPECT_FALSE(pic.Visible());
+    EXPECT_EQ(pic.Left(), menu.ScaleWidth() - pic.Width() - 75);  // whole, inside the borders
+    EXPECT_FALSE(pic.Visible());  // no macro runner wired
 
     const core::Declare_State& s = core::Declare();
     EXPECT_EQ(s.Company_Title, "");

@@ -72,7 +72,6 @@ public:
     virtual ~Printer() = default;
     virtual void SetFont(const Font& f) = 0;
     virtual void SetOrientation(int orientation) = 0;  // 1 portrait, 2 landscape
-    virtual int Orientation() const = 0;
     virtual void Print(const std::string& line) = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
