@@ -195,6 +195,11 @@ TEST(DbSchema, TablesFieldsIndexesAndTheirProperties) {
     EXPECT_EQ(rs.Get("tevp_imput"), Value(false));
     EXPECT_EQ(rs.Get("TEVP_Actif"), Value(false));
     EXPECT_EQ(rs.Get("TEVP_Lib"), Value(""));
+    // The field names alone, as stored and in order, the appended one last.
+    const std::vector<std::string> names{"TEVP_Code", "TEVP_Lib", "TEVP_Actif", "TEVP_Taux", "TEVP_Date", "TEVP_N",
+                                         "TEVP_Imput"};
+    EXPECT_EQ(d.FieldNames("tevp"), names);
+    EXPECT_EQ(ErrorOf([&] { d.FieldNames("nothing"); }), db::err::ItemNotFound);
 
     EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"TEVP", "TSEC"}));
     d.DropTable("tsec");

@@ -23,13 +23,13 @@ struct Run {
     }
 
     void Check_Field(std::string_view tableName, std::string_view field) {
-        const db::TableDef table = database.GetTableDef(tableName);
-        for (const db::FieldDef& existing : table.fields)
-            if (ui::EqualsNoCase(existing.name, field)) return;
-        database.AppendField(table.name, Definition(tableName, field));
+        for (const std::string& existing : database.FieldNames(tableName))
+            if (ui::EqualsNoCase(existing, field)) return;
+        const std::string table = database.GetTableDef(tableName).name;  // as the database gives it
+        database.AppendField(table, Definition(tableName, field));
         changed = true;
         if (field != "TMP_CODART") log += "\r\n";
-        log += "- Ajout champ " + std::string(field) + " - Table : " + table.name;
+        log += "- Ajout champ " + std::string(field) + " - Table : " + table;
     }
 
     // The table and its index are made in one go by the database layer: whole or not at all.

@@ -375,6 +375,20 @@ TableDef Database::GetTableDef(std::string_view name) const {
     return def;
 }
 
+std::vector<std::string> Database::FieldNames(std::string_view table) const {
+    auto& c = Need(c_);
+    // The engine's own list, in one statement: nothing else of the table is read.
+    auto& s = *c.Cached("SELECT name FROM pragma_table_info(?1)");  // in the order of the columns
+    std::vector<std::string> names;
+    {
+        StmtRun run(s);
+        s.BindText(1, table);
+        while (s.Step()) names.emplace_back(s.ColumnText(0));
+    }
+    if (names.empty()) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
+    return names;
+}
+
 void Database::CreateTable(const TableDef& def) {
     auto& c = Need(c_);
     NeedWritable(c);

@@ -337,6 +337,9 @@ public:
     std::vector<std::string> TableNames() const;  // catalogue order
     bool HasTable(std::string_view name) const;
     TableDef GetTableDef(std::string_view name) const;  // ItemNotFound if none
+    // The names of a table's fields, as stored, in order; ItemNotFound if no such table. Cheaper
+    // than GetTableDef: the field properties are not read.
+    std::vector<std::string> FieldNames(std::string_view table) const;
     void CreateTable(const TableDef& def);               // AlreadyExists if there
     void AppendField(std::string_view table, const FieldDef& def);  // on a table that has rows
     void CreateIndex(std::string_view table, const IndexDef& def);  // IndexExists if there
