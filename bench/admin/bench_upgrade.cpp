@@ -17,7 +17,9 @@
 #include "services/host.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -180,10 +182,17 @@ fs::path g_current;    // the up-to-date production database of the shared bench
 fs::path g_old;        // the old bench-size production database, kept as it was made
 fs::path g_work;       // the copy each upgrade run works on
 
+// The copy is written out to the disk before the clock starts, so that its writing does not weigh
+// on the timed run.
 void Fresh_Copy() {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(g_work.string() + suffix, ec);
     fs::copy_file(g_old, g_work, fs::copy_options::overwrite_existing);
+    const int fd = ::open(g_work.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void Timed(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& run) {

@@ -34,8 +34,12 @@ struct Run {
 
     // The table and its index are made in one go by the database layer: whole or not at all.
     void Check_Table(std::string_view tableName) {
-        for (const std::string& name : database.TableNames())
-            if (ui::EqualsNoCase(name, tableName)) return;
+        try {
+            database.FieldNames(tableName);  // a table of that name, in any letters, has fields
+            return;
+        } catch (const db::Error& e) {
+            if (e.Number() != db::err::ItemNotFound) throw;
+        }
         database.CreateTable(Definition(tableName));
         changed = true;
     }
