@@ -242,13 +242,16 @@ TEST_F(Toolbar, TheWindowsOwnQueryClearsTheRecordedBase) {
 }
 
 TEST_F(Toolbar, ExportDeclinedThenMadeThenFailing) {
-    // Declined: no file, the record kept, the grid's cursor where the user put it.
+    // Declined: no file, the record kept, the grid's cursor where the user put it. (The user's
+    // click makes the row's record the current one.)
     ds->FindFirst("THEU_CodOpe = 'OP3'");
     d.ClickCell("DBG_HEU", C_Notes, 2);
+    const std::string current = ds->Recordset().Get("THEU_CodOpe").AsText();
+    ASSERT_EQ(current, g->Text(C_Ope, 2));
     d.ExpectMsgBox("Confirmez-vous la création du fichier Excel ?", ui::vbNo);
     Toolbar_Button(core::Op_Export);
     EXPECT_FALSE(fs::exists(dir / "Liste des heures.XLS"));
-    EXPECT_EQ(ds->Recordset().Get("THEU_CodOpe").AsText(), "OP3");
+    EXPECT_EQ(ds->Recordset().Get("THEU_CodOpe").AsText(), current);
     EXPECT_EQ(g->ActiveRow(), 2);
     EXPECT_EQ(host->Tag(), "");  // the export records no base condition
 
@@ -264,7 +267,7 @@ TEST_F(Toolbar, ExportDeclinedThenMadeThenFailing) {
     ASSERT_TRUE(parts);
     EXPECT_NE((*parts)["xl/worksheets/sheet1.xml"].find("Reprise de l'aile"), std::string::npos);
     EXPECT_TRUE(g->Protect());
-    EXPECT_EQ(ds->Recordset().Get("THEU_CodOpe").AsText(), "OP3");
+    EXPECT_EQ(ds->Recordset().Get("THEU_CodOpe").AsText(), current);
 
     // Failing: the description shown; protection and pointer put back.
     fs::create_directories(dir / "Bloque.XLS" / "x");
