@@ -126,7 +126,8 @@ const std::vector<Key>& Keys() {
 struct Plain {
     sqlite3* h = nullptr;
     Plain() {
-        Check(sqlite3_open(File().c_str(), &h), h);
+        // As the layer opens its files: one thread at a time, so without the connection's mutex.
+        Check(sqlite3_open_v2(File().c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
         db::jet::RegisterDialect(h);
         sqlite3_busy_timeout(h, 5000);
         Check(sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), h);

@@ -53,7 +53,8 @@ void Check(int rc, sqlite3* h) {
 
 sqlite3* Plain_Open() {
     sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(g_db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
+    // As the layer opens its files: without the connection's mutex.
+    Check(sqlite3_open_v2(g_db.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
     db::jet::RegisterDialect(h);
     return h;
 }

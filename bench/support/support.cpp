@@ -181,15 +181,18 @@ void Medians_Reporter::Print_Ratios(const std::string& ours, const std::string& 
 }
 
 Arguments::Arguments(int argc, char** argv, bool add_defaults) {
-    bool repetitions = false;
-    for (int i = 0; i < argc; ++i) {
-        storage_.emplace_back(argv[i]);
-        if (storage_.back().rfind("--benchmark_repetitions", 0) == 0) repetitions = true;
-    }
-    if (add_defaults && !repetitions)
+    auto given = [&](const char* option) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]).rfind(option, 0) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < argc; ++i) storage_.emplace_back(argv[i]);
+    if (add_defaults)
         for (const char* d : {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"})
-            storage_.emplace_back(d);
+                              "--benchmark_report_aggregates_only=true"}) {
+            const std::string d_option(d, std::strchr(d, '=') + 1);
+            if (!given(d_option.c_str())) storage_.emplace_back(d);
+        }
     for (auto& s : storage_) pointers_.push_back(s.data());
     argc_ = static_cast<int>(storage_.size());
     pointers_.push_back(nullptr);

@@ -54,9 +54,9 @@ public:
                       const std::vector<std::pair<std::string, double>>& works) const;
 };
 
-// The arguments given, with the defaults of our benchmarks added unless repetitions were asked
-// for: five repetitions of each case, the cases interleaved at random, the aggregates reported, so
-// that the ratios are those of medians taken while the machine's load weighs on both sides alike.
+// The arguments given, with the defaults of our benchmarks for those not given: five repetitions
+// of each case, the cases interleaved at random, the aggregates reported, so that the ratios are
+// those of medians taken while the machine's load weighs on both sides alike.
 class Arguments {
 public:
     Arguments(int argc, char** argv, bool add_defaults = true);

@@ -72,7 +72,8 @@ struct Plain {
     sqlite3_stmt *findOperator = nullptr, *findSection = nullptr, *findOpen = nullptr, *insertOp = nullptr, *readOp = nullptr, *findHours = nullptr,
                  *insertHours = nullptr, *updateHours = nullptr, *deleteOp = nullptr;
     explicit Plain(const fs::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        // As the layer opens its files: without the connection's mutex.
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open");
         db::jet::RegisterDialect(db);  // the file's text columns use the dialect's collation
         sqlite3_busy_timeout(db, 5000);

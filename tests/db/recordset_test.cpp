@@ -589,3 +589,45 @@ TEST(DbRecordset, TextsWithAZeroInsideKeepTheirLength) {
     ASSERT_EQ(dyn.RecordCount(), 1);
     EXPECT_EQ(dyn.Get("V").AsText(), v1);
 }
+
+// A value reads the same whichever recordset hands it out: every kind of field, Null or not, and
+// columns of expressions, which have no field type.
+TEST(DbRecordset, EveryKindOfValueReadsTheSameFromEveryRecordset) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "KINDS.MDB");
+    db::TableDef t{"TK",
+                   {Num("ID"), Num("FLAG", db::FieldType::Boolean), DateField("DAY"), Text("NAME", 20),
+                    Num("H", db::FieldType::Double), Num("N", db::FieldType::Long), Num("B", db::FieldType::Byte),
+                    Num("C", db::FieldType::Currency)},
+                   {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}};
+    d.CreateTable(t);
+    d.Execute("INSERT INTO TK (ID, FLAG, DAY, NAME, H, N, B, C) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+              {1, true, Date::FromYmd(2024, 3, 14), "Dupont", 7.25, 42, 3, 12.5});
+    d.Execute("INSERT INTO TK (ID, FLAG, DAY, NAME, H, N, B, C) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+              {2, false, Date{45365, 8 * 3600 + 30 * 60}, "", 0.0, 0, 0, 0.0});
+    d.Execute("INSERT INTO TK (ID) VALUES (?)", {3});
+    const std::vector<std::vector<Value>> expected{
+        {1, true, Date::FromYmd(2024, 3, 14), "Dupont", 7.25, 42, 3, 12.5},
+        {2, false, Date{45365, 8 * 3600 + 30 * 60}, "", 0.0, 0, 0, 0.0},
+        {3, false, Value(), Value(), Value(), Value(), Value(), Value()},
+    };
+    for (auto type : {RecordsetType::Table, RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = type == RecordsetType::Table ? d.OpenRecordset("TK", type)
+                                               : d.OpenRecordset("SELECT * FROM TK ORDER BY ID", type);
+        if (type == RecordsetType::Table) rs.SetIndex("PrimaryKey");
+        for (const auto& row : expected) {
+            ASSERT_FALSE(rs.EOF());
+            for (std::size_t f = 0; f < row.size(); ++f)
+                EXPECT_EQ(rs.Get(static_cast<int>(f)), row[f])
+                    << "recordset type " << static_cast<int>(type) << ", row " << row[0].AsInt() << ", field " << f;
+            rs.MoveNext();
+        }
+    }
+    // Columns of expressions take the kind of what they hold.
+    auto rs = d.OpenRecordset("SELECT ID * 2 AS X, NAME & '!' AS Y, H / 2 AS Z, DAY AS W FROM TK WHERE ID = 1",
+                              RecordsetType::Dynaset);
+    EXPECT_EQ(rs.Get("X"), Value(2));
+    EXPECT_EQ(rs.Get("Y"), Value("Dupont!"));
+    EXPECT_EQ(rs.Get("Z"), Value(3.625));
+    EXPECT_EQ(rs.Get("W"), Value(Date::FromYmd(2024, 3, 14)));
+}

@@ -363,7 +363,7 @@ void RecordsetImpl::Keep(Cell& cell, const Value& v) {
     Keep(cell, raw);
 }
 
-void RecordsetImpl::Decode(Value& out, long pos, int i) {
+engine::RawColumn RecordsetImpl::RawAt(long pos, int i) {
     const Cell& cell = RowAt(pos)[i];
     engine::RawColumn raw;
     raw.storage = cell.storage;
@@ -374,7 +374,11 @@ void RecordsetImpl::Decode(Value& out, long pos, int i) {
         case engine::Storage::Blob: raw.text = std::string_view(cell.text, cell.length); break;
         case engine::Storage::Null: break;
     }
-    DecodeInto(out, raw, types_[static_cast<std::size_t>(i)]);
+    return raw;
+}
+
+void RecordsetImpl::Decode(Value& out, long pos, int i) {
+    DecodeInto(out, RawAt(pos, i), types_[static_cast<std::size_t>(i)]);
 }
 
 void RecordsetImpl::MakeRowRead() {
@@ -936,10 +940,7 @@ void RecordsetImpl::ReloadCurrent() {
 // Fields
 // ---------------------------------------------------------------------------------------------
 
-void RecordsetImpl::CheckField(int i) const {
-    if (i < 0 || i >= FieldCount())
-        detail::Raise(detail::Msg::ItemNotFoundPosition, {std::to_string(i)});
-}
+void RecordsetImpl::NoField(int i) { detail::Raise(detail::Msg::ItemNotFoundPosition, {std::to_string(i)}); }
 
 const FieldInfo& RecordsetImpl::Field(int i) const {
     CheckField(i);
@@ -1004,9 +1005,7 @@ Value RecordsetImpl::Get(int i) {
     }
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
     if (deleted_[static_cast<std::size_t>(pos_)]) detail::Raise(detail::Msg::RecordDeleted);
-    Value v;
-    Decode(v, pos_, i);
-    return v;
+    return DecodeValue(RawAt(pos_, i), types_[static_cast<std::size_t>(i)]);
 }
 
 void RecordsetImpl::Set(int i, const Value& v) {

@@ -64,7 +64,10 @@ private:
     RecordsetImpl() = default;
     bool IsTable() const { return type_ == RecordsetType::Table; }
     [[noreturn]] void NoCurrent() const;
-    void CheckField(int i) const;
+    void CheckField(int i) const {
+        if (i < 0 || i >= FieldCount()) NoField(i);
+    }
+    [[noreturn]] static void NoField(int i);
 
     // Query recordsets
     void Load();
@@ -108,6 +111,7 @@ private:
     void Keep(Cell& cell, const engine::RawColumn& raw);  // text copied into the blocks
     void Keep(Cell& cell, const Value& v);                // in the form the engine stores it
     void Decode(Value& out, long pos, int i);
+    engine::RawColumn RawAt(long pos, int i);  // a kept cell as the engine gave it
     const char* KeepText(std::string_view t);
     void ClearRows();
     void CompactTexts();  // when rows read again have left too much text behind
