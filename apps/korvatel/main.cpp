@@ -5,6 +5,7 @@
 #include "app/menu.h"
 #include "korvsys/system.h"
 #include "qtview/view.h"
+#include "reports/wiring.h"
 #include "services/declare.h"
 #include "services/translate_form.h"
 #include "ui/ui.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         sys::SetCommandLine(argc, argv);  // what the view left of it
         core::Wire_Administration();
         core::Connect_Host_To_App();
+        reports::Wire_Prints();
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
     }
     core::Reset_Declare();  // the windows are gone: every database is closed with its journal

@@ -326,6 +326,19 @@ long HoursWriter::Write() {
                     x == extra.end() ? std::vector<Row>{} : x->second);
         }
     }
+    // One operator's weekend of last week, for the payroll sheet: on the Saturday a line of work
+    // without an event code and one with the empty code (one line of the sheet, the day adding
+    // both), on the Sunday hours that count only in the total.
+    if (demo && w_.operators.size() > 4) {
+        db::Date monday = w_.today.AddDays(-7);  // the last full week
+        while (monday.Weekday() != 2) monday = monday.AddDays(-1);
+        const db::Date saturday = monday.AddDays(5);
+        const std::string& code = w_.operators[4].code;
+        Emit(saturday, code, {w_.jobs[5].number, "TOL", db::Value(2.0), {}, {}, db::Value("Samedi matin")}, true);
+        Emit(saturday, code, {w_.jobs[6].number, "MEC", db::Value(1.5), {}, db::Value(""), {}}, true);
+        Emit(saturday.AddDays(1), code, {w_.jobs[5].number, "TOL", db::Value(3.0), {}, db::Value(""), db::Value("Dimanche")},
+             true);
+    }
     // Today: the morning operations the terminal has already closed.
     for (std::size_t i = 0; i < 4 && i < w_.operators.size(); ++i) {
         auto [number, section] = Booking(w_.today, w_.operators[i], true);
