@@ -80,6 +80,9 @@ struct Startup_Vars {
     double Theoretical_Hours = 7.5;
     std::int32_t Child_Form_Top = 0;
     std::int32_t Child_Form_Height = 0;
+    // The job or order number whose detail window is to be shown; a detail button sets it just
+    // before it shows that window.
+    std::string Current_Job_Number;
     bool Help_Chm_Mode = false;
     std::string Help_File;  // the file the help key opens
 };

@@ -671,13 +671,14 @@ TEST(Random, IsSplitMix64) {
     }
 }
 
-TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
+TEST_F(DemoSite, HasThreeProfilesWithHiddenAndReadOnlyItems) {
     auto database = db::Database::Open(site_->productionDb);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 2);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 3);
     for (auto rs = database.OpenRecordset("TZPR2", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
         const std::string profile = rs["TZPR_PROFIL"].AsText(), stored = rs["TZPR_MDP"].AsText();
-        const std::string password = profile == make_site::kDemoProfileAdmin ? make_site::kDemoPasswordAdmin
-                                                                              : make_site::kDemoPasswordWorkshop;
+        const std::string password = profile == make_site::kDemoProfileAdmin     ? make_site::kDemoPasswordAdmin
+                                     : profile == make_site::kDemoProfileConsult ? make_site::kDemoPasswordConsult
+                                                                                 : make_site::kDemoPasswordWorkshop;
         EXPECT_EQ(stored.find(password), std::string::npos);  // a hash, never the letters
         EXPECT_TRUE(core::Password_Matches(stored, password)) << profile;
         EXPECT_FALSE(core::Password_Matches(stored, "QUOZ")) << profile;
@@ -693,6 +694,14 @@ TEST_F(DemoSite, HasTwoProfilesWithAHiddenAndAReadOnlyItem) {
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 4);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 8);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_ACCES = 0"), 1);
+    // Consultation: the hours windows' items each marked read only, none hidden.
+    for (const char* item : {"M_TMPS_MAN", "M_LISTHEU", "M_TMPS_IMPORT_CODBAR", "M_TMPS_IMPORT_ASCII", "M_POINTEUSE",
+                             "M_ARCHIVE", "M_RESTAURE"})
+        EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'CONSULT' AND TZMN_ACCES = 1 AND TZMN_NOM = ?",
+                        {item}),
+                  1)
+            << item;
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'CONSULT' AND TZMN_ACCES <> 1"), 0);
 }
 
 // The volumes of the catalogue's sample data set, table by table.

@@ -257,6 +257,35 @@ TEST_F(EditorTest, ANewRowPastTheLastIsAddedAndWritten) {
     EXPECT_EQ(g.MaxRows(), 4);
 }
 
+// The data source's Validate decides a row's write: Action cancel keeps the cursor on the row;
+// Save = 0 writes nothing, drops the row's changed mark and lets the cursor move.
+TEST_F(EditorTest, ValidateCanDropARowsWriteOrKeepTheCursor) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    d.Get<ui::DataSource>("DBD_TOPE").Validate = [&](int& action, int& save) {
+        if (action != ui::vbDataActionUpdate) return;
+        const std::string name = g.Text(2, g.ActiveRow());
+        if (name == "Sans suite") save = 0;
+        if (name == "Bloqué") action = ui::vbDataActionCancel;
+    };
+    d.TypeInCell("DBG_TOPE", 2, 2, "Sans suite").Press(ui::key::Down);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_FALSE(g.RowChanged(2));
+    EXPECT_FALSE(g.ChangeMade());
+    EXPECT_EQ(Name("OP01"), "Martin");
+    EXPECT_EQ(d.Cell("DBG_TOPE", 2, 2), "Sans suite");  // the typing stays on the screen
+    d.ClickCell("DBG_TOPE", 1, 1);
+    EXPECT_EQ(Name("OP01"), "Martin");                  // and is not written later either
+
+    d.TypeInCell("DBG_TOPE", 2, 3, "Bloqué").Press(ui::key::Up);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_TRUE(g.RowChanged(3));
+    EXPECT_EQ(Name("OP02"), "Durand");
+    EXPECT_TRUE(d.Boxes().empty());
+}
+
 TEST_F(EditorTest, ADuplicateKeyIsReportedAndTheTypingKept) {
     ui::App app;
     Driver d(app);

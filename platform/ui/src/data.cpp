@@ -511,9 +511,22 @@ bool Grid::SaveRow(int row) {
         bool& b;
         ~Reset() { b = false; }
     } reset{writing_};
-    if (!dataSource_->RunValidate(vbDataActionUpdate, true)) return false;
-    db::Recordset& rs = dataSource_->Recordset();
     GridRow& gr = impl_->rows[row];
+    {
+        // The handler may cancel the move (the cursor stays) or drop the write (Save = 0): the
+        // row keeps what was typed, loses its changed mark, and the cursor moves on.
+        int action = vbDataActionUpdate, save = -1;
+        dataSource_->Validate(action, save);
+        if (action == vbDataActionCancel) return false;
+        if (save == 0) {
+            gr.changed = false;
+            changeMade_ = false;
+            for (int r = 1; r <= maxRows_; ++r)
+                if (impl_->rows[r].changed) changeMade_ = true;
+            return true;
+        }
+    }
+    db::Recordset& rs = dataSource_->Recordset();
     bool adding = gr.bookmark < 0;
     try {
         if (!adding) {

@@ -19,6 +19,14 @@ std::optional<Job_Row> Find_Job(db::Database& database, db::Recordset& jobs, std
     const db::Value q = jobs.Get("TAFF_QTE");
     j.vehicles = q.IsNull() ? 0 : q.AsInt();
     if (jobs.FieldIndex("TAFF_SITE") >= 0) j.site = Text_Of(jobs.Get("TAFF_SITE"));
+    if (jobs.FieldIndex("TAFF_CM") >= 0) j.counter_mark = Text_Of(jobs.Get("TAFF_CM"));
+    if (jobs.FieldIndex("TAFF_LibOpe") >= 0) j.work = Text_Of(jobs.Get("TAFF_LibOpe"));
+    return j;
+}
+
+std::optional<Job_Row> Find_Listed_Job(db::Database& database, db::Recordset& jobs, std::string_view number) {
+    std::optional<Job_Row> j = Find_Job(database, jobs, number);
+    if (j && j->state == "S") return std::nullopt;
     return j;
 }
 
@@ -29,6 +37,7 @@ std::optional<Order_Row> Find_Order(db::Database& database, db::Recordset& order
     Order_Row o;
     o.number = Text_Of(orders.Get("TOFA_NumOF"));
     o.standard_job = Text_Of(orders.Get("TOFA_IMPUT"));
+    if (orders.FieldIndex("TOFA_CodArt") >= 0) o.article = Text_Of(orders.Get("TOFA_CodArt"));
     return o;
 }
 

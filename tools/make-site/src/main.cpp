@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
                     site.dir.string().c_str(), site.hoursRows, static_cast<long long>(ms.count()),
                     site.workDir.string().c_str());
         if (options.profiles && options.size == make_site::Size::Demo)
-            std::printf("Profiles %s (password %s) and %s (password %s).\n", make_site::kDemoProfileAdmin,
-                        make_site::kDemoPasswordAdmin, make_site::kDemoProfileWorkshop, make_site::kDemoPasswordWorkshop);
+            std::printf("Profiles %s (password %s), %s (password %s) and %s (password %s).\n",
+                        make_site::kDemoProfileAdmin, make_site::kDemoPasswordAdmin, make_site::kDemoProfileWorkshop,
+                        make_site::kDemoPasswordWorkshop, make_site::kDemoProfileConsult, make_site::kDemoPasswordConsult);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-site: %s\n", e.what());

@@ -465,6 +465,7 @@ void WriteProfiles(db::Database& database) {
         Inserter out(database, "TZPR2", {"TZPR_PROFIL", "TZPR_MDP", "TZPR_NOTE"});
         out.Add({"ADMIN", core::Encode_Password(kDemoPasswordAdmin), "Administrateur"});
         out.Add({"ATELIER", core::Encode_Password(kDemoPasswordWorkshop), "Chef d'atelier"});
+        out.Add({"CONSULT", core::Encode_Password(kDemoPasswordConsult), "Consultation"});
         out.Commit();
     }
     {
@@ -478,6 +479,9 @@ void WriteProfiles(db::Database& database) {
                                                                                                       : 2;
             out.Add({"ATELIER", m, access});
         }
+        // Consultation: every item carries the read-only mark (the mark is the item's own: a
+        // submenu's does not pass to its items, so each one is written).
+        for (const char* m : kMenuItems) out.Add({"CONSULT", m, 1});
         out.Commit();
     }
     {

@@ -243,7 +243,9 @@ public:
     // (column kept, 1 when there was none). Nothing moves when no row shows it.
     void FollowRecord(std::int64_t bookmark);
     // Writes the active row when it carries the changed mark (after Validate). True when written
-    // or nothing to write; false when refused (EditError raised, reported, typing kept).
+    // or nothing to write; false when refused (EditError raised, reported, typing kept). Validate
+    // setting Action to cancel keeps the cursor (false); setting Save to 0 writes nothing and drops
+    // the row's changed mark (true: the cursor may move).
     bool SaveActiveRow();
     bool SaveRow(int row);
 

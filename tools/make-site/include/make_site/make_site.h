@@ -94,6 +94,9 @@ inline constexpr const char* kDemoProfileAdmin = "ADMIN";
 inline constexpr const char* kDemoPasswordAdmin = "CLEF";
 inline constexpr const char* kDemoProfileWorkshop = "ATELIER";
 inline constexpr const char* kDemoPasswordWorkshop = "TOUR";
+// CONSULT sees every menu item read only: its windows change nothing.
+inline constexpr const char* kDemoProfileConsult = "CONSULT";
+inline constexpr const char* kDemoPasswordConsult = "VOIR";
 
 // The file names of a site, as the paths database gives them.
 inline constexpr const char* kProductionFile = "DURVINAS.mdb";
