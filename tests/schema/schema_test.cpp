@@ -714,7 +714,7 @@ TEST_F(DemoSite, HasTheVolumesOfTheSampleDataSet) {
     using S = make_site::Site;
     const Volume volumes[] = {
         {&S::pathsDb, "TPATH", 5, 5},          {&S::productionDb, "TPAR", 1, 1},
-        {&S::productionDb, "TZPR2", 2, 2},     {&S::productionDb, "TZMN2", 56, 56},
+        {&S::productionDb, "TZPR2", 3, 3},     {&S::productionDb, "TZMN2", 84, 84},
         {&S::productionDb, "TZCH2", 8, 8},     {&S::productionDb, "TMACRO", 4, 4},
         {&S::productionDb, "TOPE", 14, 14},    {&S::productionDb, "TSEC", 7, 7},
         {&S::productionDb, "TEVP", 6, 6},      {&S::productionDb, "TCAL", 400, 560},
@@ -1014,14 +1014,14 @@ TEST_F(MakeSite, OldStructureLacksTheUpgradesItemsAndKeepsTheDemoRows) {
     EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TPAR WHERE TPAR_Ver = '" + schema::ProgramVersion() + "'"), 1);
     EXPECT_GT(Count(prod, "SELECT COUNT(*) FROM THEU"), 1000);
     EXPECT_GT(Count(prod, "SELECT COUNT(*) FROM TSEC WHERE TSEC_CodSec = 'TOL'"), 0);
-    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TZPR2"), 2);
+    EXPECT_EQ(Count(prod, "SELECT COUNT(*) FROM TZPR2"), 3);
 }
 
 TEST_F(MakeSite, DemoProductionDatabaseAlone) {
     make_site::MakeDemoProductionDatabase(dir_ / "DURVINAS.mdb", kToday);
     auto database = db::Database::Open(dir_ / "DURVINAS.mdb");
     EXPECT_GT(Count(database, "SELECT COUNT(*) FROM THEU"), 1000);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 2);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZPR2"), 3);
 }
 
 // The bench size: a million hours rows. Not in the default run; run it with
