@@ -69,6 +69,9 @@ void Eteindre_Menu(const std::string& name);
 // Ends the program: every loaded window but the main menu first gets its unload handling (so
 // that a row being edited is written), newest first; then the program ends at once.
 [[noreturn]] void Quit_Program();
+// The same unload handling without the end: every loaded window but the main menu and `keep`,
+// newest first (a window about to take the production database for itself).
+void Unload_Other_Windows(const ui::Form* keep);
 
 // Where a child window of that size goes: centred in the area under the main menu, and
 // horizontally on the main menu window. `offset` >= 0 puts its top that far below the area's

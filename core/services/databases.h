@@ -68,4 +68,10 @@ bool Ouverture_Bases();
 // running copy holds it).
 void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat);
 
+// True when the file is one of the database files the programs use: a product database, the
+// paths database, the translation database or a workstation's scratch database. Compared by the
+// file's identity, so that another spelling of the same file (letter case, "..", a link) is
+// still found.
+bool Is_Program_Database(const std::string& file);
+
 }  // namespace core

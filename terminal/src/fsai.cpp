@@ -457,15 +457,8 @@ void FSAI::DBG_SAI_DataFill(int Col, int Row, int, bool, bool&) {
 // ---- Close-all ------------------------------------------------------------------------------------
 
 std::vector<record::Operation_Key> FSAI::Listed_Operations() {
-    std::vector<record::Operation_Key> rows;
-    db::Recordset& rs = DBD_SAI.Recordset();
-    if (!rs.IsOpen()) return rows;
-    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-        // The other clocking source's rows are its own: closing them is not the terminal's job.
-        if (!record::Is_Terminal_Operation(rs.Get("DATFIN"), Text_Of(rs.Get("AFFOF")))) continue;
-        rows.push_back(record::Key_Of_Row(rs));
-    }
-    return rows;
+    // The other clocking source's rows are its own: closing them is not the terminal's job.
+    return record::Terminal_Operations(DBD_SAI.Recordset());
 }
 
 void FSAI::Cmd_Cloturer_Press() {
@@ -506,11 +499,16 @@ void FSAI::Close_All_Operations() {
         CTX_CODOPE.SetFocus();
         return;
     }
-    for (const record::Operation_Key& row : rows) {
-        if (!all && app().MsgBox("Cloturer l'opérateur " + row.operator_code, ui::vbYesNo) != ui::vbYes) continue;
-        // A row closed elsewhere since the list was read is passed over.
-        if (!Close_Listed(row, true) && refused_close_) break;
-    }
+    record::Close_All_Hooks hooks;
+    if (!all)
+        hooks.ask = [this](const record::Operation_Key& row) {
+            return app().MsgBox("Cloturer l'opérateur " + row.operator_code, ui::vbYesNo) == ui::vbYes;
+        };
+    // A row closed elsewhere since the list was read is passed over.
+    hooks.refused = [this](const record::Close_Result& r) { app().MsgBox(r.message); };
+    hooks.booked = [this](const record::Close_Result&) { Refresh_List(); };
+    hooks.now = [] { return core::Now(); };
+    record::Close_Operations(core::Declare().Main_Db, Terminal().Terminal_Hours, rows, hooks);
     Refresh_List();
 }
 

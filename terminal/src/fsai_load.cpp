@@ -39,9 +39,7 @@ std::string Error_Text(const std::string& procedure, const db::Error& e) {
     return "Procédure " + procedure + "   Erreur : " + std::to_string(e.Number()) + "   " + e.Description();
 }
 
-const char* const kListQuery =
-    "select TOPE_NOMOPE, TOPE_PRENOM,* from TPALUSK left join TOPE on TPALUSK.CODOPE = TOPE.TOPE_CODOPE "
-    "order by DATDEB, HEUDEB";
+const char* const kListQuery = record::Operations_List_Query;
 // Neither list offers the codes that no operation may be booked to: the pseudo-operator "****",
 // whose rows are planned hours not yet given to anyone, and the payroll events' section "*".
 const char* const kOperatorsQuery =

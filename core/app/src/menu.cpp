@@ -216,22 +216,25 @@ void MENUTMPS::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 
 void MENUTMPS::Form_Unload(int& /*Cancel*/) { Quit_Program(); }
 
-void Quit_Program() {
+void Unload_Other_Windows(const ui::Form* keep) {
     ui::App* app = ui::App::CurrentOrNull();
-    if (app) {
-        ui::Form* menu = Main_Menu();
-        auto forms = app->Forms();
-        for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-            if (*it == menu || !(*it)->IsLoaded() || (*it)->IsUnloaded()) continue;
-            try {
-                (*it)->Unload();
-            } catch (const ui::EndProgram&) {
-                throw;
-            } catch (const std::exception&) {
-                // Ending anyway: what could be saved was.
-            }
+    if (!app) return;
+    ui::Form* menu = Main_Menu();
+    auto forms = app->Forms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        if (*it == menu || *it == keep || !(*it)->IsLoaded() || (*it)->IsUnloaded()) continue;
+        try {
+            (*it)->Unload();
+        } catch (const ui::EndProgram&) {
+            throw;
+        } catch (const std::exception&) {
+            // Going on anyway: what could be saved was.
         }
     }
+}
+
+void Quit_Program() {
+    Unload_Other_Windows(nullptr);
     End_Program(Exit_Done);
 }
 

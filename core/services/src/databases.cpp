@@ -205,4 +205,23 @@ bool Ouverture_Bases() {
     return true;
 }
 
+bool Is_Program_Database(const std::string& file) {
+    Declare_State& s = Declare();
+    std::vector<std::string> files;
+    for (std::int16_t code : {Code_Stock, Code_Commercial, Code_Main, Code_Prices, Code_Purchasing, Code_Seven}) {
+        const Product_Location p = Product(s, code);
+        if (p.folder && p.file && !p.file->empty()) files.push_back(Join_Path(*p.folder, *p.file));
+    }
+    for (const db::Database* d : {&s.Main_Db, &s.Local_Db, &s.Dbpath_Db, &s.Commercial_Db, &s.Stock_Db,
+                                  &s.Purchasing_Db, &s.Prices_Db, &s.Code7_Db})
+        if (d->IsOpen()) files.push_back(d->Name());
+    if (!s.Translation_Db_Name.empty()) files.push_back(Join_Path(s.Translation_Db_Folder, s.Translation_Db_Name));
+    const std::string work = sys::WorkingFolder();
+    files.push_back(Join_Path(Repert_Pere(work), "DBPATH.MDB"));
+    for (const char* scratch : {"BDLOC.MDB", "BDLOC_PALUSK.MDB"}) files.push_back(Join_Path(work, scratch));
+    for (const std::string& f : files)
+        if (db::SameDatabaseFile(file, f)) return true;
+    return false;
+}
+
 }  // namespace core

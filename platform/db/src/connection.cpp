@@ -604,4 +604,69 @@ void DeleteDatabaseFile(const fs::path& file) {
     }
 }
 
+namespace {
+
+// The file a name leads to, letter case and links followed; the name itself when there is none.
+fs::path Resolved(const fs::path& file) {
+    std::error_code ec;
+    auto found = ResolveFileNoCase(file);
+    if (!found) return file;
+    fs::path path = fs::canonical(*found, ec);
+    return ec ? *found : path;
+}
+
+// Raises FileInUse when this process or another program has the file open.
+void RefuseInUse(const fs::path& path, detail::FileLock& lock) {
+    auto& reg = detail::Reg();
+    for (const char* k : {"|r", "|w"}) {
+        auto it = reg.open.find(path.string() + k);
+        if (it != reg.open.end() && !it->second.expired()) detail::InUse(path, true);
+    }
+    if (lock.Take(detail::LockPathOf(path), true) == detail::FileLock::Result::Refused) detail::InUse(path, true);
+}
+
+}  // namespace
+
+void RenameDatabaseFile(const fs::path& from, const fs::path& to) {
+    auto found = ResolveFileNoCase(from);
+    if (!found) detail::Raise(detail::Msg::FileNotFound, {from.string()});
+    const fs::path source = Resolved(from);
+    std::error_code ec;
+    if (fs::is_directory(source, ec)) detail::Raise(detail::Msg::DeleteNotAFile, {source.string()});
+    const fs::path target = Resolved(to);
+    if (fs::is_directory(target, ec)) detail::Raise(detail::Msg::DeleteNotAFile, {target.string()});
+    auto& reg = detail::Reg();
+    std::lock_guard guard(reg.mutex);
+    detail::FileLock sourceLock, targetLock;
+    RefuseInUse(source, sourceLock);
+    if (fs::exists(target, ec) && target != source) RefuseInUse(target, targetLock);
+    if (target == source) return;
+    // What the engine keeps beside a file goes with it; a target's own is dropped first, so that
+    // it cannot be read as the renamed file's.
+    const char* const sides[] = {"-wal", "-shm", "-journal"};
+    for (const char* suffix : sides) {
+        fs::path side = target;
+        side += suffix;
+        fs::remove(side, ec);
+    }
+    fs::rename(source, target, ec);
+    if (ec) detail::Raise(detail::Msg::RenameFailed, {source.string(), target.string(), SystemCause(ec)});
+    for (const char* suffix : sides) {
+        fs::path a = source, b = target;
+        a += suffix;
+        b += suffix;
+        if (fs::exists(a, ec)) fs::rename(a, b, ec);
+    }
+    sourceLock = {};
+    targetLock = {};
+    fs::remove(detail::LockPathOf(source), ec);
+}
+
+bool SameDatabaseFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    const fs::path ra = Resolved(a), rb = Resolved(b);
+    if (!fs::exists(ra, ec) || !fs::exists(rb, ec)) return false;
+    return fs::equivalent(ra, rb, ec) && !ec;
+}
+
 }  // namespace db

@@ -29,6 +29,7 @@ constexpr Entry kMessages[] = {
     {Msg::DeleteRefused,           err::PermissionDenied, "Permission refusée : impossible de supprimer '%1' (%2)."},
     {Msg::DeleteNotAFile,          err::PathFileAccess, "Erreur d'accès au chemin/fichier : '%1' est un dossier, pas une base de données."},
     {Msg::DeleteFailed,            err::PathFileAccess, "Erreur d'accès au chemin/fichier : impossible de supprimer '%1' (%2)."},
+    {Msg::RenameFailed,            err::PathFileAccess, "Erreur d'accès au chemin/fichier : impossible de renommer '%1' en '%2' (%3)."},
     {Msg::CauseRights,             0,                   "droits insuffisants sur le fichier ou son dossier"},
     {Msg::CauseReadOnlyMedium,     0,                   "support en lecture seule"},
     {Msg::CauseBusy,               0,                   "fichier occupé par le système"},

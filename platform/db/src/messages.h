@@ -22,6 +22,7 @@ enum class Msg {
     DeleteRefused,
     DeleteNotAFile,
     DeleteFailed,
+    RenameFailed,
     CauseRights,
     CauseReadOnlyMedium,
     CauseBusy,

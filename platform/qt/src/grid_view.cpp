@@ -350,7 +350,8 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
             if (protect && lockBack != kDefaultCellBack && back == kDefaultCellBack && grid_.IsLocked(c, r)) back = lockBack;
             bool editing = grid_.EditMode() && r == activeRow && c == activeCol;
             QColor bg = editing ? QColor(Qt::white) : ToQColor(back);
-            bool selected = (block && c >= s1c && c <= s2c && r >= s1r && r <= s2r) || (rowMode && r == activeRow);
+            bool selected = (block && c >= s1c && c <= s2c && r >= s1r && r <= s2r) || (rowMode && r == activeRow) ||
+                            (r >= 1 && grid_.SelModeSelected(r));
             if (selected && !editing) bg = QColor((bg.red() + highlight.red() * 2) / 3, (bg.green() + highlight.green() * 2) / 3,
                                                  (bg.blue() + highlight.blue() * 2) / 3);
             p.fillRect(cell, bg);

@@ -450,6 +450,7 @@ void Grid::LoadFromDataSource() {
     }
     GridRow header = std::move(impl_->rows[0]);
     impl_->rows.clear();
+    selectedRows_ = 0;
     impl_->rows.push_back(std::move(header));
     int count = 0;
     if (dataSource_ && dataSource_->HasRecordset()) {
@@ -585,6 +586,7 @@ void Grid::DoDeleteRow(int row) {
         rs.Delete();  // a refusal raises its error to the caller; the row stays
     }
     auto& rows = impl_->rows;
+    if (rows[static_cast<std::size_t>(row)].selected) --selectedRows_;
     rows.erase(rows.begin() + row);
     rows.push_back(GridRow{});  // the row count stays: an empty row comes in at the end
     if (activeRow_ > row) --activeRow_;

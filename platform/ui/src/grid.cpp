@@ -80,6 +80,10 @@ void Grid::SetMaxRows(int n) {
     }
     impl_->rows.resize(n + 1);
     maxRows_ = n;
+    if (selectedRows_ > 0) {
+        selectedRows_ = 0;
+        for (const auto& r : impl_->rows) selectedRows_ += r.selected ? 1 : 0;
+    }
     if (topRow_ > std::max(1, n)) topRow_ = std::max(1, n);
     Notify(Prop::Layout);
 }
@@ -852,8 +856,42 @@ void Grid::UserToggleCell(int col, int row) {
     }
 }
 
+void Grid::SetOperationMode(int v) {
+    if (operationMode_ == v) return;
+    operationMode_ = v;
+    NotifyCells(-1, -1, -1, -1);
+}
+
+bool Grid::SelModeSelected(int row) const {
+    return row >= 1 && row <= maxRows_ && impl_->rows[static_cast<std::size_t>(row)].selected;
+}
+
+void Grid::SetSelModeSelected(int row, bool v) {
+    if (row < 1 || row > maxRows_) return;
+    bool& sel = impl_->rows[static_cast<std::size_t>(row)].selected;
+    if (sel == v) return;
+    sel = v;
+    selectedRows_ += v ? 1 : -1;
+    NotifyCells(0, row, maxCols_, row);
+}
+
+void Grid::ClearRowSelection() {
+    if (selectedRows_ == 0) return;
+    for (auto& r : impl_->rows) r.selected = false;
+    selectedRows_ = 0;
+    NotifyCells(-1, -1, -1, -1);
+}
+
 void Grid::UserClickCell(int col, int row) {
     if (!HasFocus()) SetFocus();
+    if (row >= 1 && row <= maxRows_ && col >= 0) {
+        if (operationMode_ == op_mode::SingleSelect) {
+            ClearRowSelection();
+            SetSelModeSelected(row, true);
+        } else if (operationMode_ == op_mode::MultiSelect) {
+            SetSelModeSelected(row, !SelModeSelected(row));
+        }
+    }
     bool moved = true;
     if (row >= 1 && col >= 1) moved = MoveCursor(col, row, true);
     else if (row >= 1 && col == 0) moved = MoveCursor(activeCol_ >= 1 ? activeCol_ : 1, row, true);
@@ -930,6 +968,8 @@ PropValue Grid::GetProp(std::string_view n) const {
     if (is("IsBlockSelected")) return blockSelected_;
     if (is("DAutoSave")) return dAutoSave_;
     if (is("ChangeMade")) return changeMade_;
+    if (is("OperationMode")) return operationMode_;
+    if (is("SelModeSelCount")) return selectedRows_;
     if (is("VirtualMode")) return virtualMode_;
     if (is("VirtualMaxRows")) return virtualMaxRows_;
     if (is("Redraw")) return redraw_;
@@ -958,6 +998,7 @@ void Grid::SetProp(std::string_view n, const PropValue& v) {
     else if (is("EditEnterAction")) SetEditEnterAction(v.AsInt());
     else if (is("EditModePermanent")) SetEditModePermanent(v.AsBool());
     else if (is("DAutoSave")) SetDAutoSave(v.AsBool());
+    else if (is("OperationMode")) SetOperationMode(v.AsInt());
     else if (is("VirtualMode")) SetVirtualMode(v.AsBool());
     else if (is("VirtualMaxRows")) SetVirtualMaxRows(v.AsInt());
     else if (is("Redraw")) SetRedraw(v.AsBool());

@@ -28,6 +28,7 @@ struct GridRow {
     double height = -1;  // -1: the default
     bool hidden = false;
     bool changed = false;
+    bool selected = false;  // row selection of the select modes
     std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
 };
 

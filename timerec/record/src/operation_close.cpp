@@ -158,4 +158,34 @@ Close_Result Close_Operation(db::Database& main, const Operation_Key& operation,
     return Close_Operation(main, hours, operation, now);
 }
 
+std::vector<Operation_Key> Terminal_Operations(db::Recordset& list) {
+    std::vector<Operation_Key> keys;
+    if (!list.IsOpen() || list.RecordCount() == 0) return keys;
+    for (list.MoveFirst(); !list.EOF(); list.MoveNext())
+        if (Is_Terminal_Operation(list.Get("DATFIN"), Text_Of(list.Get("AFFOF")))) keys.push_back(Key_Of_Row(list));
+    return keys;
+}
+
+int Close_Operations(db::Database& main, db::Recordset& hours, const std::vector<Operation_Key>& keys,
+                     const Close_All_Hooks& hooks) {
+    int booked = 0;
+    for (const Operation_Key& key : keys) {
+        if (hooks.ask && !hooks.ask(key)) continue;
+        const Close_Result r = Close_Operation(main, hours, key, hooks.now());
+        switch (r.status) {
+            case Close_Result::Status::Booked:
+                ++booked;
+                if (hooks.booked) hooks.booked(r);
+                break;
+            case Close_Result::Status::Gone:
+                if (hooks.gone) hooks.gone(key);
+                break;
+            case Close_Result::Status::Refused:
+                if (hooks.refused) hooks.refused(r);
+                return booked;
+        }
+    }
+    return booked;
+}
+
 }  // namespace record

@@ -377,6 +377,14 @@ private:
 // medium) with PermissionDenied, each with its cause.
 void DeleteDatabaseFile(const std::filesystem::path& file);
 
+// Renames a database file that no program holds open, with what the layer keeps beside it, to a
+// new name; a file of that name is replaced. FileInUse while a program holds either file open.
+void RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// True when the two names lead to one and the same file (letter case, links and relative parts
+// followed, compared by the file's identity); false when either names no file.
+bool SameDatabaseFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Waiting for a lock another program holds. A statement that finds the data locked waits for it
 // (about half a minute) before it fails with err::Locked. The hook hears when such a wait begins
 // (true) and when it ends (false), however it ends, on the thread that waits: a program shows that

@@ -34,6 +34,11 @@ inline constexpr int ActiveCell = 0, GotoCell = 1, SelectBlock = 2, Clear = 3, D
                      DeleteRow = 5, InsertCol = 6, InsertRow = 7, Print = 13, DeselectBlock = 14;
 }
 
+// Operation modes: how clicks select (OperationMode).
+namespace op_mode {
+inline constexpr int Normal = 0, Read = 1, Row = 2, SingleSelect = 3, MultiSelect = 4, ExtendedSelect = 5;
+}
+
 // Refused-edit codes raised by a bound grid when its data source refuses a row.
 namespace edit_error {
 inline constexpr int TypeMismatch = 101;   // a value the field cannot hold
@@ -218,6 +223,15 @@ public:
     void SetProcessTab(bool v) { processTab_ = v; }
     int EditEnterAction() const { return editEnterAction_; }  // 0 none, 2 down, 4 right, 5 next
     void SetEditEnterAction(int v) { editEnterAction_ = v; }
+    // Row selection (single and multiple select modes): a click on a row in single-select mode
+    // selects it alone; in multiple-select mode a click on a row toggles it. Code may select and
+    // clear rows in any mode.
+    int OperationMode() const { return operationMode_; }
+    void SetOperationMode(int v);
+    bool SelModeSelected(int row) const;
+    void SetSelModeSelected(int row, bool v);
+    int SelModeSelCount() const { return selectedRows_; }
+    void ClearRowSelection();
     bool VirtualMode() const { return virtualMode_; }
     void SetVirtualMode(bool v) { virtualMode_ = v; }
     int VirtualMaxRows() const { return virtualMaxRows_; }
@@ -312,6 +326,8 @@ private:
     int selCol_ = 0, selRow_ = 0, selCol2_ = 0, selRow2_ = 0;
     bool redraw_ = true, editMode_ = false, editModePermanent_ = false, processTab_ = true;
     int editEnterAction_ = 5;
+    int operationMode_ = op_mode::Normal;
+    int selectedRows_ = 0;
     bool virtualMode_ = false;
     int virtualMaxRows_ = -1;
     int topRow_ = 1, leftCol_ = 1;

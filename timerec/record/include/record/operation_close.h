@@ -8,8 +8,10 @@
 #include "db/db.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace record {
 
@@ -69,5 +71,35 @@ Close_Result Close_Operation(db::Database& main, db::Recordset& hours, const Ope
                              const db::Date& now);
 // The same, opening THEU itself.
 Close_Result Close_Operation(db::Database& main, const Operation_Key& operation, const db::Date& now);
+
+// ---- The list of operations and the close-all that the terminal and the monitor share ---------
+
+// Every row of TPALUSK with the operator's name and first name, oldest start first.
+inline constexpr const char* Operations_List_Query =
+    "select TOPE_NOMOPE, TOPE_PRENOM,* from TPALUSK left join TOPE on TPALUSK.CODOPE = TOPE.TOPE_CODOPE "
+    "order by DATDEB, HEUDEB";
+
+// The keys of the terminal's own operations among the rows of a recordset over that list, in its
+// order (the other clocking source's segments and presence rows are left out: they are the
+// integration's input, never closed here).
+std::vector<Operation_Key> Terminal_Operations(db::Recordset& list);
+
+// What the close-all asks of the window that runs it.
+struct Close_All_Hooks {
+    // One-by-one mode: whether to close this operation (empty: close every one).
+    std::function<bool(const Operation_Key&)> ask;
+    // A row closed elsewhere since the keys were taken: nothing was booked; the walk goes on.
+    std::function<void(const Operation_Key&)> gone;
+    // The database refused a write: the walk stops after this.
+    std::function<void(const Close_Result&)> refused;
+    // After each operation booked.
+    std::function<void(const Close_Result&)> booked;
+    // The clock reading each close is made at.
+    std::function<db::Date()> now;
+};
+
+// Closes the operations of `keys` in their order through Close_Operation. Returns the number booked.
+int Close_Operations(db::Database& main, db::Recordset& hours, const std::vector<Operation_Key>& keys,
+                     const Close_All_Hooks& hooks);
 
 }  // namespace record
