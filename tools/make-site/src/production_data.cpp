@@ -350,9 +350,17 @@ long HoursWriter::Write() {
     out_.Commit();
     if (archiveOut_) {
         target_ = &*archiveOut_;
+        std::optional<db::Date> lastDay;
         for (const auto& c : w_.calendar)
-            if (c.date >= archiveStart_ && c.date < w_.hoursStart && c.rate > 0)
+            if (c.date >= archiveStart_ && c.date < w_.hoursStart && c.rate > 0) {
                 for (std::size_t i = 0; i < w_.operators.size(); ++i) DoneDay(c.date, w_.operators[i], i, {}, {});
+                lastDay = c.date;
+            }
+        // An operator who has left since: the restore leaves these rows out and says so.
+        if (lastDay && !w_.jobs.empty())
+            for (const char* section : {"TOL", "PEI", "MEC"})
+                archiveOut_->Add({*lastDay, "ANC", w_.jobs.front().number, section, db::Value(2.5), db::Value(),
+                                  db::Value(), db::Value(), false});
         archiveOut_->Commit();
         target_ = &out_;
     }
