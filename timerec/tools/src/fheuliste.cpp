@@ -56,12 +56,12 @@ ui::FormDesign Make() {
             Grid("DBG_Liste", {120, 600, 12645, 6840}).Font(kGridFont).Bound("DBD_HEU").Tab(0)
                 .Tip("Liste des Temps")
                 .Set({{"HeaderFontName", kGridFont.Name}, {"HeaderFontSize", kGridFont.Size}, {"HeaderFontBold", true}})
-                .Columns({Shown("Date", "THEU_Date", 10).Type(ui::cell::Date), Shown("Code Opé", "THEU_CodOpe", 7),
-                          Shown("Nom", "", 16), Shown("Code Section", "THEU_CodSec", 7), Shown("Section", "", 14),
-                          Shown("Even. Paye", "THEU_EvenPaye", 7), Shown("Affaire", "THEU_NumAff", 9),
-                          Shown("Nbr HPlan", "THEU_NbrHPlan", 7).Type(ui::cell::Float).Align(1),
-                          Shown("NbrH Rea", "THEU_NbrHRea", 7).Type(ui::cell::Float).Align(1),
-                          Shown("Notes", "THEU_Notes", 24)}),
+                .Columns({Shown("Date", "THEU_Date", 9).Type(ui::cell::Date), Shown("Code Opé", "THEU_CodOpe", 8),
+                          Shown("Nom", "", 14), Shown("Code Section", "THEU_CodSec", 10), Shown("Section", "", 13),
+                          Shown("Even. Paye", "THEU_EvenPaye", 8), Shown("Affaire", "THEU_NumAff", 8),
+                          Shown("Nbr HPlan", "THEU_NbrHPlan", 8).Type(ui::cell::Float).Align(1),
+                          Shown("NbrH Rea", "THEU_NbrHRea", 8).Type(ui::cell::Float).Align(1),
+                          Shown("Notes", "THEU_Notes", 14)}),
 
             Frame("FRM_Detail", {2400, 1800, 8100, 3600}, "Détail").Back(kGreen).Hidden(),
             Label("LBL_Date", {240, 360, 1500, 285}, "Date").In("FRM_Detail").Like(kCaption),
