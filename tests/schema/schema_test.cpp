@@ -836,7 +836,7 @@ TEST_F(DemoSite, HoldsTheSpecialRowsOfTheSampleDataSet) {
 }
 
 // A month archived before the period: the hours table alone, without key, none of its days still in
-// THEU, every operator and section known.
+// THEU, every section known, every operator known but the one who has left (three rows).
 TEST_F(DemoSite, ArchiveHoldsAMonthBeforeThePeriod) {
     ASSERT_EQ(site_->archiveDb, site_->dir / "ARCHIVE_TMPS.MDB");
     auto archive = db::Database::Open(site_->archiveDb, {.exclusive = false, .readOnly = true});
@@ -847,18 +847,21 @@ TEST_F(DemoSite, ArchiveHoldsAMonthBeforeThePeriod) {
     db::Date first = loaded_->hours.front().date;
     for (const auto& h : loaded_->hours) first = std::min(first, h.date);
     std::set<std::string> keys;
-    long rows = 0;
+    long rows = 0, left = 0;
     for (auto rs = archive.OpenRecordset("THEU", db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext(), ++rows) {
         const db::Date d = rs["THEU_Date"].AsDate();
         EXPECT_LT(d, first);
         EXPECT_GE(d.days, first.days - 32);
-        EXPECT_TRUE(loaded_->operators.count(Upper(Text(rs, "THEU_CodOpe"))));
+        const std::string op = Upper(Text(rs, "THEU_CodOpe"));
+        if (op == "ANC") ++left;
+        EXPECT_EQ(loaded_->operators.count(op), op == "ANC" ? 0u : 1u) << op;
         EXPECT_TRUE(loaded_->sections.count(Upper(Text(rs, "THEU_CodSec"))));
         EXPECT_TRUE(keys.insert(d.Iso() + Upper(Text(rs, "THEU_CodOpe")) + Upper(Text(rs, "THEU_NumAff")) +
                                 Upper(Text(rs, "THEU_CodSec")))
                         .second);
     }
     EXPECT_TRUE(rows >= 450 && rows <= 750) << rows;
+    EXPECT_EQ(left, 3);
 }
 
 // The import file holds whole records of 28 characters and CR LF, each the hours of a row of THEU.
