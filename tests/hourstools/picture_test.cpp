@@ -106,3 +106,6 @@ TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
 }
 
 }  // namespace
+
+// fontconfig keeps the patterns it has read until the process ends, past the leak check.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
