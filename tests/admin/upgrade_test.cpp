@@ -3,6 +3,7 @@
 
 #include "admin/admin.h"
 #include "admin/upgrade.h"
+#include "fixtures/fixtures.h"
 
 #include <algorithm>
 #include <set>

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "db_test_util.h"
+#include "support/support.h"
 
 extern char** environ;
 
-using namespace dbtest;
+using namespace support;
 
 namespace {
 

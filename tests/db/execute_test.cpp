@@ -3,23 +3,14 @@
 
 #include <unistd.h>
 
-#include "db_test_util.h"
+#include "support/support.h"
 
-using namespace dbtest;
+using namespace support;
 using db::Date;
 using db::RecordsetType;
 using db::Value;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 long Count(db::Database& d, const std::string& table) {
     auto rs = d.OpenRecordset("SELECT * FROM " + table, RecordsetType::Snapshot);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "db_test_util.h"
+#include "support/support.h"
 
-using namespace dbtest;
+using namespace support;
 using db::Value;
 
 namespace {

@@ -1,23 +1,14 @@
 // Recordsets: table order and Seek, dynasets and snapshots, finds, bookmarks, changes while walking.
 #include <gtest/gtest.h>
 
-#include "db_test_util.h"
+#include "support/support.h"
 
-using namespace dbtest;
+using namespace support;
 using db::Date;
 using db::RecordsetType;
 using db::Value;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 const Date D1 = Date::FromYmd(2024, 3, 14);
 const Date D2 = Date::FromYmd(2024, 3, 15);

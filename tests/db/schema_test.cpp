@@ -3,23 +3,14 @@
 
 #include <fstream>
 
-#include "db_test_util.h"
+#include "support/support.h"
 
-using namespace dbtest;
+using namespace support;
 using db::Date;
 using db::FieldType;
 using db::Value;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(DbValue, DatesKeepDayAndTimeApartAndRoundTripIso) {
     Date d = Date::FromYmdHms(2024, 3, 15, 7, 30, 5);

@@ -2,10 +2,8 @@
 // FindFirst, Attach), on files it creates.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <unistd.h>
-
 #include "db/db.h"
+#include "support/support.h"
 
 namespace {
 
@@ -38,11 +36,6 @@ std::vector<std::string> Rows(db::Recordset& rs) {
 class JetThroughTheLayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir = std::filesystem::temp_directory_path() /
-              ("korv_dbsql_layer_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         prod = db::Database::Create(dir / "PROD.MDB");
         prod.CreateTable({"TOPE",
                           {Field("TOPE_CodOpe", FieldType::Text, 4), Field("TOPE_NomOpe", FieldType::Text, 30),
@@ -67,14 +60,12 @@ protected:
     void TearDown() override {
         prod.Close();
         comm.Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     std::vector<std::string> Query(const std::string& sql, const std::vector<Value>& params = {}) {
         auto rs = prod.OpenRecordset(sql, db::RecordsetType::Snapshot, params);
         return Rows(rs);
     }
-    std::filesystem::path dir;
+    support::TempDir dir{"dbsql_layer"};
     db::Database prod, comm;
 };
 

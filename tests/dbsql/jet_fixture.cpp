@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "jet_sql.h"
 
@@ -130,11 +128,6 @@ std::string Lower(std::string s) {
 }  // namespace
 
 JetFixture::JetFixture() {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korv_dbsql_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     MakeFile(dir_ / "main.db", kMain);
     MakeFile(dir_ / "comm.db", kComm);
     MakeFile(dir_ / "bdtrad.mdb", kTrad);
@@ -143,8 +136,6 @@ JetFixture::JetFixture() {
 
 JetFixture::~JetFixture() {
     sqlite3_close(db_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 // Files are named in statements by any path; the fixture keeps them all in its folder, found by

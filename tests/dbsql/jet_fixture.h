@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "support/support.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,14 +35,14 @@ public:
     int RawResult(std::string_view sql);  // SQLite result code of one statement
 
     sqlite3* Db() const { return db_; }
-    const std::filesystem::path& Dir() const { return dir_; }
+    const std::filesystem::path& Dir() const { return dir_.path(); }
 
 private:
     std::vector<std::string> Exec(const std::string& sql, const std::vector<Param>& params,
                                   int expectedParams);
     std::string SchemaFor(const std::string& file);
 
-    std::filesystem::path dir_;
+    support::TempDir dir_{"dbsql"};
     sqlite3* db_ = nullptr;
     std::vector<std::pair<std::string, std::string>> attached_;  // file key, schema
 };

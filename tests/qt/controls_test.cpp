@@ -19,6 +19,7 @@
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "support/support.h"
 #include "ui/ui.h"
 
 namespace {
@@ -265,7 +266,8 @@ TEST(QtControls, TimersTickThroughTheEventLoopAndStateAndPointerFollow) {
 TEST(QtControls, PrinterPrintsLinesAndReportsAMissingPrinter) {
     ui::App app("KORVATEL");
     qtview::View view(app);
-    std::string pdf = (std::filesystem::temp_directory_path() / ("qt_print_" + std::to_string(::getpid()) + ".pdf")).string();
+    support::TempDir dir("qt_print");
+    std::string pdf = (dir / "print.pdf").string();
     ::setenv("KORV_PRINT_TO_PDF", pdf.c_str(), 1);
     ui::Printer& p = app.GetPrinter();
     p.SetFont(ui::Font{"Courier New", 10});
@@ -280,7 +282,6 @@ TEST(QtControls, PrinterPrintsLinesAndReportsAMissingPrinter) {
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_GE(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2);
     out.close();
-    std::filesystem::remove(pdf);
 
     if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
     try {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "db/db.h"
+#include "support/support.h"
 #include "qtview/qt.h"
 #include "qtview/view.h"
 #include "ui/ui.h"
@@ -51,31 +52,19 @@ ui::FormDesign EditorDesign() {
 }
 
 struct EditorPicture : ::testing::Test {
-    std::filesystem::path file;
-    db::Database db;
-    void SetUp() override {
-        file = std::filesystem::temp_directory_path() / ("qt_editor_" + std::to_string(::getpid()) + ".mdb");
-        std::filesystem::remove(file);
-        db = db::Database::Create(file);
-        db::TableDef t;
-        t.name = "TOPE";
-        t.fields = {{.name = "TOPE_CodOpe", .type = db::FieldType::Text, .size = 4},
-                    {.name = "TOPE_NomOpe", .type = db::FieldType::Text, .size = 50, .allowZeroLength = true},
-                    {.name = "TOPE_CodSec", .type = db::FieldType::Text, .size = 6, .allowZeroLength = true},
-                    {.name = "TOPE_Taux", .type = db::FieldType::Double},
-                    {.name = "TOPE_Actif", .type = db::FieldType::Boolean}};
-        t.indexes = {{.name = "PrimaryKey", .fields = {"TOPE_CodOpe"}, .primary = true, .unique = true}};
-        db.CreateTable(t);
-        db.Execute("insert into TOPE values ('****', 'Non affecté', '', 0, True)");
-        db.Execute("insert into TOPE values ('OP01', 'Martin Jean', 'MEC', 38.5, True)");
-        db.Execute("insert into TOPE values ('OP02', 'Durand Sophie', 'SOU', 41.25, False)");
-        db.Execute("insert into TOPE values ('OP03', 'Lefèvre Paul', 'TOL', 36, True)");
-    }
-    void TearDown() override {
-        db.Close();
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-    }
+    support::TempDir dir{"qt_editor"};
+    std::filesystem::path file = dir / "PROD.MDB";
+    db::Database db = support::DatabaseWithTable(
+        file,
+        {"TOPE",
+         {support::Text("TOPE_CodOpe", 4, false), support::Text("TOPE_NomOpe", 50), support::Text("TOPE_CodSec", 6),
+          support::Num("TOPE_Taux", db::FieldType::Double), support::Num("TOPE_Actif", db::FieldType::Boolean)},
+         {support::PrimaryKey({"TOPE_CodOpe"})}},
+        {{"****", "Non affecté", "", 0, true},
+         {"OP01", "Martin Jean", "MEC", 38.5, true},
+         {"OP02", "Durand Sophie", "SOU", 41.25, false},
+         {"OP03", "Lefèvre Paul", "TOL", 36, true}});
+    void TearDown() override { db.Close(); }
 };
 
 TEST_F(EditorPicture, DrawnToPngAtItsSizeWithTheControlsInPlace) {

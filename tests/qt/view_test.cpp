@@ -2,6 +2,8 @@
 // row, a message box shown and answered, a modal window's nested loop.
 #include <gtest/gtest.h>
 
+#include "support/support.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
@@ -264,28 +266,12 @@ TEST(QtView, ModalWindowRunsANestedLoopUntilHidden) {
 // --- a bound grid: an edited cell goes to its row when the cursor leaves the row ---
 
 struct BoundGridTest : ::testing::Test {
-    std::filesystem::path file;
-    db::Database db;
-    void SetUp() override {
-        file = std::filesystem::temp_directory_path() /
-               ("qt_grid_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mdb");
-        std::filesystem::remove(file);
-        db = db::Database::Create(file);
-        db::TableDef t;
-        t.name = "TSEC";
-        t.fields = {{.name = "TSEC_CodSec", .type = db::FieldType::Text, .size = 6},
-                    {.name = "TSEC_LibSec", .type = db::FieldType::Text, .size = 40, .allowZeroLength = true}};
-        t.indexes = {{.name = "PrimaryKey", .fields = {"TSEC_CodSec"}, .primary = true, .unique = true}};
-        db.CreateTable(t);
-        db.Execute("insert into TSEC values ('MEC', 'Mécanique')");
-        db.Execute("insert into TSEC values ('SOU', 'Soudure')");
-        db.Execute("insert into TSEC values ('TOL', 'Tôlerie')");
-    }
-    void TearDown() override {
-        db.Close();
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-    }
+    support::TempDir dir{"qt_grid"};
+    std::filesystem::path file = dir / "PROD.MDB";
+    db::Database db = support::DatabaseWithTable(
+        file, {"TSEC", {support::Text("TSEC_CodSec", 6, false), support::Text("TSEC_LibSec", 40)}, {support::PrimaryKey({"TSEC_CodSec"})}},
+        {{"MEC", "Mécanique"}, {"SOU", "Soudure"}, {"TOL", "Tôlerie"}});
+    void TearDown() override { db.Close(); }
 };
 
 TEST_F(BoundGridTest, CellEditReachesTheBoundRow) {

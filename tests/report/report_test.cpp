@@ -1,7 +1,7 @@
 // The report engine: reader errors, formula values and refusals, data across files, layout.
 #include <gtest/gtest.h>
 
-#include "db_test_util.h"
+#include "support/support.h"
 #include "report/report.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(Formulas, Values) {
 class ReportData : public ::testing::Test {
 protected:
     void SetUp() override {
-        using namespace dbtest;
+        using namespace support;
         auto main = db::Database::Create(dir / "hours.mdb");
         main.CreateTable({"H", {Text("OPE", 4), DateField("DAY"), Text("SEC", 4), Num("HRS", db::FieldType::Double), Text("AFF", 8)}, {}});
         struct Row { const char* ope; int day; const char* sec; std::optional<double> hrs; const char* aff; };
@@ -120,7 +120,7 @@ protected:
         r.SetTableLocation(2, Path("ref.mdb"));
         return r;
     }
-    dbtest::TempDir dir;
+    support::TempDir dir;
 };
 
 TEST_F(ReportData, LayoutByOperatorWithSums) {

@@ -1,7 +1,7 @@
 // The hours history: criteria and their text per option, TMP_HTMPS filled, the routing hours.
 #include <gtest/gtest.h>
 
-#include "db_test_util.h"
+#include "support/support.h"
 #include "reports/history.h"
 #include "schema/schema.h"
 
@@ -52,7 +52,7 @@ TEST(HistoryCriteria, ConditionsAndTextPerOption) {
 class HistoryFill : public ::testing::Test {
 protected:
     void SetUp() override {
-        using namespace dbtest;
+        using namespace support;
         auto prod = db::Database::Create(dir / "prod.mdb");
         for (const char* t : {"THEU", "TOPE", "TOFA", "TGAM", "TEVP"}) prod.CreateTable(*schema::FindProductionTable(t));
         prod.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom) VALUES ('OP1', 'MARTIN', 'Paul')");
@@ -102,7 +102,7 @@ protected:
         return Fill_History(scratch, (dir / "prod.mdb").string(), commercial ? (dir / "comm.mdb").string() : "",
                             Build_History_Criteria(s, commercial));
     }
-    dbtest::TempDir dir;
+    support::TempDir dir;
     db::Database scratch;
 };
 

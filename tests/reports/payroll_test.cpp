@@ -1,7 +1,7 @@
 // The payroll sheet: the typed week corrected, TMP_PAYE filled from the hours.
 #include <gtest/gtest.h>
 
-#include "db_test_util.h"
+#include "support/support.h"
 #include "reports/payroll.h"
 #include "reports/report_request.h"
 #include "schema/schema.h"
@@ -59,7 +59,7 @@ protected:
         }
         return out;
     }
-    dbtest::TempDir dir;
+    support::TempDir dir;
     db::Database prod, scratch;
 };
 

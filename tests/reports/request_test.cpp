@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "db_test_util.h"
+#include "support/support.h"
 #include "reports/report_request.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(ReportRequest, LiteralsAndTheirTranslation) {
 class RequestOnTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
-        using namespace dbtest;
+        using namespace support;
         auto a = db::Database::Create(dir / "a.mdb");
         a.CreateTable({"T1", {Text("CODE", 4), Text("LIB", 20)}, {}});
         a.Execute("INSERT INTO T1 VALUES ('B', 'deux')");
@@ -48,7 +48,7 @@ protected:
         auto r = reports::Open_Requested_Report(q, dir.path().string(), tr);
         return r.Run(report::PlainFormatting())->MakePage(0).TextLines();
     }
-    dbtest::TempDir dir;
+    support::TempDir dir;
 };
 
 TEST_F(RequestOnTemplate, ByPositionByNameAndSorted) {

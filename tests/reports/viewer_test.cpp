@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "db_test_util.h"
+#include "support/support.h"
 #include "reports/f_rpt.h"
 #include "reports/report_request.h"
 #include "ui/testing/driver.h"
@@ -17,7 +17,7 @@ using ui::testing::Driver;
 class Viewer : public ::testing::Test {
 protected:
     void SetUp() override {
-        using namespace dbtest;
+        using namespace support;
         auto a = db::Database::Create(dir / "a.mdb");
         a.CreateTable({"T1", {Text("CODE", 4)}, {}});
         for (int i = 0; i < 150; ++i) a.Execute("INSERT INTO T1 VALUES (?)", {std::to_string(i)});
@@ -34,7 +34,7 @@ protected:
         Report_Request().Report_Print_Mode = static_cast<std::int16_t>(mode);
     }
     void Show() { app.Dispatch([&] { app.Get<F_RPT>().Show(ui::vbModal); }); }
-    dbtest::TempDir dir;
+    support::TempDir dir;
     ui::App app;
     Driver d{app};
 };

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db_test_util.h"
+#include "support/support.h"
 #include "reports/report_request.h"
 #include "schema/schema.h"
 #include "services/declare.h"
@@ -19,7 +19,7 @@ inline db::Date D(int y, int m, int d) { return db::Date::FromYmd(y, m, d); }
 class Workshop : public ::testing::Test {
 protected:
     void SetUp() override {
-        using namespace dbtest;
+        using namespace support;
         auto prod = db::Database::Create(dir / "prod.mdb");
         for (const char* t : {"THEU", "TOPE", "TSEC", "TOFA", "TGAM", "TEVP"}) prod.CreateTable(*schema::FindProductionTable(t));
         prod.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom) VALUES ('OP1', 'D''ALMEIDA', 'José')");
@@ -60,7 +60,7 @@ protected:
         reports::Report_Request().Clear();
         core::Reset_Declare();
     }
-    dbtest::TempDir dir;
+    support::TempDir dir;
     ui::App app;
 };
 

@@ -7,6 +7,7 @@
 #include <korvsys/winpath.h>
 #include <make_site/make_site.h>
 #include <schema/schema.h>
+#include <support/support.h>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using schema_test::Catalogue;
@@ -173,19 +173,8 @@ long Count(db::Database& database, const std::string& sql, const std::vector<db:
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("korv_schema_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    support::TempDir folder_{"schema"};
+    fs::path dir_ = folder_.path();
 };
 
 const db::Date kToday = db::Date::FromYmd(2026, 3, 18);  // a Wednesday
@@ -559,20 +548,16 @@ make_site::Options Demo(const fs::path& dir) {
 class DemoSite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = std::make_unique<fs::path>(fs::temp_directory_path() /
-                                          ("korv_schema_demo_" + std::to_string(::getpid())));
-        fs::remove_all(*dir_);
-        site_ = std::make_unique<make_site::Site>(make_site::MakeSite(Demo(*dir_)));
+        dir_ = std::make_unique<support::TempDir>("schema_demo");
+        site_ = std::make_unique<make_site::Site>(make_site::MakeSite(Demo(dir_->path())));
         loaded_ = std::make_unique<Loaded>(Load(*site_));
     }
     static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*dir_, ec);
         loaded_.reset();
         site_.reset();
         dir_.reset();
     }
-    static inline std::unique_ptr<fs::path> dir_;
+    static inline std::unique_ptr<support::TempDir> dir_;
     static inline std::unique_ptr<make_site::Site> site_;
     static inline std::unique_ptr<Loaded> loaded_;
 };

@@ -3,6 +3,7 @@
 #include "services/databases.h"
 #include "services/declare.h"
 #include "services/host.h"
+#include "support/support.h"
 
 #include <db/engine_info.h>
 
@@ -33,25 +34,20 @@ std::string Wrong_Version_Message(const std::string& path, const std::string& ex
 class Components : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("korv_components_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         Reset_Declare();
         Host().Message = [this](const std::string& text, const std::string&) { messages.push_back(text); };
     }
     void TearDown() override {
         Host() = Host_Services{};
         Reset_Declare();
-        fs::remove_all(folder);
     }
     std::string Log() const {
         std::ifstream in(folder / "DAOCHECK.LOG", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    fs::path folder;
+    support::TempDir dir{"components"};
+    fs::path folder = dir.path();
     std::vector<std::string> messages;
 };
 

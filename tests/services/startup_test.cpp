@@ -10,6 +10,7 @@
 
 #include "fixtures/fixtures.h"
 #include "schema/schema.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,7 @@ class Site : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
-        root = fs::temp_directory_path() /
-               ("korv_site_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "DATA");
-        fs::create_directories(root / "work");
-        saved = fs::current_path();
-        fs::current_path(root / "work");
+        root = site.Root();
         Reset_Declare();
         Host().Message = [this](const std::string& text, const std::string&) { messages.push_back(text); };
         Host().End = [](int status) { throw Ended{status}; };
@@ -68,28 +62,14 @@ protected:
     void TearDown() override {
         Reset_Declare();
         Host() = Host_Services{};
-        fs::current_path(saved);
-        fs::remove_all(root);
     }
 
-    std::string Data() const { return (root / "DATA").string() + "/"; }
+    std::string Data() const { return site.Data(); }
 
     // DBPATH.MDB with the given rows (code, file, folder).
-    void Paths(const std::vector<std::tuple<int, std::string, db::Value>>& rows) {
-        auto d = fixtures::CreateDatabase(root / "DBPATH.MDB", fixtures::PathsTables());
-        for (const auto& [code, file, folder] : rows)
-            d.Execute("INSERT INTO TPATH (TPATH_CODE, TPATH_NOMMDB, TPATH_path) VALUES (?, ?, ?)",
-                      {code, file, folder});
-    }
+    void Paths(const std::vector<std::tuple<int, std::string, db::Value>>& rows) { site.Paths(rows); }
     // The usual site: every product in DATA.
-    void Usual_Site() {
-        Paths({{1, "FARNOLIS.mdb", Data()}, {2, "PELSTRA.mdb", Data()}, {3, "DURVINAS.mdb", Data()},
-               {5, "SUVELIAN.mdb", Data()}, {6, "DURVINAS.mdb", Data()}});
-        schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
-        fixtures::CreateDatabase(root / "DATA" / "FARNOLIS.mdb", fixtures::StockTables());
-        fixtures::CreateDatabase(root / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
-        fixtures::CreateDatabase(root / "DATA" / "SUVELIAN.mdb", fixtures::PurchasingTables());
-    }
+    void Usual_Site() { site.Usual(); }
     void Settings(const std::string& text) { std::ofstream(root / "MALTRESO.ini", std::ios::binary) << text; }
     void Translations(int language, const std::vector<std::pair<std::string, std::string>>& rows) {
         auto d = fixtures::CreateDatabase(root / "DATA" / "BDTRAD.MDB", fixtures::TranslationTables());
@@ -108,7 +88,9 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    fs::path root, saved;
+    support::SmallSite site;
+    support::CurrentFolder folder{site.Work()};
+    fs::path root;
     std::vector<std::string> messages;
 };
 

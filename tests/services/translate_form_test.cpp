@@ -9,6 +9,7 @@
 
 #include "fixtures/fixtures.h"
 #include "schema/schema.h"
+#include "support/support.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +25,13 @@ namespace {
 class Translated_Site : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("korv_tform_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "DATA");
-        fs::create_directories(root / "work");
-        saved = fs::current_path();
-        fs::current_path(root / "work");
+        root = site.Root();
         Reset_Declare();
         Host().Message = [this](const std::string& text, const std::string&) { messages.push_back(text); };
         Declare().App_Code = Code_Korvatel;
         Declare().Needed_Codes = {3, 0, 0, 0, 0};
-        const std::string data = (root / "DATA").string() + "/";
-        auto paths = fixtures::CreateDatabase(root / "DBPATH.MDB", fixtures::PathsTables());
-        for (int code : {3, 6})
-            paths.Execute("INSERT INTO TPATH (TPATH_CODE, TPATH_NOMMDB, TPATH_path) VALUES (?, ?, ?)",
-                          {code, "DURVINAS.mdb", data});
-        paths.Close();
-        schema::CreateProductionDatabase(root / "DATA" / "DURVINAS.mdb");
+        site.Paths({{3, "DURVINAS.mdb", site.Data()}, {6, "DURVINAS.mdb", site.Data()}});
+        schema::CreateProductionDatabase(site.Production());
         auto trad = fixtures::CreateDatabase(root / "DATA" / "BDTRAD.MDB", fixtures::TranslationTables());
         for (auto [fr, other] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Base de données", "Baza danych"}, {"Quitter", "Wy\u00b3\u00b9cz"}, {"Opérateurs", "Operatorzy"}})
@@ -52,8 +41,6 @@ protected:
     void TearDown() override {
         Reset_Declare();
         Host() = Host_Services{};
-        fs::current_path(saved);
-        fs::remove_all(root);
     }
     void Start(const std::string& settings) {
         std::ofstream(root / "MALTRESO.ini", std::ios::binary) << settings;
@@ -86,7 +73,9 @@ protected:
         return d;
     }
 
-    fs::path root, saved;
+    support::SmallSite site;
+    support::CurrentFolder folder{site.Work()};
+    fs::path root;
     std::vector<std::string> messages;
 };
 
@@ -127,9 +116,7 @@ TEST_F(Translated_Site, NoLanguageLeavesTheWindowAsDesigned) {
 }
 
 TEST(Connected_Host, HourglassWhileAStatementWaitsForALock) {
-    const fs::path dir = fs::temp_directory_path() / ("korv_hourglass_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    support::TempDir dir("hourglass");
     {
         // Two connections of this program to one file: HELD.MDB itself, and OTHER.MDB's attachment.
         auto held = db::Database::Create(dir / "HELD.MDB");
@@ -164,5 +151,4 @@ TEST(Connected_Host, HourglassWhileAStatementWaitsForALock) {
         Host() = Host_Services{};
         app.SetObserver(nullptr);
     }
-    fs::remove_all(dir);
 }

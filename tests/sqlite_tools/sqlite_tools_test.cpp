@@ -15,6 +15,7 @@
 
 #include "db/db.h"
 #include "make_site/make_site.h"
+#include "support/support.h"
 
 extern char** environ;
 
@@ -61,25 +62,8 @@ Ran WithCollation(const fs::path& file, const std::string& sql) {
     return Sqlite3({"-bail", "-cmd", std::string(".load ") + KORV_JETTEXT, file.string(), sql});
 }
 
-class Folder {
-public:
-    Folder() : path_(fs::temp_directory_path() / ("korv_sqlite_tools_" + std::to_string(::getpid()) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(SqliteTools, TheShellChecksEveryFileOfADemoSite) {
-    Folder dir;
+    support::TempDir dir("sqlite_tools");
     make_site::Options options;
     options.dir = dir.path() / "site";
     options.today = db::Date::FromYmd(2024, 6, 14);
@@ -101,7 +85,7 @@ TEST(SqliteTools, TheShellChecksEveryFileOfADemoSite) {
 }
 
 TEST(SqliteTools, TheShellOrdersAndComparesTextsAsThePrograms) {
-    Folder dir;
+    support::TempDir dir("sqlite_tools");
     const fs::path file = dir.path() / "TEXTES.MDB";
     const std::vector<std::string> texts = {
         "", " ", "  ", "a", "A", "a ", "à", "À", "â", "b", "e", "E", "é", "É", "è", "ê", "ë", "z", "Z", "0", "9",

@@ -1,4 +1,5 @@
 #include "korvsys/files.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,12 @@ namespace {
 
 class Folder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("korv_sys_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
     void Write(const fs::path& p, const std::string& bytes) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
     }
-    fs::path root;
+    support::TempDir dir{"sys"};
+    fs::path root = dir.path();
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "korvsys/process.h"
 #include "korvsys/system.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@
 namespace fs = std::filesystem;
 
 TEST(Process, StartsWithExactlyTheArgumentsGivenAndNoShell) {
-    fs::path dir = fs::temp_directory_path() / ("korv_spawn_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    support::TempDir dir("spawn");
     // A shell would split this name and run the second command.
     std::string name = (dir / "a b;touch injected").string();
     ASSERT_EQ(sys::StartDetached("touch", {name}), "");
@@ -20,7 +19,6 @@ TEST(Process, StartsWithExactlyTheArgumentsGivenAndNoShell) {
     EXPECT_TRUE(fs::exists(name));
     EXPECT_FALSE(fs::exists(dir / "injected"));
     EXPECT_FALSE(fs::exists("injected"));
-    fs::remove_all(dir);
 }
 
 TEST(Process, ReportsAProgramThatCannotStart) {

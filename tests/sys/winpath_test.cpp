@@ -1,4 +1,5 @@
 #include "korvsys/winpath.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,12 @@ TEST(WinPath, MapsDriveLettersAndBackslashes) {
 }
 
 TEST(WinPath, ResolvesTheExistingComponentsWithoutRegardToCase) {
-    fs::path site = fs::temp_directory_path() / ("korv_winpath_" + std::to_string(::getpid()));
-    fs::remove_all(site);
+    support::TempDir dir("winpath");
+    const fs::path site = dir.path();
     fs::create_directories(site / "Maltreso" / "Data");
     sys::DriveFolders drives{{}, site.string()};
     EXPECT_EQ(sys::MapWindowsPath("C:\\MALTRESO\\DATA\\", drives), (site / "Maltreso" / "Data").string() + "/");
     EXPECT_EQ(sys::MapWindowsPath("C:\\MALTRESO\\NEW\\x.mdb", drives), (site / "Maltreso" / "NEW" / "x.mdb").string());
-    fs::remove_all(site);
 }
 
 TEST(WinPath, DriveLetterDetection) {

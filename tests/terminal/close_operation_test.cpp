@@ -6,6 +6,7 @@
 #include "terminal/operations.h"
 
 #include "make_site/make_site.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,6 @@ db::Date At(int h, int m, int s = 0, int dayOffset = 0) { return db::Date{kToday
 class Close : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("korv_close_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "DURVINAS.mdb";
         make_site::MakeDemoProductionDatabase(file, kToday, false);
         main = db::Database::Open(file);
         main.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES ('ZZ01', 'Essai', 'Zoé', True)");
@@ -48,7 +43,6 @@ protected:
     }
     void TearDown() override {
         main.Close();
-        fs::remove_all(dir);
     }
 
     record::Operation_Key Start(const char* number, const char* section, db::Date at) {
@@ -65,7 +59,8 @@ protected:
             db::RecordsetType::Dynaset, {db::Value(day), db::Value(number), db::Value(section)});
     }
 
-    fs::path dir, file;
+    support::TempDir dir{"close"};
+    fs::path file = dir / "DURVINAS.mdb";
     db::Database main;
 };
 

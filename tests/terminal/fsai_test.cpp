@@ -9,6 +9,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/support.h"
 #include "ui/testing/driver.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,9 @@ namespace {
 
 const db::Date kToday = db::Date::FromYmd(2024, 3, 12);
 
-fs::path Template() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("korv_fsai_site_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        make_site::Options o;
-        o.dir = d;
-        o.today = kToday;
-        o.profiles = false;
-        make_site::MakeSite(o);
-        // Jobs, an order, an operator and a section of the tests' own.
+// The demo site, with jobs, an order, an operator and a section of the tests' own.
+support::DemoSiteTemplate& Template() {
+    static support::DemoSiteTemplate site(kToday, false, [](const fs::path& d) {
         auto com = db::Database::Open(d / "DATA" / make_site::kCommercialFile);
         const char* add = "INSERT INTO TAFF (TAFF_NumAff, TAFF_Etat, TAFF_NomClient, TAFF_QTE, TAFF_SITE) VALUES (?, ?, ?, ?, ?)";
         com.Execute(add, {"T0001", "E", "Garage Essai", 1, "Nord"});
@@ -51,30 +45,16 @@ fs::path Template() {
         prod.Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec) VALUES ('TST', 'Section essai')");
         prod.Execute("INSERT INTO TOFA (TOFA_NumOF, TOFA_IMPUT) VALUES ('900001', 'STD01')");
         prod.Close();
-        return d;
-    }();
-    return dir;
+    });
+    return site;
 }
-
-// The template site goes when the tests are over.
-struct Remove_Template : ::testing::Environment {
-    void TearDown() override { fs::remove_all(fs::temp_directory_path() / ("korv_fsai_site_" + std::to_string(::getpid()))); }
-};
-[[maybe_unused]] auto* const kRemoveTemplate = ::testing::AddGlobalTestEnvironment(new Remove_Template);
 
 class Terminal : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
-        root = fs::temp_directory_path() / ("korv_fsai_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::copy(Template(), root, fs::copy_options::recursive);
-        auto paths = db::Database::Open(root / "DBPATH.MDB");
-        paths.Execute("UPDATE TPATH SET TPATH_path = ?", {(root / "DATA").string() + "/"});
-        paths.Close();
-        saved = fs::current_path();
-        fs::current_path(root / "work");
+        Template().CopyTo(root);
+        folder = std::make_unique<support::CurrentFolder>(root / "work");
         sys::SetCurrentClock(&clock);
         clock.Set({2024, 3, 12, 8, 0, 0});
         core::Reset_Declare();
@@ -87,8 +67,7 @@ protected:
         core::Reset_Declare();
         core::Host() = core::Host_Services{};
         sys::SetCurrentClock(nullptr);
-        fs::current_path(saved);
-        fs::remove_all(root);
+        folder.reset();
     }
 
     // Starts the terminal; false when its start-up ended the program.
@@ -103,7 +82,9 @@ protected:
     db::Database Prod() { return db::Database::Open(root / "DATA" / make_site::kProductionFile); }
     long Count(const std::string& sql) { return Prod().OpenRecordset(sql).RecordCount(); }
 
-    fs::path root, saved;
+    support::TempDir dir{"fsai"};
+    fs::path root = dir.path();
+    std::unique_ptr<support::CurrentFolder> folder;
     sys::FixedClock clock;
     std::unique_ptr<ui::App> app;
     std::unique_ptr<ui::testing::Driver> driver;

@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "grid/grid_edit.h"
+#include "support/support.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
 
@@ -172,31 +173,16 @@ private:
 // --- the fixture database ---
 
 struct EditorTest : ::testing::Test {
-    std::filesystem::path file;
-    db::Database db;
-    void SetUp() override {
-        file = std::filesystem::temp_directory_path() /
-               ("ui_editor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mdb");
-        std::filesystem::remove(file);
-        db = db::Database::Create(file);
-        db::TableDef t;
-        t.name = "TOPE";
-        t.fields = {{.name = "TOPE_CodOpe", .type = db::FieldType::Text, .size = 4},
-                    {.name = "TOPE_NomOpe", .type = db::FieldType::Text, .size = 50, .allowZeroLength = true},
-                    {.name = "TOPE_Actif", .type = db::FieldType::Boolean}};
-        t.indexes = {{.name = "PrimaryKey", .fields = {"TOPE_CodOpe"}, .primary = true, .unique = true}};
-        db.CreateTable(t);
-        db.Execute("insert into TOPE values ('****', 'Non affecté', True)");
-        db.Execute("insert into TOPE values ('OP01', 'Martin', True)");
-        db.Execute("insert into TOPE values ('OP02', 'Durand', False)");
-        g_database = file.string();
-    }
-    void TearDown() override {
-        db.Close();
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-    }
+    support::TempDir dir{"ui_editor"};
+    std::filesystem::path file = dir / "PROD.MDB";
+    db::Database db = support::DatabaseWithTable(
+        file,
+        {"TOPE",
+         {support::Text("TOPE_CodOpe", 4, false), support::Text("TOPE_NomOpe", 50), support::Num("TOPE_Actif", db::FieldType::Boolean)},
+         {support::PrimaryKey({"TOPE_CodOpe"})}},
+        {{"****", "Non affecté", true}, {"OP01", "Martin", true}, {"OP02", "Durand", false}});
+    void SetUp() override { g_database = file.string(); }
+    void TearDown() override { db.Close(); }
     std::vector<std::string> Codes() {
         std::vector<std::string> out;
         auto rs = db.OpenRecordset("select TOPE_CodOpe from TOPE order by TOPE_CodOpe");
@@ -418,7 +404,7 @@ TEST_F(EditorTest, TimerModalChildAndQuit) {
 }
 
 TEST_F(EditorTest, AMissingDatabaseGivesAMessageAndAnEmptyUsableGrid) {
-    g_database = (std::filesystem::temp_directory_path() / "ui_no_such_file.mdb").string();
+    g_database = (dir / "NO_SUCH_FILE.MDB").string();
     ui::App app;
     Driver d(app);
     d.ExpectMsgBox("Fichier '" + g_database + "' introuvable.");

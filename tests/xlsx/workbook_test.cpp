@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/support.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 #include "zip_reader.h"
@@ -15,12 +16,12 @@ namespace fs = std::filesystem;
 using ui::Kind;
 
 struct Workbook : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("korv_xlsx_" + std::to_string(::getpid()));
+    support::TempDir temp{"xlsx"};
+    fs::path dir = temp.path();
     ui::App app;
     ui::Form* f = nullptr;
     ui::Grid* g = nullptr;
     void SetUp() override {
-        fs::create_directories(dir);
         ui::FormDesign d;
         d.name = "FEXP";
         d.controls = {{.kind = Kind::Grid, .name = "SPR", .width = 9000, .height = 3000,
@@ -45,7 +46,6 @@ struct Workbook : ::testing::Test {
         row(2, {"01/01/1999 08:30:00", "", "n/a", "", "-4", "0", "y"});
         row(3, {"", "B0001", "0.25", "7,5", "", "0", "z"});
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Sheet(const fs::path& file) {
         auto parts = testzip::Read_Parts(file);
         if (!parts) return "(not a workbook)";

@@ -1,0 +1,163 @@
+#include "support/support.h"
+
+#include "fixtures/fixtures.h"
+#include "make_site/make_site.h"
+#include "schema/schema.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path NewFolderName(std::string_view tag) {
+    static std::atomic<int> n{0};
+    return fs::temp_directory_path() /
+           ("korv_" + std::string(tag) + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+}
+
+}  // namespace
+
+TempDir::TempDir(std::string_view tag) : path_(NewFolderName(tag)) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+CurrentFolder::CurrentFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ec;
+    fs::current_path(saved_, ec);
+}
+
+db::FieldDef Text(const std::string& name, int size, bool zeroLength) {
+    db::FieldDef f;
+    f.name = name;
+    f.type = db::FieldType::Text;
+    f.size = size;
+    f.allowZeroLength = zeroLength;
+    return f;
+}
+
+db::FieldDef Num(const std::string& name, db::FieldType type) {
+    db::FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+db::FieldDef DateField(const std::string& name) { return Num(name, db::FieldType::Date); }
+
+db::IndexDef PrimaryKey(std::vector<std::string> fields) {
+    return db::IndexDef{"PrimaryKey", std::move(fields), true, true};
+}
+
+db::Database DatabaseWithTable(const fs::path& file, const db::TableDef& table,
+                               const std::vector<std::vector<db::Value>>& rows) {
+    db::Database d = db::Database::Create(file);
+    d.CreateTable(table);
+    if (rows.empty()) return d;
+    std::string fields, marks;
+    for (const db::FieldDef& f : table.fields) {
+        fields += (fields.empty() ? "" : ", ") + f.name;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string insert = "INSERT INTO " + table.name + " (" + fields + ") VALUES (" + marks + ")";
+    d.BeginTrans();
+    for (const auto& row : rows) d.Execute(insert, row);
+    d.CommitTrans();
+    return d;
+}
+
+void CreateHours(db::Database& d) {
+    db::TableDef t;
+    t.name = "THEU";
+    t.fields = {DateField("THEU_Date"), Text("THEU_CodOpe", 6), Text("THEU_NumAff", 8), Text("THEU_CodSec", 4),
+                Num("THEU_NbrHRea", db::FieldType::Double), Num("THEU_Cloture", db::FieldType::Boolean)};
+    t.indexes = {PrimaryKey({"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec"})};
+    d.CreateTable(t);
+}
+
+void AddHour(db::Database& d, const db::Date& day, const std::string& ope, const std::string& aff,
+             const std::string& sec, double hours) {
+    d.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea) VALUES (?, ?, ?, ?, ?)",
+              {day, ope, aff, sec, hours});
+}
+
+std::vector<std::string> Column(db::Recordset& rs, const std::string& field) {
+    std::vector<std::string> out;
+    for (; !rs.EOF(); rs.MoveNext()) out.push_back(rs.Get(field).AsText());
+    return out;
+}
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+SmallSite::SmallSite() {
+    fs::create_directories(Root() / "DATA");
+    fs::create_directories(Root() / "work");
+}
+
+std::string SmallSite::Data() const { return (Root() / "DATA").string() + "/"; }
+
+void SmallSite::Paths(const std::vector<std::tuple<int, std::string, db::Value>>& rows) const {
+    auto d = fixtures::CreateDatabase(Root() / "DBPATH.MDB", fixtures::PathsTables());
+    for (const auto& [code, file, folder] : rows)
+        d.Execute("INSERT INTO TPATH (TPATH_CODE, TPATH_NOMMDB, TPATH_path) VALUES (?, ?, ?)", {code, file, folder});
+}
+
+void SmallSite::Usual(bool stock) const {
+    std::vector<std::tuple<int, std::string, db::Value>> rows{
+        {fixtures::Commercial, "PELSTRA.mdb", Data()}, {fixtures::Production, "DURVINAS.mdb", Data()},
+        {fixtures::Purchasing, "SUVELIAN.mdb", Data()}, {fixtures::Korvatel, "DURVINAS.mdb", Data()}};
+    if (stock) rows.insert(rows.begin(), {fixtures::Stock, "FARNOLIS.mdb", Data()});
+    Paths(rows);
+    schema::CreateProductionDatabase(Production());
+    if (stock) fixtures::CreateDatabase(Root() / "DATA" / "FARNOLIS.mdb", fixtures::StockTables());
+    fixtures::CreateDatabase(Root() / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
+    fixtures::CreateDatabase(Root() / "DATA" / "SUVELIAN.mdb", fixtures::PurchasingTables());
+}
+
+DemoSiteTemplate::DemoSiteTemplate(db::Date today, bool profiles, std::function<void(const fs::path&)> extra)
+    : today_(today), profiles_(profiles), extra_(std::move(extra)) {}
+
+DemoSiteTemplate::~DemoSiteTemplate() {
+    std::error_code ec;
+    if (!made_.empty()) fs::remove_all(made_, ec);
+}
+
+void DemoSiteTemplate::CopyTo(const fs::path& dir) {
+    if (made_.empty()) {
+        const fs::path site = NewFolderName("demo_site");
+        fs::remove_all(site);
+        make_site::Options o;
+        o.dir = site;
+        o.today = today_;
+        o.profiles = profiles_;
+        make_site::MakeSite(o);
+        if (extra_) extra_(site);
+        made_ = site;
+    }
+    fs::create_directories(dir);
+    fs::copy(made_, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto paths = db::Database::Open(dir / "DBPATH.MDB");
+    paths.Execute("UPDATE TPATH SET TPATH_path = ?", {(dir / "DATA").string() + "/"});
+}
+
+}  // namespace support
