@@ -3,6 +3,7 @@
 #include "site.h"
 
 #include "app/menu.h"
+#include "ui/design.h"
 
 namespace app_test {
 
@@ -14,12 +15,7 @@ class FEDIT : public ui::Form {
 public:
     explicit FEDIT(ui::App& app) : Form(app, Design()) {}
     static const ui::FormDesign& Design() {
-        static const ui::FormDesign d = [] {
-            ui::FormDesign f;
-            f.name = N == 1 ? "FOPE" : "FSEC";
-            f.width = 6000, f.height = 4000;
-            return f;
-        }();
+        static const ui::FormDesign d = ui::design::Window(N == 1 ? "FOPE" : "FSEC", "", 6000, 4000);
         return d;
     }
     static inline int unloads = 0;

@@ -4,46 +4,30 @@
 
 #include "app/menu.h"
 #include "app/rights.h"
+#include "ui/design.h"
 
 namespace app_test {
 
 namespace {
-
-ui::ControlDesign Control(ui::Kind kind, const char* name, const char* tag, const char* caption = "") {
-    ui::ControlDesign d;
-    d.kind = kind;
-    d.name = name;
-    d.caption = caption;
-    d.width = 1000, d.height = 300;
-    if (*tag) d.props = {{"Tag", tag}};
-    return d;
-}
 
 // A protected window with one control of each kind the rights act on.
 class FPROT : public ui::Form {
 public:
     explicit FPROT(ui::App& app) : Form(app, Design()) {}
     static const ui::FormDesign& Design() {
-        static const ui::FormDesign d = [] {
-            ui::FormDesign f;
-            f.name = "FPROT";
-            f.caption = "Protégée";
-            using K = ui::Kind;
-            f.controls = {
-                Control(K::Label, "LBL_CODE", "", "Code opérateur"),
-                Control(K::TextBox, "CTX_CODE", "Code opérateur"),
-                Control(K::TextBox, "CTX_NOM", ""),
-                Control(K::CheckBox, "CHK_ACTIF", ""),
-                Control(K::ComboBox, "DBC_SEC", ""),
-                Control(K::CommandButton, "Cmd_Supprimer", "Supprimer l'opérateur"),
-                Control(K::CommandButton, "Cmd_Fermer", ""),
-                Control(K::PressButton, "Cmd_Nouveau", "Nouvel opérateur"),
-                Control(K::Grid, "DBG_OPE", "Grille de saisie"),
-            };
-            f.controls.back().props.emplace_back("MaxCols", 3);
-            f.controls.back().props.emplace_back("MaxRows", 2);
-            return f;
-        }();
+        using namespace ui::design;
+        const Rect box{0, 0, 1000, 300};
+        static const ui::FormDesign d = Window("FPROT", "Protégée", 12000, 9000).Controls({
+            Label("LBL_CODE", box, "Code opérateur"),
+            TextBox("CTX_CODE", box).Tag("Code opérateur"),
+            TextBox("CTX_NOM", box),
+            CheckBox("CHK_ACTIF", box),
+            ComboBox("DBC_SEC", box),
+            CommandButton("Cmd_Supprimer", box).Tag("Supprimer l'opérateur"),
+            CommandButton("Cmd_Fermer", box),
+            PressButton("Cmd_Nouveau", box).Tag("Nouvel opérateur"),
+            Grid("DBG_OPE", box).Tag("Grille de saisie").Set({{"MaxCols", 3}, {"MaxRows", 2}}),
+        });
         return d;
     }
 };

@@ -2,36 +2,24 @@
 #include "app/scaling.h"
 
 #include "services/runtime.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-ui::ControlDesign Control(ui::Kind kind, const char* name, double left, double top, double width, double height) {
-    ui::ControlDesign d;
-    d.kind = kind;
-    d.name = name;
-    d.left = left, d.top = top, d.width = width, d.height = height;
-    return d;
-}
-
-ui::FormDesign Window() {
-    using K = ui::Kind;
-    ui::FormDesign f;
-    f.name = "FSCALE";
-    f.width = 12000, f.height = 8000;
-    f.controls = {
-        Control(K::Label, "LBL_A", 6000, 1000, 1200, 255),
-        Control(K::Label, "ZLBL", 6000, 1000, 1200, 255),
-        Control(K::TextBox, "CTX_A", 600, 2000, 1200, 315),
-        Control(K::CommandButton, "Cmd_A", -74000, 3000, 1000, 375),
-        Control(K::PressButton, "Cmd_P", 2000, 3000, 1000, 375),
-        Control(K::Grid, "DBG_FULL", 0, 4000, 250 + 10 * ui::kTwipsPerColumnUnit * 2, 2000),
-        Control(K::Grid, "DBG_SPARE", 0, 6000, 8000, 1000),
-    };
-    f.controls[2].props = {{"ScrollBars", 0}};
-    return f;
+ui::FormDesign Scaled_Window() {
+    using namespace ui::design;
+    return Window("FSCALE", "", 12000, 8000).Controls({
+        Label("LBL_A", {6000, 1000, 1200, 255}),
+        Label("ZLBL", {6000, 1000, 1200, 255}),
+        TextBox("CTX_A", {600, 2000, 1200, 315}).Set("ScrollBars", 0),
+        CommandButton("Cmd_A", {-74000, 3000, 1000, 375}),
+        PressButton("Cmd_P", {2000, 3000, 1000, 375}),
+        Grid("DBG_FULL", {0, 4000, 250 + 10 * ui::kTwipsPerColumnUnit * 2, 2000}),
+        Grid("DBG_SPARE", {0, 6000, 8000, 1000}),
+    });
 }
 
 class Scaling : public ::testing::Test {
@@ -40,12 +28,8 @@ protected:
     ui::Form& Prepare(double screenW, double screenH, double menuW) {
         app.GetScreen().Width = screenW;
         app.GetScreen().Height = screenH;
-        ui::FormDesign m;
-        m.name = "MENUTMPS";
-        m.width = menuW;
-        m.height = 1245;
-        app.FormFromDesign(m).Load();
-        ui::Form& f = app.FormFromDesign(Window());
+        app.FormFromDesign(ui::design::Window("MENUTMPS", "", menuW, 1245)).Load();
+        ui::Form& f = app.FormFromDesign(Scaled_Window());
         f.Load();
         for (const char* g : {"DBG_FULL", "DBG_SPARE"}) {
             auto& grid = f.Ctl<ui::Grid>(g);

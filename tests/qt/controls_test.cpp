@@ -20,11 +20,11 @@
 #include "qtview/qt.h"
 #include "qtview/view.h"
 #include "support/support.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 
 void Mouse(QWidget* w, QEvent::Type t, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
     QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), b, held, Qt::NoModifier);
@@ -42,24 +42,19 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 ui::FormDesign MenuDesign() {
-    ui::FormDesign f;
-    f.name = "FMENU";
-    f.caption = "Menus";
-    f.width = 6000;
-    f.height = 3000;
-    f.controls = {
-        {.kind = Kind::Menu, .name = "M_FICHIER", .caption = "&Fichier"},
-        {.kind = Kind::Menu, .name = "M_OUVRIR", .container = "M_FICHIER", .caption = "&Ouvrir"},
-        {.kind = Kind::Menu, .name = "M_SEP", .container = "M_FICHIER", .caption = "-"},
-        {.kind = Kind::Menu, .name = "M_EXPORT", .container = "M_FICHIER", .caption = "&Exporter"},
-        {.kind = Kind::Menu, .name = "M_EXCEL", .container = "M_EXPORT", .caption = "E&xcel"},
-        {.kind = Kind::Menu, .name = "M_QUITTER", .container = "M_FICHIER", .caption = "&Quitter"},
-        {.kind = Kind::Menu, .name = "M_POPUP", .caption = "Pop", .props = {{"Visible", false}}},
-        {.kind = Kind::Menu, .name = "M_SUPPRIMER", .container = "M_POPUP", .caption = "&Supprimer"},
-        {.kind = Kind::Menu, .name = "M_DECALER", .container = "M_POPUP", .caption = "&Décaler"},
-        {.kind = Kind::TextBox, .name = "CTX_A", .left = 120, .top = 120, .width = 1200, .height = 300},
-    };
-    return f;
+    using namespace ui::design;
+    return Window("FMENU", "Menus", 6000, 3000).Controls({
+        Menu("M_FICHIER", "&Fichier"),
+        Menu("M_OUVRIR", "&Ouvrir").In("M_FICHIER"),
+        Menu("M_SEP", "-").In("M_FICHIER"),
+        Menu("M_EXPORT", "&Exporter").In("M_FICHIER"),
+        Menu("M_EXCEL", "E&xcel").In("M_EXPORT"),
+        Menu("M_QUITTER", "&Quitter").In("M_FICHIER"),
+        Menu("M_POPUP", "Pop").Hidden(),
+        Menu("M_SUPPRIMER", "&Supprimer").In("M_POPUP"),
+        Menu("M_DECALER", "&Décaler").In("M_POPUP"),
+        TextBox("CTX_A", {120, 120, 1200, 300}),
+    });
 }
 
 TEST(QtControls, MenuBarSubmenusSeparatorsAndPopupMenus) {
@@ -125,18 +120,12 @@ TEST(QtControls, MenuBarSubmenusSeparatorsAndPopupMenus) {
 // --- the grid: mouse in twips, the floating marker, block selection, scrolling together ---
 
 ui::FormDesign BoardDesign() {
-    ui::FormDesign f;
-    f.name = "FBOARD";
-    f.caption = "Planning";
-    f.width = 9000;
-    f.height = 6000;
-    f.controls = {
-        {.kind = Kind::Grid, .name = "DBG_ENTETE", .left = 0, .top = 0, .width = 8000, .height = 600},
-        {.kind = Kind::Grid, .name = "DBG_PLANGRAPH", .left = 0, .top = 600, .width = 8000, .height = 4000},
-        {.kind = Kind::PictureBox, .name = "Pic_pointer", .left = 0, .top = 600, .width = 15, .height = 240,
-         .props = {{"Visible", false}, {"BackColor", 0xFF0000}, {"BorderStyle", 0}}},
-    };
-    return f;
+    using namespace ui::design;
+    return Window("FBOARD", "Planning", 9000, 6000).Controls({
+        Grid("DBG_ENTETE", {0, 0, 8000, 600}),
+        Grid("DBG_PLANGRAPH", {0, 600, 8000, 4000}),
+        PictureBox("Pic_pointer", {0, 600, 15, 240}).Hidden().Back(0xFF0000).Set("BorderStyle", 0),
+    });
 }
 
 TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
@@ -231,12 +220,7 @@ TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
 // --- timers, window state, the hourglass ---
 
 TEST(QtControls, TimersTickThroughTheEventLoopAndStateAndPointerFollow) {
-    ui::FormDesign d;
-    d.name = "FHORLOGE";
-    d.caption = "Horloge";
-    d.width = 4000;
-    d.height = 2000;
-    d.controls = {{.kind = Kind::Timer, .name = "TMR", .props = {{"Interval", 20}}}};
+    const ui::FormDesign d = ui::design::Window("FHORLOGE", "Horloge", 4000, 2000).Controls({ui::design::Timer("TMR", 20)});
     ui::App app("KORVATEL");
     qtview::View view(app);
     ui::Form& f = app.FormFromDesign(d);
@@ -305,18 +289,11 @@ TEST(QtControls, PicturesShownFromTheirFileAndAgainOnceTheFileChanged) {
     ASSERT_TRUE(write(Qt::red, 8));
     ui::App app("KORVATEL");
     qtview::View view(app);
-    ui::FormDesign d;
-    d.name = "FPICTURES";
-    d.caption = "Images";
-    d.width = 3000;
-    d.height = 2000;
-    d.controls = {
-        {.kind = Kind::Image, .name = "Img_a", .left = 0, .top = 0, .width = 600, .height = 600,
-         .props = {{"Stretch", true}, {"Picture", file}}},
-        {.kind = Kind::Image, .name = "Img_b", .left = 900, .top = 0, .width = 600, .height = 600,
-         .props = {{"Stretch", true}, {"Picture", file}}},
-    };
-    ui::Form& f = app.FormFromDesign(d);
+    using namespace ui::design;
+    ui::Form& f = app.FormFromDesign(Window("FPICTURES", "Images", 3000, 2000).Controls({
+        Image("Img_a", {0, 0, 600, 600}, file).Set("Stretch", true),
+        Image("Img_b", {900, 0, 600, 600}, file).Set("Stretch", true),
+    }));
     f.Show();
     view.ProcessEvents();
     auto colourOf = [&](const char* name) {

@@ -11,44 +11,32 @@
 #include "support/support.h"
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 
 ui::FormDesign EditorDesign() {
-    ui::FormDesign f;
-    f.name = "FOPE";
-    f.caption = "Table des opérateurs";
-    f.width = 9000;
-    f.height = 5400;
-    f.borderStyle = ui::BorderStyle::FixedSingle;
-    f.maxButton = false;
-    f.controls = {
-        {.kind = Kind::DataSource, .name = "DBD_TOPE",
-         .props = {{"RecordSource", "select * from TOPE order by TOPE_CodOpe"}, {"Visible", false}}},
-        {.kind = Kind::Label, .name = "LBL_FILTRE", .left = 120, .top = 165, .width = 700, .height = 255, .caption = "&Filtre :"},
-        {.kind = Kind::TextBox, .name = "CTX_FILTRE", .left = 840, .top = 120, .width = 1500, .height = 300, .tabIndex = 0},
-        {.kind = Kind::CheckBox, .name = "CHK_ACTIFS", .left = 2640, .top = 135, .width = 2000, .height = 270,
-         .caption = "Actifs seulement", .tabIndex = 1},
-        {.kind = Kind::Grid, .name = "DBG_TOPE", .left = 120, .top = 540, .width = 8640, .height = 3300, .tabIndex = 2,
-         .props = {{"DataSource", "DBD_TOPE"}},
-         .columns = {{.header = "Code", .dataField = "TOPE_CodOpe", .width = 6, .maxEditLen = 4, .editCharCase = 2},
-                     {.header = "Nom", .dataField = "TOPE_NomOpe", .width = 24},
-                     {.header = "Section", .dataField = "TOPE_CodSec", .width = 8},
-                     {.header = "Taux", .dataField = "TOPE_Taux", .width = 8, .cellType = ui::cell::Float},
-                     {.header = "Actif", .dataField = "TOPE_Actif", .width = 5, .cellType = ui::cell::CheckBox},
-                     {.header = "", .width = 4, .cellType = ui::cell::Button, .buttonText = "Doc"}}},
-        {.kind = Kind::Frame, .name = "Frm_Boutons_Barre", .left = 120, .top = 3960, .width = 8640, .height = 735},
-        {.kind = Kind::CommandButton, .name = "Cmd_Imprimer", .container = "Frm_Boutons_Barre", .left = 120, .top = 240,
-         .width = 1215, .height = 375, .caption = "&Impr", .tabIndex = 3},
-        {.kind = Kind::Label, .name = "LBL_NB", .container = "Frm_Boutons_Barre", .left = 1500, .top = 300, .width = 3000,
-         .height = 255, .caption = "4 opérateurs"},
-        {.kind = Kind::CommandButton, .name = "Cmd_Quitter", .container = "Frm_Boutons_Barre", .left = 7305, .top = 240,
-         .width = 1215, .height = 375, .caption = "&Quitter", .tabIndex = 4},
-    };
-    return f;
+    using namespace ui::design;
+    return Window("FOPE", "Table des opérateurs", 9000, 5400).Border(ui::BorderStyle::FixedSingle).NoMaxButton().Controls({
+        DataSource("DBD_TOPE", "select * from TOPE order by TOPE_CodOpe"),
+        Label("LBL_FILTRE", {120, 165, 700, 255}, "&Filtre :"),
+        TextBox("CTX_FILTRE", {840, 120, 1500, 300}).Tab(0),
+        CheckBox("CHK_ACTIFS", {2640, 135, 2000, 270}, "Actifs seulement").Tab(1),
+        Grid("DBG_TOPE", {120, 540, 8640, 3300}).Tab(2).Bound("DBD_TOPE").Columns({
+            Column("Code", "TOPE_CodOpe", 6).MaxLen(4).Upper(),
+            Column("Nom", "TOPE_NomOpe", 24),
+            Column("Section", "TOPE_CodSec", 8),
+            Column("Taux", "TOPE_Taux", 8).Type(ui::cell::Float),
+            Column("Actif", "TOPE_Actif", 5).Type(ui::cell::CheckBox),
+            Column("", "", 4).Button("Doc"),
+        }),
+        Frame("Frm_Boutons_Barre", {120, 3960, 8640, 735}),
+        CommandButton("Cmd_Imprimer", {120, 240, 1215, 375}, "&Impr").In("Frm_Boutons_Barre").Tab(3),
+        Label("LBL_NB", {1500, 300, 3000, 255}, "4 opérateurs").In("Frm_Boutons_Barre"),
+        CommandButton("Cmd_Quitter", {7305, 240, 1215, 375}, "&Quitter").In("Frm_Boutons_Barre").Tab(4),
+    });
 }
 
 struct EditorPicture : ::testing::Test {

@@ -17,11 +17,11 @@
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 
 bool WaitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 500 && !done(); ++i) {
@@ -35,24 +35,18 @@ bool WaitFor(const std::function<bool()>& done) {
 // A strip like the main menu's: two titles share "&S", one of them an item of the bar itself; the
 // submenus begin with a separator; nothing in the window takes the focus.
 ui::FormDesign StripDesign(bool keyPreview) {
-    ui::FormDesign f;
-    f.name = "FBANDE";
-    f.caption = "Bande";
-    f.width = 9000;
-    f.height = 1245;
-    f.keyPreview = keyPreview;
-    f.controls = {
-        {.kind = Kind::Menu, .name = "M_PLANN", .caption = "Gestion du &planning"},
-        {.kind = Kind::Menu, .name = "M_SEPAR2", .container = "M_PLANN", .caption = "-"},
-        {.kind = Kind::Menu, .name = "M_PLAN_MAN", .container = "M_PLANN", .caption = "Gestion &manuelle"},
-        {.kind = Kind::Menu, .name = "M_SUIVI", .caption = "&Suivi des temps"},
-        {.kind = Kind::Menu, .name = "M_SEPAR3", .container = "M_SUIVI", .caption = "-"},
-        {.kind = Kind::Menu, .name = "M_TMPS_MAN", .container = "M_SUIVI", .caption = "Saisie &manuelle"},
-        {.kind = Kind::Menu, .name = "M_TAB", .caption = "&Tables de base"},
-        {.kind = Kind::Menu, .name = "M_SEC", .container = "M_TAB", .caption = "&Sections"},
-        {.kind = Kind::Menu, .name = "M_SECUR", .caption = QString::fromUtf8("&Sécurité").toStdString()},
-    };
-    return f;
+    using namespace ui::design;
+    return Window("FBANDE", "Bande", 9000, 1245).KeyPreview(keyPreview).Controls({
+        Menu("M_PLANN", "Gestion du &planning"),
+        Menu("M_SEPAR2", "-").In("M_PLANN"),
+        Menu("M_PLAN_MAN", "Gestion &manuelle").In("M_PLANN"),
+        Menu("M_SUIVI", "&Suivi des temps"),
+        Menu("M_SEPAR3", "-").In("M_SUIVI"),
+        Menu("M_TMPS_MAN", "Saisie &manuelle").In("M_SUIVI"),
+        Menu("M_TAB", "&Tables de base"),
+        Menu("M_SEC", "&Sections").In("M_TAB"),
+        Menu("M_SECUR", "&Sécurité"),
+    });
 }
 
 class FBANDE : public ui::Form {

@@ -12,23 +12,19 @@
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "support/support.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 
 ui::FormDesign ViewerDesign() {
-    ui::FormDesign d;
-    d.name = "FVUE";
-    d.caption = "Aperçu";
-    d.width = 9000;
-    d.height = 7000;
-    d.controls = {
-        {.kind = Kind::PageView, .name = "PV", .width = 8880, .height = 6500},
-        {.kind = Kind::Grid, .name = "GRD", .top = 6500, .width = 4000, .height = 300, .props = {{"MaxCols", 2}, {"MaxRows", 90}}},
-    };
-    return d;
+    using namespace ui::design;
+    return Window("FVUE", "Aperçu", 9000, 7000).Controls({
+        PageView("PV", {0, 0, 8880, 6500}),
+        Grid("GRD", {0, 6500, 4000, 300}).Set({{"MaxCols", 2}, {"MaxRows", 90}}),
+    });
 }
 
 int PdfPages(const std::string& file) {
@@ -81,7 +77,8 @@ TEST(QtPages, GridPrintAndLinePrinterGoOutThroughThePdfFile) {
     ui::Form& f = app.FormFromDesign(ViewerDesign());
     auto& g = f.Ctl<ui::Grid>("GRD");
     for (int r = 1; r <= 90; ++r) g.SetText(1, r, "ligne " + std::to_string(r));
-    std::string pdf = (std::filesystem::temp_directory_path() / ("qt_grid_" + std::to_string(::getpid()) + ".pdf")).string();
+    support::TempDir dir("qt_grid_print");
+    std::string pdf = (dir / "grid.pdf").string();
     ::setenv("KORV_PRINT_TO_PDF", pdf.c_str(), 1);
     EXPECT_TRUE(g.PrintSheet().Ok());
     EXPECT_EQ(PdfPages(pdf), ui::LayGridPages(g).PageCount());

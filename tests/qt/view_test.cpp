@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/support.h"
+#include "ui/design.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -22,7 +23,6 @@
 
 namespace {
 
-using ui::Kind;
 
 void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, m, text);
@@ -49,20 +49,13 @@ void Click(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
 // --- a small entry window: two boxes, Enter moves on, a key log ---
 
 ui::FormDesign EntryDesign() {
-    ui::FormDesign f;
-    f.name = "FENTREE";
-    f.caption = "Saisie";
-    f.width = 6000;
-    f.height = 3000;
-    f.borderStyle = ui::BorderStyle::FixedSingle;
-    f.controls = {
-        {.kind = Kind::Label, .name = "LBL_CODE", .left = 120, .top = 180, .width = 1200, .height = 255, .caption = "&Code"},
-        {.kind = Kind::TextBox, .name = "CTX_CODE", .left = 1400, .top = 120, .width = 1500, .height = 315, .tabIndex = 0},
-        {.kind = Kind::TextBox, .name = "CTX_NOM", .left = 1400, .top = 600, .width = 3000, .height = 315, .tabIndex = 1},
-        {.kind = Kind::CommandButton, .name = "Cmd_OK", .left = 4500, .top = 1800, .width = 1215, .height = 375,
-         .caption = "&Valider", .tabIndex = 2},
-    };
-    return f;
+    using namespace ui::design;
+    return Window("FENTREE", "Saisie", 6000, 3000).Border(ui::BorderStyle::FixedSingle).Controls({
+        Label("LBL_CODE", {120, 180, 1200, 255}, "&Code"),
+        TextBox("CTX_CODE", {1400, 120, 1500, 315}).Tab(0),
+        TextBox("CTX_NOM", {1400, 600, 3000, 315}).Tab(1),
+        CommandButton("Cmd_OK", {4500, 1800, 1215, 375}, "&Valider").Tab(2),
+    });
 }
 
 class FENTREE : public ui::Form {
@@ -201,20 +194,13 @@ TEST(QtView, MessageBoxShownAndAnsweredWithFrenchButtons) {
 // --- a modal dialog: the caller waits in a nested loop until the dialog hides ---
 
 ui::FormDesign ChoiceDesign() {
-    ui::FormDesign f;
-    f.name = "FCHOIX";
-    f.caption = "Choix";
-    f.width = 4000;
-    f.height = 2000;
-    f.borderStyle = ui::BorderStyle::FixedDialog;
-    f.controlBox = false;
-    f.showInTaskbar = false;
-    f.startUpPosition = ui::StartUpPosition::CenterScreen;
-    f.controls = {
-        {.kind = Kind::TextBox, .name = "CTX_VALEUR", .left = 120, .top = 120, .width = 2000, .height = 315},
-        {.kind = Kind::CommandButton, .name = "Cmd_OK", .left = 2500, .top = 900, .width = 1000, .height = 375, .caption = "OK"},
-    };
-    return f;
+    using namespace ui::design;
+    return Window("FCHOIX", "Choix", 4000, 2000)
+        .Border(ui::BorderStyle::FixedDialog).NoControlBox().NotInTaskbar().StartUp(ui::StartUpPosition::CenterScreen)
+        .Controls({
+            TextBox("CTX_VALEUR", {120, 120, 2000, 315}),
+            CommandButton("Cmd_OK", {2500, 900, 1000, 375}, "OK"),
+        });
 }
 
 class FCHOIX : public ui::Form {
@@ -275,17 +261,12 @@ struct BoundGridTest : ::testing::Test {
 };
 
 TEST_F(BoundGridTest, CellEditReachesTheBoundRow) {
-    ui::FormDesign d;
-    d.name = "FSEC";
-    d.caption = "Sections";
-    d.width = 7000;
-    d.height = 4000;
-    d.controls = {
-        {.kind = Kind::DataSource, .name = "DBD_TSEC", .props = {{"RecordSource", "select * from TSEC order by TSEC_CodSec"}, {"Visible", false}}},
-        {.kind = Kind::Grid, .name = "DBG_TSEC", .left = 60, .top = 60, .width = 6600, .height = 3000, .tabIndex = 0,
-         .props = {{"DataSource", "DBD_TSEC"}},
-         .columns = {{.header = "Code", .dataField = "TSEC_CodSec", .width = 8}, {.header = "Libellé", .dataField = "TSEC_LibSec", .width = 30}}},
-    };
+    using namespace ui::design;
+    const ui::FormDesign d = Window("FSEC", "Sections", 7000, 4000).Controls({
+        DataSource("DBD_TSEC", "select * from TSEC order by TSEC_CodSec"),
+        Grid("DBG_TSEC", {60, 60, 6600, 3000}).Tab(0).Bound("DBD_TSEC").Columns({
+            Column("Code", "TSEC_CodSec", 8), Column("Libellé", "TSEC_LibSec", 30)}),
+    });
     ui::App app("KORVATEL");
     qtview::View view(app);
     ui::Form& f = app.FormFromDesign(d);

@@ -10,6 +10,7 @@
 #include "fixtures/fixtures.h"
 #include "schema/schema.h"
 #include "support/support.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -50,27 +51,17 @@ protected:
         ASSERT_TRUE(messages.empty()) << messages.front();
     }
     static ui::FormDesign Design() {
-        ui::FormDesign d;
-        d.name = "FTEST";
-        d.caption = "Opérateurs";
-        auto add = [&](ui::Kind kind, const char* name, const char* caption) {
-            ui::ControlDesign c;
-            c.kind = kind;
-            c.name = name;
-            c.caption = caption;
-            d.controls.push_back(c);
-            return &d.controls.back();
-        };
-        add(ui::Kind::Label, "LBL", "  Base de données ");
-        add(ui::Kind::Label, "LBL_VIDE", "");
-        add(ui::Kind::CommandButton, "CMD", "Quitter");
-        add(ui::Kind::Frame, "FRA", "Quitter");
-        add(ui::Kind::Menu, "MNU_SEP", "-");
-        add(ui::Kind::Menu, "MNU", "Quitter");
-        add(ui::Kind::TextBox, "TXT", "Base de données");
-        ui::ControlDesign* grid = add(ui::Kind::Grid, "GRD", "");
-        grid->columns = {ui::ColumnDesign{.header = "Opérateurs"}, ui::ColumnDesign{.header = ""}};
-        return d;
+        using namespace ui::design;
+        return Window("FTEST", "Opérateurs", 12000, 9000).Controls({
+            Label("LBL", {}, "  Base de données "),
+            Label("LBL_VIDE", {}),
+            CommandButton("CMD", {}, "Quitter"),
+            Frame("FRA", {}, "Quitter"),
+            Menu("MNU_SEP", "-"),
+            Menu("MNU", "Quitter"),
+            TextBox("TXT", {}, "Base de données"),
+            Grid("GRD", {}).Columns({Column("Opérateurs", "", 8), Column("", "", 8)}),
+        });
     }
 
     support::SmallSite site;

@@ -8,60 +8,43 @@
 #include "grid/grid_edit.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 using ui::testing::Driver;
 
 // --- the editor's design: data ---
 
 const ui::FormDesign& EditorDesign() {
-    static const ui::FormDesign d = [] {
-        ui::FormDesign f;
-        f.name = "FOPE";
-        f.caption = "Table des opérateurs";
-        f.width = 9000;
-        f.height = 5000;
-        f.borderStyle = ui::BorderStyle::FixedSingle;
-        f.keyPreview = true;
-        f.controls = {
-            {.kind = Kind::DataSource, .name = "DBD_TOPE",
-             .props = {{"RecordSource", "select * from TOPE order by TOPE_CODOPE"}, {"Visible", false}}},
-            {.kind = Kind::TextBox, .name = "CTX_FILTRE", .left = 120, .top = 60, .width = 1500, .height = 285,
-             .tabIndex = 0},
-            {.kind = Kind::Grid, .name = "DBG_TOPE", .top = 400, .width = 8800, .height = 3800, .tabIndex = 1,
-             .props = {{"DataSource", "DBD_TOPE"}, {"Tag", "Grille de saisie"}},
-             .columns = {{.header = "Code", .dataField = "TOPE_CodOpe", .width = 6, .maxEditLen = 4, .editCharCase = 2},
-                         {.header = "Nom", .dataField = "TOPE_NomOpe", .width = 20},
-                         {.header = "Actif", .dataField = "TOPE_Actif", .width = 5, .cellType = ui::cell::CheckBox},
-                         {.header = "", .width = 3, .cellType = ui::cell::Button, .buttonText = "Img"}}},
-            {.kind = Kind::Frame, .name = "Frm_Boutons_Barre", .top = 4300, .width = 8800, .height = 500},
-            {.kind = Kind::CommandButton, .name = "Cmd_Choisir", .container = "Frm_Boutons_Barre",
-             .caption = "&Choisir", .tabIndex = 2},
-            {.kind = Kind::CommandButton, .name = "Cmd_Quitter", .container = "Frm_Boutons_Barre",
-             .caption = "&Quitter", .tabIndex = 3},
-            {.kind = Kind::Label, .name = "LBL_CHOIX", .container = "Frm_Boutons_Barre"},
-            {.kind = Kind::Timer, .name = "TMR_HORLOGE", .props = {{"Interval", 1000}}},
-            {.kind = Kind::Label, .name = "LBL_HORLOGE", .caption = "0"},
-        };
-        return f;
-    }();
+    using namespace ui::design;
+    static const ui::FormDesign d =
+        Window("FOPE", "Table des opérateurs", 9000, 5000).Border(ui::BorderStyle::FixedSingle).KeyPreview().Controls({
+            DataSource("DBD_TOPE", "select * from TOPE order by TOPE_CODOPE"),
+            TextBox("CTX_FILTRE", {120, 60, 1500, 285}).Tab(0),
+            Grid("DBG_TOPE", {0, 400, 8800, 3800}).Tab(1).Bound("DBD_TOPE").Tag("Grille de saisie").Columns({
+                Column("Code", "TOPE_CodOpe", 6).MaxLen(4).Upper(),
+                Column("Nom", "TOPE_NomOpe", 20),
+                Column("Actif", "TOPE_Actif", 5).Type(ui::cell::CheckBox),
+                Column("", "", 3).Button("Img"),
+            }),
+            Frame("Frm_Boutons_Barre", {0, 4300, 8800, 500}),
+            CommandButton("Cmd_Choisir", {}, "&Choisir").In("Frm_Boutons_Barre").Tab(2),
+            CommandButton("Cmd_Quitter", {}, "&Quitter").In("Frm_Boutons_Barre").Tab(3),
+            Label("LBL_CHOIX", {}).In("Frm_Boutons_Barre"),
+            Timer("TMR_HORLOGE", 1000),
+            Label("LBL_HORLOGE", {}, "0"),
+        });
     return d;
 }
 
 const ui::FormDesign& ChoiceDesign() {
-    static const ui::FormDesign d = [] {
-        ui::FormDesign f;
-        f.name = "FCHOIX";
-        f.borderStyle = ui::BorderStyle::FixedDialog;
-        f.controls = {
-            {.kind = Kind::TextBox, .name = "CTX_VALEUR"},
-            {.kind = Kind::CommandButton, .name = "Cmd_OK", .caption = "OK"},
-        };
-        return f;
-    }();
+    using namespace ui::design;
+    static const ui::FormDesign d = Window("FCHOIX", "", 12000, 9000).Border(ui::BorderStyle::FixedDialog).Controls({
+        TextBox("CTX_VALEUR", {}),
+        CommandButton("Cmd_OK", {}, "OK"),
+    });
     return d;
 }
 

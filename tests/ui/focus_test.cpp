@@ -2,34 +2,29 @@
 #include <gtest/gtest.h>
 
 #include "ui/testing/driver.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 using ui::testing::Driver;
 
 ui::FormDesign EntryDesign() {
-    ui::FormDesign d;
-    d.name = "FSAISIE";
-    d.caption = "Saisie";
-    d.width = 6000;
-    d.height = 4000;
-    d.controls = {
-        {.kind = Kind::TextBox, .name = "CTX_A", .left = 100, .top = 100, .width = 1000, .height = 285, .tabIndex = 0},
-        {.kind = Kind::TextBox, .name = "CTX_HIDDEN", .tabIndex = 1, .props = {{"Visible", false}}},
-        {.kind = Kind::TextBox, .name = "CTX_OFF", .tabIndex = 2, .props = {{"Enabled", false}}},
-        {.kind = Kind::TextBox, .name = "CTX_NOSTOP", .tabIndex = 3, .props = {{"TabStop", false}}},
-        {.kind = Kind::Label, .name = "LBL_B", .caption = "B", .tabIndex = 4},
-        {.kind = Kind::Frame, .name = "FRA", .tabIndex = 5, .props = {{"Enabled", false}}},
-        {.kind = Kind::TextBox, .name = "CTX_INFRAME", .container = "FRA", .tabIndex = 6},
-        {.kind = Kind::TextBox, .name = "CTX_B", .tabIndex = 8, .props = {{"MaxLength", 4}}},
-        {.kind = Kind::TextBox, .name = "CTX_C", .tabIndex = 7},
-        {.kind = Kind::CommandButton, .name = "Cmd_Ok", .caption = "&OK", .tabIndex = 9},
-        {.kind = Kind::Timer, .name = "TMR", .props = {{"Interval", 1000}}},
-        {.kind = Kind::Label, .name = "LBL_TICKS", .caption = "0"},
-    };
-    return d;
+    using namespace ui::design;
+    return Window("FSAISIE", "Saisie", 6000, 4000).Controls({
+        TextBox("CTX_A", {100, 100, 1000, 285}).Tab(0),
+        TextBox("CTX_HIDDEN", {}).Tab(1).Hidden(),
+        TextBox("CTX_OFF", {}).Tab(2).Disabled(),
+        TextBox("CTX_NOSTOP", {}).Tab(3).NoTabStop(),
+        Label("LBL_B", {}, "B").Tab(4),
+        Frame("FRA", {}).Tab(5).Disabled(),
+        TextBox("CTX_INFRAME", {}).In("FRA").Tab(6),
+        TextBox("CTX_B", {}).Tab(8).Set("MaxLength", 4),
+        TextBox("CTX_C", {}).Tab(7),
+        CommandButton("Cmd_Ok", {}, "&OK").Tab(9),
+        Timer("TMR", 1000),
+        Label("LBL_TICKS", {}, "0"),
+    });
 }
 
 class FSAISIE : public ui::Form {
@@ -70,13 +65,11 @@ public:
 };
 
 ui::FormDesign ChildDesign() {
-    ui::FormDesign d;
-    d.name = "FCHOIX";
-    d.controls = {
-        {.kind = Kind::TextBox, .name = "CTX_VALEUR"},
-        {.kind = Kind::CommandButton, .name = "Cmd_OK", .caption = "OK", .props = {{"Default", true}}},
-    };
-    return d;
+    using namespace ui::design;
+    return Window("FCHOIX", "", 12000, 9000).Controls({
+        TextBox("CTX_VALEUR", {}),
+        CommandButton("Cmd_OK", {}, "OK").Set("Default", true),
+    });
 }
 
 class FCHOIX : public ui::Form {
@@ -260,13 +253,12 @@ TEST(Events, DoEventsDoesNotReenterTheRunningHandler) {
 }
 
 TEST(Events, OptionButtonsAreExclusiveAndCheckBoxesTick) {
-    ui::FormDesign design;
-    design.name = "FOPT";
-    design.controls = {
-        {.kind = Kind::OptionButton, .name = "OPT", .index = 0},
-        {.kind = Kind::OptionButton, .name = "OPT", .index = 1},
-        {.kind = Kind::CheckBox, .name = "CHK"},
-    };
+    using namespace ui::design;
+    const ui::FormDesign design = Window("FOPT", "", 12000, 9000).Controls({
+        OptionButton("OPT", {}).Index(0),
+        OptionButton("OPT", {}).Index(1),
+        CheckBox("CHK", {}),
+    });
     ui::App app;
     Driver d(app);
     auto& f = app.FormFromDesign(design);

@@ -2,22 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "ui/testing/driver.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 using ui::testing::Driver;
 
 ui::FormDesign GridDesign(int cols) {
-    ui::FormDesign d;
-    d.name = "FGRID";
-    d.controls = {
-        {.kind = Kind::Grid, .name = "SPR", .width = 9000, .height = 4000,
-         .props = {{"MaxCols", cols}, {"MaxRows", 5}}},
-        {.kind = Kind::TextBox, .name = "CTX"},
-    };
-    return d;
+    using namespace ui::design;
+    return Window("FGRID", "", 12000, 9000).Controls({
+        Grid("SPR", {0, 0, 9000, 4000}).Set({{"MaxCols", cols}, {"MaxRows", 5}}),
+        TextBox("CTX", {}),
+    });
 }
 
 struct GridTest : ::testing::Test {

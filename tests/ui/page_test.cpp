@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "ui/testing/driver.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 using ui::testing::Driver;
 
 TEST(LinePrinter, LaysLinesOnPagesAndSendsThemAtTheEnd) {
@@ -59,16 +59,11 @@ TEST(LinePrinter, KillDocAbandonsAndAMissingPrinterFailsAtTheFirstLine) {
 }
 
 ui::FormDesign ViewerDesign() {
-    ui::FormDesign d;
-    d.name = "FVUE";
-    d.width = 9000;
-    d.height = 7000;
-    d.controls = {
-        {.kind = Kind::PageView, .name = "PV", .width = 8800, .height = 6500},
-        {.kind = Kind::Grid, .name = "GRD", .width = 4000, .height = 2000,
-         .props = {{"MaxCols", 2}, {"MaxRows", 120}}},
-    };
-    return d;
+    using namespace ui::design;
+    return Window("FVUE", "", 9000, 7000).Controls({
+        PageView("PV", {0, 0, 8800, 6500}),
+        Grid("GRD", {0, 0, 4000, 2000}).Set({{"MaxCols", 2}, {"MaxRows", 120}}),
+    });
 }
 
 std::shared_ptr<ui::VectorPageSource> ThreePages() {

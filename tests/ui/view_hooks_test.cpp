@@ -2,29 +2,24 @@
 // the start-up position, block selection by the mouse, cell positions without headers.
 #include <gtest/gtest.h>
 
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 
 class FCLOSE : public ui::Form {
 public:
     explicit FCLOSE(ui::App& app) : Form(app, Design()) {}
     static ui::FormDesign Design() {
-        ui::FormDesign d;
-        d.name = "FCLOSE";
-        d.width = 4000;
-        d.height = 3000;
-        d.borderStyle = ui::BorderStyle::FixedSingle;
-        d.startUpPosition = ui::StartUpPosition::CenterScreen;
-        d.controls = {
-            {.kind = Kind::Menu, .name = "M_FICHIER", .caption = "&Fichier"},
-            {.kind = Kind::Menu, .name = "M_QUITTER", .container = "M_FICHIER", .caption = "&Quitter"},
-            {.kind = Kind::Grid, .name = "DBG", .left = 0, .top = 0, .width = 4000, .height = 2000,
-             .props = {{"MaxCols", 3}, {"MaxRows", 5}}},
-        };
-        return d;
+        using namespace ui::design;
+        return Window("FCLOSE", "", 4000, 3000)
+            .Border(ui::BorderStyle::FixedSingle).StartUp(ui::StartUpPosition::CenterScreen)
+            .Controls({
+                Menu("M_FICHIER", "&Fichier"),
+                Menu("M_QUITTER", "&Quitter").In("M_FICHIER"),
+                Grid("DBG", {0, 0, 4000, 2000}).Set({{"MaxCols", 3}, {"MaxRows", 5}}),
+            });
     }
     void Form_QueryUnload(int&, int UnloadMode) override { mode = UnloadMode; }
     int mode = -1;

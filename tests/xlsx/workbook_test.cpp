@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/support.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 #include "zip_reader.h"
@@ -13,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ui::Kind;
 
 struct Workbook : ::testing::Test {
     support::TempDir temp{"xlsx"};
@@ -22,11 +22,9 @@ struct Workbook : ::testing::Test {
     ui::Form* f = nullptr;
     ui::Grid* g = nullptr;
     void SetUp() override {
-        ui::FormDesign d;
-        d.name = "FEXP";
-        d.controls = {{.kind = Kind::Grid, .name = "SPR", .width = 9000, .height = 3000,
-                       .props = {{"MaxCols", 7}, {"MaxRows", 3}}}};
-        f = &app.FormFromDesign(d);
+        using namespace ui::design;
+        f = &app.FormFromDesign(
+            Window("FEXP", "", 12000, 9000).Controls({Grid("SPR", {0, 0, 9000, 3000}).Set({{"MaxCols", 7}, {"MaxRows", 3}})}));
         g = &f->Ctl<ui::Grid>("SPR");
         const int types[] = {ui::cell::Date, ui::cell::Edit, ui::cell::Float, ui::cell::Number,
                              ui::cell::Integer, ui::cell::CheckBox, ui::cell::Edit};

@@ -137,7 +137,7 @@ public:
     WindowLine& NoMaxButton();
     WindowLine& NotInTaskbar();
     WindowLine& NoTitleBar();
-    WindowLine& KeyPreview();
+    WindowLine& KeyPreview(bool on = true);
     WindowLine& StartUp(StartUpPosition p);
     WindowLine& State(int windowState);
     WindowLine& Tag(std::string text);
