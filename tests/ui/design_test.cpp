@@ -32,6 +32,9 @@ ui::FormDesign Sample() {
                 Column("Actif", "TOPE_Actif", 5).Type(ui::cell::CheckBox).Locked(),
                 Column("", "", 3).Button("Img"),
             }),
+            TabSet("TAB", {0, 3800, 5800, 300}).Tabs({"Général", " Détail"}),
+            ComboBox("CBO", {0, 4200, 1500, 300}).Items({"Jour", "Semaine"}),
+            DataCombo("DBC_OPE", {1600, 4200, 2500, 300}).RowSource("DBD_TOPE", {"TOPE_NomOpe", "TOPE_CodOpe"}, "TOPE_CodOpe"),
             Timer("TMR", 1000),
             Menu("M_TAB", "&Tables"),
             Menu("M_OPE", "&Opérateurs").In("M_TAB"),
@@ -100,6 +103,18 @@ TEST_F(DesignedWindow, EachLineGivesItsControl) {
     EXPECT_FALSE(source.Visible());
     EXPECT_EQ(source.RecordSource(), "select * from TOPE");
     EXPECT_EQ(Get<ui::Timer>("TMR").Interval(), 1000);
+
+    auto& tabs = Get<ui::TabSet>("TAB");
+    ASSERT_EQ(tabs.Tabs(), 2);
+    EXPECT_EQ(tabs.TabCaption(0), "Général");
+    EXPECT_EQ(tabs.TabCaption(1), " Détail");
+    auto& combo = Get<ui::ComboBox>("CBO");
+    ASSERT_EQ(combo.ListCount(), 2);
+    EXPECT_EQ(combo.List(1), "Semaine");
+    auto& list = Get<ui::DataCombo>("DBC_OPE");
+    EXPECT_EQ(list.Columns(), (std::vector<std::string>{"TOPE_NomOpe", "TOPE_CodOpe"}));
+    EXPECT_EQ(list.BoundColumn(), "TOPE_CodOpe");
+    EXPECT_EQ(list.GetProp("RowSource").AsText(), "DBD_TOPE");
 
     auto items = Get<ui::Menu>("M_TAB").Items();
     ASSERT_EQ(items.size(), 2u);

@@ -62,6 +62,27 @@ ControlLine& ControlLine::Set(const Props& ps) {
 }
 
 ControlLine& ControlLine::Columns(std::vector<ColumnDesign> c) { columns = std::move(c); return *this; }
+ControlLine& ControlLine::Tabs(const std::vector<std::string>& captions) {
+    columns.clear();
+    for (const std::string& c : captions) columns.push_back(ColumnDesign{.header = c});
+    return *this;
+}
+
+ControlLine& ControlLine::Items(const std::vector<std::string>& items) {
+    std::string list;
+    for (const std::string& i : items) list += (list.empty() ? "" : "|") + i;
+    return Set("List", list);
+}
+
+ControlLine& ControlLine::RowSource(std::string source, const std::vector<std::string>& fields,
+                                    std::string boundColumn) {
+    columns.clear();
+    for (const std::string& f : fields) columns.push_back(ColumnDesign{.dataField = f});
+    Set("RowSource", std::move(source));
+    if (!boundColumn.empty()) Set("BoundColumn", std::move(boundColumn));
+    return *this;
+}
+
 ControlLine& ControlLine::Hidden() { return Set("Visible", false); }
 ControlLine& ControlLine::Disabled() { return Set("Enabled", false); }
 ControlLine& ControlLine::NoTabStop() { return Set("TabStop", false); }

@@ -82,6 +82,12 @@ public:
     ControlLine& Set(std::string name, PropValue value);
     ControlLine& Set(const Props& props);
     ControlLine& Columns(std::vector<ColumnDesign> columns);
+    ControlLine& Tabs(const std::vector<std::string>& captions);   // a tab set's tabs, in order
+    ControlLine& Items(const std::vector<std::string>& items);     // a combo's or list's items
+    // A data-bound list's rows: its data source, the fields shown (the first is the list field)
+    // and the field whose value it takes ("" the first).
+    ControlLine& RowSource(std::string dataSource, const std::vector<std::string>& fields,
+                           std::string boundColumn = {});
     // Shorthands for the properties most lines carry.
     ControlLine& Hidden();                   // Visible = False
     ControlLine& Disabled();                 // Enabled = False
