@@ -8,6 +8,7 @@
 
 #include "datepicker/datepicker.h"
 #include "host.h"
+#include "support/support.h"
 #include "korvsys/clock.h"
 #include "services/declare.h"
 #include "ui/testing/driver.h"
@@ -20,7 +21,8 @@ using gridtest::FHOST;
 using ui::testing::Driver;
 
 struct Pickers : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("korv_pick_" + std::to_string(::getpid()));
+    support::TempDir temp{"pick"};
+    fs::path dir = temp.path();
     sys::FixedClock clock{{2030, 3, 14, 9, 0, 0}};
     ui::App app;
     Driver d{app};
@@ -29,7 +31,6 @@ struct Pickers : ::testing::Test {
     void SetUp() override {
         sys::SetCurrentClock(&clock);
         core::Declare().Calendar_Style = 0;
-        fs::create_directories(dir);
         gridtest::Make_Hours_Database(dir / "DURVINAS.mdb");
         FHOST::Database() = (dir / "DURVINAS.mdb").string();
         host = &app.Get<FHOST>();
@@ -38,7 +39,6 @@ struct Pickers : ::testing::Test {
     void TearDown() override {
         sys::SetCurrentClock(nullptr);
         core::Declare().Calendar_Style = 0;
-        fs::remove_all(dir);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "grid/grid_sql.h"
 #include "grid/toolbar.h"
 #include "host.h"
+#include "support/support.h"
 #include "korvsys/clock.h"
 #include "qtview/view.h"
 #include "services/declare.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 using gridtest::FHOST;
 
 struct Pictures : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("korv_gpic_" + std::to_string(::getpid()));
+    support::TempDir temp{"gpic"};
+    fs::path dir = temp.path();
     std::string out = std::string(KORV_TEST_OUTPUT) + "/";
     sys::FixedClock clock{{2030, 3, 14, 9, 0, 0}};
     ui::App app;
@@ -40,13 +42,11 @@ struct Pictures : ::testing::Test {
         sys::SetCurrentClock(&clock);
         core::Declare().Child_Form_Top = 0;
         core::Declare().Child_Form_Height = 9000;
-        fs::create_directories(dir);
         gridtest::Make_Hours_Database(dir / "DURVINAS.mdb");
         FHOST::Database() = (dir / "DURVINAS.mdb").string();
     }
     void TearDown() override {
         sys::SetCurrentClock(nullptr);
-        fs::remove_all(dir);
     }
     // The window drawn over the host at its place, as the screen shows them.
     void Over_Host(qtview::View& view, ui::Form& host, ui::Form& top, const std::string& file) {

@@ -9,6 +9,7 @@
 
 #include "grid/toolbar.h"
 #include "host.h"
+#include "support/support.h"
 #include "services/declare.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
@@ -24,8 +25,9 @@ using ui::testing::Driver;
 enum Col { C_Date = 1, C_Ope, C_Aff, C_Heures, C_Prevu, C_PrevEnt, C_Clos, C_Notes, C_Nom };
 
 struct Toolbar : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("korv_grid_" + std::to_string(::getpid()));
-    fs::path was = fs::current_path();
+    support::TempDir temp{"grid"};
+    fs::path dir = temp.path();
+    support::CurrentFolder folder{dir};
     ui::App app;
     Driver d{app};
     FHOST* host = nullptr;
@@ -33,19 +35,12 @@ struct Toolbar : ::testing::Test {
     ui::DataSource* ds = nullptr;
 
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
         gridtest::Make_Hours_Database(dir / "DURVINAS.mdb");
         FHOST::Database() = (dir / "DURVINAS.mdb").string();
         host = &app.Get<FHOST>();
         host->Show();
         g = &host->Ctl<ui::Grid>("DBG_HEU");
         ds = &host->Ctl<ui::DataSource>("DBD_HEU");
-    }
-    void TearDown() override {
-        fs::current_path(was);
-        fs::remove_all(dir);
     }
     // The operators of the rows, top to bottom.
     std::string Ops() {
