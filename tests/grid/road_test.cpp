@@ -10,6 +10,7 @@
 #include "datepicker/datepicker.h"
 #include "grid/toolbar.h"
 #include "host.h"
+#include "support/support.h"
 #include "korvsys/clock.h"
 #include "make_site/make_site.h"
 #include "ui/testing/driver.h"
@@ -24,11 +25,8 @@ using gridtest::FHOST;
 using ui::testing::Driver;
 
 TEST(Road, TheGridToolsOnTheDemoHours) {
-    const fs::path dir = fs::temp_directory_path() / ("korv_road_" + std::to_string(::getpid()));
-    const fs::path was = fs::current_path();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    support::TempDir dir("road");
+    support::CurrentFolder folder(dir.path());
     sys::FixedClock clock{{2030, 3, 14, 9, 0, 0}};
     sys::SetCurrentClock(&clock);
     make_site::MakeDemoProductionDatabase(dir / "DURVINAS.mdb", db::Date::FromYmd(2030, 3, 14), false);
@@ -113,8 +111,6 @@ TEST(Road, TheGridToolsOnTheDemoHours) {
         EXPECT_FALSE(core::Calendar_Request_Flag());
     }
     sys::SetCurrentClock(nullptr);
-    fs::current_path(was);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include "calendar/calendar.h"
 
 #include "schema/schema.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -22,17 +21,8 @@ db::Date D(int y, int m, int d) { return db::Date::FromYmd(y, m, d); }
 
 class Calendar_Rules : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file = fs::temp_directory_path() / ("korv_calendar_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mdb");
-        fs::remove(file);
-        database = db::Database::Create(file);
-        database.CreateTable(*schema::FindProductionTable("TCAL"));
-    }
-    void TearDown() override {
-        database.Close();
-        fs::remove(file);
-    }
+    void SetUp() override { database = support::DatabaseWithTable(file, *schema::FindProductionTable("TCAL")); }
+    void TearDown() override { database.Close(); }
     void Day(const db::Date& date, const db::Value& rate) {
         database.Execute("INSERT INTO TCAL (TCAL_DATE, TCAL_LIB, TCAL_TxActiv) VALUES (?, 'x', ?)", {date, rate});
     }
@@ -48,7 +38,8 @@ protected:
         Day(D(2024, 3, 12), 1.0);
     }
 
-    fs::path file;
+    support::TempDir dir{"calendar"};
+    fs::path file = dir / "DURVINAS.mdb";
     db::Database database;
 };
 

@@ -11,6 +11,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/support.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,13 @@ namespace fs = std::filesystem;
 TEST(Terminal_View, DrawsTheWindowReadably) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LC_ALL", "C", 1);  // the decimal comma
-    const fs::path root = fs::temp_directory_path() / ("korv_fsai_view_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    support::TempDir root("fsai_view");
     make_site::Options o;
-    o.dir = root;
+    o.dir = root.path();
     o.today = db::Date::FromYmd(2024, 3, 12);
     o.profiles = false;
     make_site::MakeSite(o);
-    const fs::path saved = fs::current_path();
-    fs::current_path(root / "work");
+    support::CurrentFolder folder(root / "work");
     sys::FixedClock clock({2024, 3, 12, 15, 10, 0});
     sys::SetCurrentClock(&clock);
     {
@@ -104,6 +103,4 @@ TEST(Terminal_View, DrawsTheWindowReadably) {
     terminal::Reset_Terminal();
     core::Reset_Declare();
     core::Host() = core::Host_Services{};
-    fs::current_path(saved);
-    fs::remove_all(root);
 }
