@@ -2,6 +2,7 @@
 #include "services/declare.h"
 #include "services/doclinks.h"
 #include "services/host.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +40,24 @@ TEST(Document_Link, CommandLineOfTheLinkProgram) {
 
 class Document_Links : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("korv_doclinks_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::path saved = fs::current_path();
+    support::TempDir temp{"doclinks"};
+    fs::path dir = temp.path();
+    std::unique_ptr<support::CurrentFolder> folder;
     std::vector<std::string> shown;
 
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir / "apps" / "bin");
         fs::create_directories(dir / "stock");
         fs::create_directories(dir / "work");
-        fs::current_path(dir / "work");
+        folder = std::make_unique<support::CurrentFolder>(dir / "work");
         core::Reset_Declare();
         core::Declare().Stock_Db_Folder = (dir / "stock").string() + "/";
         core::Host().Message = [this](const std::string& text, const std::string&) { shown.push_back(text); };
     }
     void TearDown() override {
-        fs::current_path(saved);
+        folder.reset();
         core::Reset_Declare();
         core::Host() = core::Host_Services{};
-        fs::remove_all(dir);
     }
     // The stand-in program: writes how many arguments it got, then each on a line.
     void Stand_In(const fs::path& file, bool executable = true) {

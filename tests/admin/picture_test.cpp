@@ -6,6 +6,7 @@
 #include "admin/profiles.h"
 #include "admin/release_notes.h"
 #include "templates/templates.h"
+#include "support/support.h"
 
 #include "app/app_state.h"
 #include "fixtures/fixtures.h"
@@ -47,7 +48,8 @@ public:
 
 class Pictures : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("korv_admin_pictures_" + std::to_string(::getpid()));
+    support::TempDir temp{"admin_pictures"};
+    fs::path dir = temp.path();
     std::string out = std::string(KORV_TEST_OUTPUT) + "/";
     std::unique_ptr<ui::App> app;
     std::unique_ptr<qtview::Application> qt;
@@ -55,7 +57,6 @@ protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("KORV_SCREEN_TWIPS", "15360x11520", 1);
-        fs::remove_all(dir);
         fs::create_directories(dir / "DATA");
         fs::create_directories(dir / "MALTRESO");
         make_site::MakeDemoProductionDatabase(dir / "DATA" / "DURVINAS.mdb", db::Date::FromYmd(2024, 3, 15));
@@ -90,7 +91,6 @@ protected:
         core::Reset_Declare();
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
-        fs::remove_all(dir);
     }
     QImage Draw(ui::Form& form, const std::string& file) {
         qt->view().ProcessEvents();

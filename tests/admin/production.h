@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,6 @@ namespace fs = std::filesystem;
 class Production : public ::testing::Test {
 public:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("korv_admin_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "DATA");
         core::Reset_Declare();
         core::Reset_App_Vars();
@@ -48,7 +46,6 @@ public:
         core::Reset_Declare();
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
-        fs::remove_all(dir);
     }
     db::Database& Db() { return core::Declare().Main_Db; }
     ui::testing::Driver& d() { return *driver; }
@@ -56,7 +53,8 @@ public:
         return Db().OpenRecordset(sql, db::RecordsetType::Snapshot, params).RecordCount();
     }
 
-    fs::path dir;
+    support::TempDir temp{"admin"};
+    fs::path dir = temp.path();
     std::unique_ptr<ui::App> app;
     std::unique_ptr<ui::testing::Driver> driver;
 };

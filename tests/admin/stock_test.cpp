@@ -2,6 +2,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/stock.h"
+#include "support/support.h"
 
 #include "fixtures/fixtures.h"
 
@@ -19,20 +20,17 @@ namespace fs = std::filesystem;
 
 class Stock : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("korv_stock_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    support::TempDir temp{"stock"};
+    fs::path dir = temp.path();
     std::vector<std::string> shown;
 
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         core::Reset_Declare();
         core::Host().Message = [this](const std::string& text, const std::string&) { shown.push_back(text); };
     }
     void TearDown() override {
         core::Reset_Declare();
         core::Host() = core::Host_Services{};
-        fs::remove_all(dir);
     }
     // A stock database of the suite's tables, less those named; the stock product configured.
     db::Database Make(const std::vector<std::string>& without = {}) {

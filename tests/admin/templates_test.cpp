@@ -1,5 +1,6 @@
 // The template files of a print and the chooser FCHXRPT.
 #include "templates/templates.h"
+#include "support/support.h"
 
 #include "services/declare.h"
 #include "services/host.h"
@@ -25,19 +26,12 @@ using ui::testing::Driver;
 
 class Templates : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("korv_templates_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    support::TempDir temp{"templates"};
+    fs::path dir = temp.path();
     ui::App app{"KORVATEL"};
     Driver d{app};
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        core::Reset_Declare();
-    }
-    void TearDown() override {
-        d.Verify();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { core::Reset_Declare(); }
+    void TearDown() override { d.Verify(); }
     void Files(std::initializer_list<const char*> names) {
         for (const char* n : names) std::ofstream(dir / n) << "";
     }

@@ -1,5 +1,6 @@
 // The structure upgrade over small production databases, and through the start-up of an old site.
 #include "site.h"
+#include "support/support.h"
 
 #include "admin/admin.h"
 #include "admin/upgrade.h"
@@ -55,8 +56,8 @@ const std::string Failed =
 
 class Upgrade : public ::testing::Test {
 protected:
-    fs::path file = fs::temp_directory_path() / ("korv_upgrade_" + std::to_string(::getpid()) + ".mdb");
-    void TearDown() override { fs::remove(file); }
+    support::TempDir dir{"upgrade"};
+    fs::path file = dir / "DURVINAS.mdb";
 };
 
 TEST_F(Upgrade, AddsWhatIsMissingAndSaysSo) {

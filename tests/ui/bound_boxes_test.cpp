@@ -6,39 +6,27 @@
 #include <filesystem>
 
 #include "db/db.h"
+#include "support/support.h"
+#include "ui/design.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
 
 namespace {
 
-using ui::Kind;
 using ui::testing::Driver;
 
 std::string g_file;
 
 const ui::FormDesign& ListDesign() {
-    static const ui::FormDesign d = [] {
-        ui::FormDesign f;
-        f.name = "FLIST";
-        f.caption = "Liste";
-        f.width = 8000;
-        f.height = 5000;
-        f.controls = {
-            {.kind = Kind::DataSource, .name = "DBD_LST", .props = {{"RecordSource", "TLST"}, {"Visible", false}}},
-            {.kind = Kind::Grid, .name = "DBG_LST", .width = 3000, .height = 4000, .tabIndex = 0,
-             .props = {{"DataSource", "DBD_LST"}},
-             .columns = {{.header = "Nom", .dataField = "TLST_Nom", .width = 20}}},
-            {.kind = Kind::TextBox, .name = "CTX_NOM", .left = 3200, .width = 2000, .height = 285, .tabIndex = 1,
-             .props = {{"DataSource", "DBD_LST"}, {"DataField", "TLST_Nom"}}},
-            {.kind = Kind::TextBox, .name = "CTX_FORM", .left = 3200, .top = 400, .width = 2000, .height = 285,
-             .tabIndex = 2, .props = {{"DataSource", "DBD_LST"}, {"DataField", "TLST_Form"}}},
-            {.kind = Kind::TextBox, .name = "CTX_TAUX", .left = 3200, .top = 800, .width = 2000, .height = 285,
-             .tabIndex = 3, .props = {{"DataSource", "DBD_LST"}, {"DataField", "TLST_Taux"}}},
-            {.kind = Kind::PressButton, .name = "TLB_OUTIL", .left = 3200, .top = 1200, .width = 500, .height = 360,
-             .caption = "Outil", .props = {{"FocusOnPress", false}}},
-        };
-        return f;
-    }();
+    using namespace ui::design;
+    static const ui::FormDesign d = Window("FLIST", "Liste", 8000, 5000).Controls({
+        DataSource("DBD_LST", "TLST"),
+        Grid("DBG_LST", {0, 0, 3000, 4000}).Tab(0).Bound("DBD_LST").Columns({Column("Nom", "TLST_Nom", 20)}),
+        TextBox("CTX_NOM", {3200, 0, 2000, 285}).Tab(1).Bound("DBD_LST", "TLST_Nom"),
+        TextBox("CTX_FORM", {3200, 400, 2000, 285}).Tab(2).Bound("DBD_LST", "TLST_Form"),
+        TextBox("CTX_TAUX", {3200, 800, 2000, 285}).Tab(3).Bound("DBD_LST", "TLST_Taux"),
+        PressButton("TLB_OUTIL", {3200, 1200, 500, 360}, "Outil").Set("FocusOnPress", false),
+    });
     return d;
 }
 
@@ -60,15 +48,12 @@ public:
 };
 
 struct BoundBoxes : ::testing::Test {
-    std::filesystem::path file;
+    support::TempDir dir{"ui_bound"};
+    std::filesystem::path file = dir / "LISTES.MDB";
     db::Database db;
     ui::App app;
     Driver d{app};
     void SetUp() override {
-        file = std::filesystem::temp_directory_path() /
-               ("ui_bound_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mdb");
-        std::filesystem::remove(file);
         db = db::Database::Create(file);
         db::TableDef t;
         t.name = "TLST";
@@ -87,8 +72,6 @@ struct BoundBoxes : ::testing::Test {
     void TearDown() override {
         d.Verify();
         db.Close();
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
     }
     FLIST& Window() {
         auto& w = app.Get<FLIST>();
