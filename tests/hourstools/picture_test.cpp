@@ -4,6 +4,7 @@
 
 #include "qtview/view.h"
 #include "schema/schema.h"
+#include "support/support.h"
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
@@ -24,8 +25,7 @@ namespace fs = std::filesystem;
 
 TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const fs::path root = fs::temp_directory_path() / ("korv_htpic_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    support::TempDir root("htpic");
     fs::create_directories(root / "DATA");
     const std::string out = std::string(KORV_TEST_OUTPUT) + "/";
     core::Reset_Declare();
@@ -102,7 +102,6 @@ TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
     }
     core::Reset_Declare();
     core::Host() = core::Host_Services{};
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "record/operation_close.h"
 #include "schema/schema.h"
+#include "support/support.h"
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/runtime.h"
@@ -30,13 +31,6 @@ db::Date At(int h, int m) { return db::Date::FromTime(h, m, 0); }
 class Tools : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("korv_hourstools_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "DATA");
-        fs::create_directories(root / "work");
-        saved = fs::current_path();
-        fs::current_path(root / "work");
         core::Reset_Declare();
         {
             db::Database p = schema::CreateProductionDatabase(Production());
@@ -61,10 +55,8 @@ protected:
         app.reset();
         core::Reset_Declare();
         core::Host() = core::Host_Services{};
-        fs::current_path(saved);
-        fs::remove_all(root);
     }
-    fs::path Production() const { return root / "DATA" / "DURVINAS.mdb"; }
+    fs::path Production() const { return site.Production(); }
     db::Database& Main() { return core::Declare().Main_Db; }
 
     void Hours(db::Date day, const char* op, const char* number, const char* section, db::Value done,
@@ -97,7 +89,9 @@ protected:
         });
     }
 
-    fs::path root, saved;
+    support::SmallSite site;
+    support::CurrentFolder folder{site.Work()};
+    fs::path root = site.Root();
     std::unique_ptr<ui::App> app;
     std::unique_ptr<ui::testing::Driver> driver;
 };
@@ -210,8 +204,8 @@ TEST_F(Tools, MonitorClosesTheTerminalsOperationsOnly) {
 }
 
 TEST(CloseAll, ARowClosedMeanwhileBooksNothingAndTheWalkGoesOn) {
-    const fs::path file = fs::temp_directory_path() / ("korv_closeall_" + std::to_string(::getpid()) + ".mdb");
-    fs::remove(file);
+    support::TempDir dir("closeall");
+    const fs::path file = dir / "DURVINAS.mdb";
     {
         db::Database p = schema::CreateProductionDatabase(file);
         const db::Date d = Day(2026, 3, 12);
