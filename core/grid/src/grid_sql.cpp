@@ -5,6 +5,7 @@
 
 #include "services/helpers.h"
 #include "services/runtime.h"
+#include "text/utf8.h"
 
 namespace core {
 
@@ -58,12 +59,7 @@ std::string Sql_Number(double value) {
     return std::string(buf, r.ptr);
 }
 
-std::size_t Char_Count(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+std::size_t Char_Count(std::string_view text) { return utf8::Length(text); }
 
 std::optional<std::string> Search_Condition(int cellType, int mode, std::string_view field, std::string_view text) {
     switch (cellType) {
