@@ -3,6 +3,7 @@
 // it should (Exit_Done, Exit_Failed).
 #include "admin/admin.h"
 #include "app/menu.h"
+#include "hours/fheu.h"
 #include "hours_tools/windows.h"
 #include "korvsys/system.h"
 #include "qtview/view.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         core::Connect_Host_To_App();
         reports::Wire_Prints();
         timerec::Wire_Hours_Tools();
+        hours::Wire_Hours_Entry();
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
     }
     core::Reset_Declare();  // the windows are gone: every database is closed with its journal
