@@ -133,25 +133,25 @@ void FHEUAFF::Form_Activate() {
 
 const ui::FormDesign& FHEUOF::Design() {
     static const ui::FormDesign design =
-        Window("FHEUOF", "Détail de l'OF", 7095, 3600)
+        Window("FHEUOF", "Détail de l'OF", 6495, 3600)
             .Back(kWindow).Border(ui::BorderStyle::FixedDialog).NoControlBox().NoMinButton().NoMaxButton()
             .NotInTaskbar().Font(kBold)
             .Controls({
-                Label("Label1", {120, 195, 2400, 255}, "N° d'ordre de fabrication").Like(kCaption),
-                TextBox("CTX_NUMOF", {2640, 150, 1200, 315}).Like(kShown),
-                Label("Label2", {3960, 195, 600, 255}, "Du").Like(kCaption),
-                TextBox("CTX_DATE", {4680, 150, 1300, 315}).Like(kShown),
-                Label("Label3", {120, 570, 2400, 255}, "Origine").Like(kCaption),
-                TextBox("CTX_IMPUT", {2640, 525, 1800, 315}).Like(kShown),
-                Label("Label4", {120, 945, 2400, 255}, "Article").Like(kCaption),
-                TextBox("CTX_CODART", {2640, 900, 3340, 315}).Like(kShown),
-                Label("Label5", {120, 1320, 2400, 255}, "Début de fabrication").Like(kCaption),
-                TextBox("CTX_DEBPREV", {2640, 1275, 1300, 315}).Like(kShown),
-                Label("Label6", {120, 1695, 2400, 255}, "Fin de fabrication").Like(kCaption),
-                TextBox("CTX_FINPREV", {2640, 1650, 1300, 315}).Like(kShown),
-                Label("Label7", {120, 2070, 2400, 255}, "Temps déjà consommé sur l'OF").Like(kCaption),
-                TextBox("CTX_TempsPasse", {2640, 2025, 1300, 315}).Like(kShown).Set("Alignment", 1),
-                CommandButton("Cmd_Quitter", {5580, 2640, 1275, 420}, "&Fermer").Tip("Fermer la fenêtre").Tab(0),
+                Label("Label1", {120, 195, 2760, 255}, "N° d'ordre de fabrication").Like(kCaption),
+                TextBox("CTX_NUMOF", {3000, 150, 1200, 315}).Like(kShown),
+                Label("Label2", {4320, 195, 480, 255}, "Du").Like(kCaption),
+                TextBox("CTX_DATE", {4920, 150, 1300, 315}).Like(kShown),
+                Label("Label3", {120, 570, 2760, 255}, "Origine").Like(kCaption),
+                TextBox("CTX_IMPUT", {3000, 525, 1800, 315}).Like(kShown),
+                Label("Label4", {120, 945, 2760, 255}, "Article").Like(kCaption),
+                TextBox("CTX_CODART", {3000, 900, 3220, 315}).Like(kShown),
+                Label("Label5", {120, 1320, 2760, 255}, "Début de fabrication").Like(kCaption),
+                TextBox("CTX_DEBPREV", {3000, 1275, 1300, 315}).Like(kShown),
+                Label("Label6", {120, 1695, 2760, 255}, "Fin de fabrication").Like(kCaption),
+                TextBox("CTX_FINPREV", {3000, 1650, 1300, 315}).Like(kShown),
+                Label("Label7", {120, 2070, 2760, 255}, "Temps déjà consommé sur l'OF").Like(kCaption),
+                TextBox("CTX_TempsPasse", {3000, 2025, 1300, 315}).Like(kShown).Set("Alignment", 1),
+                CommandButton("Cmd_Quitter", {5010, 2640, 1275, 420}, "&Fermer").Tip("Fermer la fenêtre").Tab(0),
             });
     return design;
 }

@@ -165,27 +165,28 @@ ui::FormDesign Make() {
             .Set("RowSource", "DBD_OPE"),
         TextBox("CTX_CodOpe", {5760, 360, 700, 345}).In("Frm_Periode").Bound("DBD_OPE", "TOPE_CodOpe").NoTabStop()
             .Set("Locked", true),
-        Grid("DBG_Oper_Periode", {240, 900, 5400, 4500}).In("Frm_Periode").Bound("DBD_OPE").NoTabStop()
+        Grid("DBG_Oper_Periode", {240, 900, 5340, 4500}).In("Frm_Periode").Bound("DBD_OPE").NoTabStop()
             .Columns({Shown("Code", "TOPE_CodOpe", 6), Shown("Nom", "TOPE_NomOpe", 17), Shown("Prénom", "TOPE_Prenom", 14),
                       Shown("Notes", "TOPE_Notes", 14).Hidden()}),
-        Label("Label6", {5880, 960, 1300, 285}, "Evènement").In("Frm_Periode").Set("BackStyle", 0),
-        DataCombo("DBC_EVP", {7200, 900, 2760, 345}).In("Frm_Periode").Tab(1)
+        Label("Label6", {5760, 960, 1620, 285}, "Evènement").In("Frm_Periode").Set("BackStyle", 0),
+        DataCombo("DBC_EVP", {7440, 900, 2580, 345}).In("Frm_Periode").Tab(1)
             .Columns({Column("Code", "TEVP_Code", 700), Column("Libellé", "TEVP_Libelle", 2000)})
             .Set("RowSource", "DBD_EVP"),
-        Label("Label3", {5880, 1500, 1300, 285}, "Début de période").In("Frm_Periode").Set("BackStyle", 0),
-        TextBox("CTX_DATDEB", {7200, 1440, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(2)
+        Label("Label3", {5760, 1500, 1620, 285}, "Début de période").In("Frm_Periode").Set("BackStyle", 0),
+        TextBox("CTX_DATDEB", {7440, 1440, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(2)
             .Set("MaxLength", 10),
-        CommandButton("Cmd_Cal_DatDeb", {8820, 1440, 405, 375}, "...").In("Frm_Periode").Tip("Appel calendrier")
+        CommandButton("Cmd_Cal_DatDeb", {9060, 1440, 405, 375}, "...").In("Frm_Periode").Tip("Appel calendrier")
             .NoTabStop(),
-        Label("Label4", {5880, 2040, 1300, 285}, "Fin de période").In("Frm_Periode").Set("BackStyle", 0),
-        TextBox("CTX_DATFIN", {7200, 1980, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(3)
+        Label("Label4", {5760, 2040, 1620, 285}, "Fin de période").In("Frm_Periode").Set("BackStyle", 0),
+        TextBox("CTX_DATFIN", {7440, 1980, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(3)
             .Set("MaxLength", 10),
-        CommandButton("Cmd_Cal_DatFin", {8820, 1980, 405, 375}, "...").In("Frm_Periode").Tip("Appel calendrier")
+        CommandButton("Cmd_Cal_DatFin", {9060, 1980, 405, 375}, "...").In("Frm_Periode").Tip("Appel calendrier")
             .NoTabStop(),
-        Grid("DBG_SELECT", {5880, 2520, 4080, 2280}).In("Frm_Periode").NoTabStop().Hidden()
+        Grid("DBG_SELECT", {5760, 2520, 4320, 2280}).In("Frm_Periode").NoTabStop().Hidden()
+            .Set("DisplayRowHeaders", false)
             .Columns({Shown("Jour", "", 13).MaxLen(10), Shown("Date", "", 14.62).Type(c::Date),
                       Column("", "", 3.62).Type(c::CheckBox)}),
-        CommandButton("Cmd_OKPeriode", {5880, 5010, 1300, 420}, "OK").In("Frm_Periode").Tab(4),
+        CommandButton("Cmd_OKPeriode", {5760, 5010, 1300, 420}, "OK").In("Frm_Periode").Tab(4),
         CommandButton("Cmd_FermerPeriod", {7380, 5010, 1300, 420}, "&Fermer").In("Frm_Periode")
             .Tip("Fermer la fenêtre").Tag("Créer").Tab(5),
     });
