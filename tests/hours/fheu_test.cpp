@@ -704,3 +704,22 @@ TEST(Bookings, ADayIsOneTransactionAPeriodRowByRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's imported rows carry codes with blanks after them ("ABS ", "*ABS  "): walking down
+// the rows of such a day completes them without refusing their event.
+TEST_F(Hours, RowsWrittenByOtherWritersAreWalkedThrough) {
+    Open();
+    Day("11/03/2024");
+    ASSERT_EQ(Grid().Text(5, 2), "ABS ");
+    d().ClickCell("DBG_HEU", 1, 1);
+    // Row 20 holds a job number as the terminal writes it (E1001V02): walked through, not refused.
+    for (int i = 0; i < 22; ++i) d().Press(ui::key::Down);
+    EXPECT_EQ(Grid().ActiveRow(), 23);
+    EXPECT_EQ(Grid().Text(3, 20), "E1001V02");
+    EXPECT_FALSE(d().Visible("FRM1_EVP"));
+    d().Verify();
+}
+
+}  // namespace

@@ -231,6 +231,10 @@ TEST(CompleteRow, WhatARowLeftForAnotherRowBecomes) {
          {.op = "OP01", .section = "TOL", .number = "A1234", .event = "CP"}, false, Completion::Done,
          {.op = "OP01", .section = "*", .number = "*CP", .done = "0", .event = "CP", .planned = "0", .date = day}, 0, "",
          false},
+        {"event code written with a blank after it",
+         {.op = "DALM", .section = "*", .number = "*ABS  ", .done = "7,5", .event = "MAL "}, false, Completion::Done,
+         {.op = "DALM", .section = "*", .number = "*MAL", .done = "7,5", .event = "MAL", .planned = "0", .date = day}, 0, "",
+         false},
         {"event unknown",
          {.op = "OP01", .section = "*", .number = "*XX", .done = "7", .event = "XX"}, false, Completion::Event_Refused,
          {.op = "OP01", .section = "*", .number = "*XX", .done = "7", .event = "XX", .planned = "0"}, 1, "", false},
@@ -248,6 +252,9 @@ TEST(CompleteRow, WhatARowLeftForAnotherRowBecomes) {
         {"order of six digits",
          {.op = "OP01", .section = "TOL", .number = "000042", .done = "7", .planned = "1"}, false, Completion::Done,
          {.op = "OP01", .section = "TOL", .number = "000042", .done = "7", .planned = "1", .date = day}, 0, "", false},
+        {"a stored number not changed is kept",
+         {.op = "PETI", .section = "MON", .number = "E1001V02", .done = "3"}, false, Completion::Done,
+         {.op = "PETI", .section = "MON", .number = "E1001V02", .done = "3", .planned = "0", .date = day}, 0, "", false},
         {"vehicle line missing",
          {.op = "OP01", .section = "TOL", .number = "A1234-07", .done = "7"}, false, Completion::Job_Refused,
          {.op = "OP01", .section = "TOL", .number = "", .done = "7", .planned = "0"}, 0, "N° de véhicule incorrect", false},
@@ -260,6 +267,7 @@ TEST(CompleteRow, WhatARowLeftForAnotherRowBecomes) {
         SCOPED_TRACE(k.name);
         User user;
         Check_Context ctx = Context(user);
+        ctx.grid_changed = std::string(k.name) != "a stored number not changed is kept";
         bool warning = k.warning_before;
         Row_Texts row = k.row;
         const hours::Completion_Result r = hours::Complete_Row(row, day, ctx, warning);

@@ -434,9 +434,10 @@ Check_Context FHEU::Context() {
     ctx.jobs_listed = DBD_AFF.HasRecordset() && DBD_AFF.RecordCount() > 0;
     ctx.orders_open = !s.Main_Db_File.empty() && Orders_Table.IsOpen();
     ctx.grid_changed = DBG_HEU.ChangeMade();
+    // Codes are sought without the blanks other writers may have left around them.
     auto seek = [&s](db::Recordset& table, std::string_view key) {
         if (!table.IsOpen()) return false;
-        table.Seek("=", {db::Value(key)});
+        table.Seek("=", {db::Value(Trimmed(std::string(key)))});
         s.Main_Db.ReleaseLocks();
         return !table.NoMatch();
     };
@@ -444,7 +445,8 @@ Check_Context FHEU::Context() {
         if (!seek(Operators_Table, code)) return false;
         const db::Value active = Operators_Table.Get("TOPE_Actif");
         // The operators source compares codes exactly; the index ignores letter case.
-        return !active.IsNull() && active.AsBool() && Operators_Table.Get("TOPE_CodOpe").AsText() == code;
+        return !active.IsNull() && active.AsBool() &&
+               Operators_Table.Get("TOPE_CodOpe").AsText() == Trimmed(std::string(code));
     };
     ctx.section_found = [this, seek](std::string_view code) { return seek(Sections_Table, code); };
     ctx.event_found = [this, seek](std::string_view code) { return seek(Events_Table, code); };

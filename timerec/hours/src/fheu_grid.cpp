@@ -264,6 +264,7 @@ void FHEU::DBG_HEU_LeaveCell(int c, int r, int nc, int nr, bool& cancel) {
         if (!write) return;
         Row_Texts row = Row_At(r);
         Check_Context ctx = Context();
+        ctx.grid_changed = DBG_HEU.RowChanged(r);
         const Completion_Result done = Complete_Row(row, CTX_Date.Text(), ctx, Warning_Shown);
         if (done.outcome != Completion::No_Operator) Put_Row(r, row);
         switch (done.outcome) {

@@ -190,6 +190,7 @@ Completion_Result Complete_Row(Row_Texts& row, const std::string& day, Check_Con
     row.number = core::Upper_Text(row.number);
     if (row.done.empty()) row.done = "0";
     if (row.planned.empty()) row.planned = "0";
+    row.event = Trim(row.event);
     if (!row.event.empty()) {
         if (!Check_Cell_Value(5, row.event, ctx, warning_shown)) {
             result.outcome = Completion::Event_Refused;
@@ -205,16 +206,19 @@ Completion_Result Complete_Row(Row_Texts& row, const std::string& day, Check_Con
             result.outcome = Completion::No_Number;
             return result;
         }
+        // A row that carries no change keeps its number as stored (the terminal writes jobs with
+        // three more characters): only a number typed or chosen is checked here.
         const std::string trimmed = Trim(row.number);
-        if (All_Digits(trimmed) && trimmed.size() != 6) {
+        if (!ctx.grid_changed) {
+            // kept as it is
+        } else if (All_Digits(trimmed) && trimmed.size() != 6) {
             if (!warning_shown) {
                 warning_shown = true;
                 Say(ctx, "N° d'OF inconnu");
             }
             result.outcome = Completion::Order_Unknown;
             return result;
-        }
-        if (Is_Letter(row.number.front())) {
+        } else if (Is_Letter(row.number.front())) {
             result.job = Check_Job_Number(row.number, ctx);
             if (result.job != Job_Number_Check::Ok) {
                 Say(ctx, Job_Number_Message(result.job));

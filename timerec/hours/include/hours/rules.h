@@ -109,7 +109,8 @@ struct Completion_Result {
     bool lock_event_row = false;  // section and number of an event row are locked
 };
 // Completes `row` in place: number in capitals, empty hours made "0", an event row's section
-// "*" and number "*" + code, a job or order checked, the window's day.
+// "*" and number "*" + code (the code without blanks around it), a job or order checked, the
+// window's day.
 Completion_Result Complete_Row(Row_Texts& row, const std::string& day, Check_Context& ctx, bool& warning_shown);
 
 // The state label shown in the grid: label + " (" + code + ")", "" when the state is unknown.
