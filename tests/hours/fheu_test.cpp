@@ -510,7 +510,12 @@ TEST_F(Hours, PayrollEventsForADayAndForAPeriod) {
     d().Click("Cmd_OKJour");
     EXPECT_EQ(d().FocusName(), "DBC_EVPJour");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM THEU WHERE THEU_NumAff = '*'"), 0);
-    d().Choose("DBC_EVPJour", "CP").Click("Cmd_OKJour");
+    // Enter in the list moves on to the day box, Enter there to OK.
+    d().Focus("DBC_EVPJour").Choose("DBC_EVPJour", "CP").Press(ui::key::Return);
+    EXPECT_EQ(d().FocusName(), "CTX_JOUR");
+    d().Press(ui::key::Return);
+    EXPECT_EQ(d().FocusName(), "Cmd_OKJour");
+    d().Click("Cmd_OKJour");
     EXPECT_FALSE(d().Visible("Frm_Jour"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM THEU WHERE THEU_Date = ? AND THEU_NumAff = '*CP'", {kDayDate}), active);
     EXPECT_EQ(Stored(kDayDate, "MART", "*CP", "*"), before);

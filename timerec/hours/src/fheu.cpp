@@ -146,9 +146,7 @@ void FHEU::Form_Load() {
     Step(app(), [&] { core::Allumer_Menu("CMD_M_TMPS_MAN"); });
     Step(app(), [&] {
         core::Set_Data_Controls(*this, s.Main_Db_Folder + s.Main_Db_File);
-        // Without the commercial product the job list has nothing to read.
-        if (s.Commercial_Db_Folder.empty()) DBD_AFF.SetRecordSource("");
-        else DBD_AFF.SetDatabaseName(s.Commercial_Db_Folder + s.Commercial_Db_File);
+        if (!s.Commercial_Db_Folder.empty()) DBD_AFF.SetDatabaseName(s.Commercial_Db_Folder + s.Commercial_Db_File);
     });
     Step(app(), [&] {
         if (s.Main_Db_File.empty()) return;
@@ -205,6 +203,9 @@ void FHEU::Form_Activate() {
                 Vehicle_Lines_Table.SetIndex("PrimaryKey");
                 Jobs_Table = s.Commercial_Db.OpenRecordset("TAFF", db::RecordsetType::Table, {}, {.readOnly = true});
                 Jobs_Table.SetIndex("PrimaryKey");
+                // Whether the job list holds anything (the checks refuse every job when it is empty).
+                for (Jobs_Table.MoveFirst(); !Jobs_Table.EOF() && !jobs_listed_; Jobs_Table.MoveNext())
+                    jobs_listed_ = Jobs_Table.Get("TAFF_Etat").AsText() != "S";
                 db::Recordset states = s.Commercial_Db.OpenRecordset("SELECT * FROM TETAT", db::RecordsetType::Snapshot,
                                                                      {}, {.readOnly = true});
                 for (; !states.EOF(); states.MoveNext()) {
@@ -431,7 +432,7 @@ Check_Context FHEU::Context() {
     ctx.operators = source(DBD_OPE);
     ctx.sections = source(DBD_SEC);
     ctx.events = DBD_EVP.HasRecordset() ? Source::Ready : Source::Missing;
-    ctx.jobs_listed = DBD_AFF.HasRecordset() && DBD_AFF.RecordCount() > 0;
+    ctx.jobs_listed = jobs_listed_;
     ctx.orders_open = !s.Main_Db_File.empty() && Orders_Table.IsOpen();
     ctx.grid_changed = DBG_HEU.ChangeMade();
     // Codes are sought without the blanks other writers may have left around them.
@@ -482,7 +483,25 @@ bool FHEU::Any_List_Visible() const {
     return FRM1_OPE.Visible() || FRM1_SEC.Visible() || FRM1_AFF.Visible() || FRM1_EVP.Visible();
 }
 
+// The jobs not settled, newest first, and every order, highest number first: read the first time
+// their list comes up, then kept for the window's life.
+void FHEU::Open_Job_Lists() {
+    if (lists_open_) return;
+    lists_open_ = true;
+    try {
+        if (!core::Declare().Commercial_Db_Folder.empty()) {
+            DBD_AFF.SetRecordSource("select * from TAFF  where TAFF_Etat <> \"S\" order by TAFF_DatCrea desc;");
+            DBD_AFF.Refresh();
+        }
+        DBD_OFA.SetRecordSource("select * from TOFA order by TOFA_NUMOF DESC");
+        DBD_OFA.Refresh();
+    } catch (const ui::Error& e) {
+        app().MsgBox(e.what());
+    }
+}
+
 void FHEU::Show_List(ui::Frame& frame, ui::Grid& grid) {
+    if (&frame == &FRM1_AFF) Open_Job_Lists();
     frame.SetVisible(true);
     frame.ZOrder(0);
     grid.SetFocus();

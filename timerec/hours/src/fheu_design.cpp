@@ -48,9 +48,9 @@ ui::FormDesign Make() {
             .Set({{"ReadOnly", true}}),
         DataSource("DBD_SEC", "TSEC").Set({{"RecordsetType", ui::vbRSTypeTable}, {"ReadOnly", true}}),
         DataSource("DBD_EVP", "TEVP").Set({{"RecordsetType", ui::vbRSTypeTable}, {"ReadOnly", true}}),
-        DataSource("DBD_AFF", "select * from TAFF  where TAFF_Etat <> \"S\" order by TAFF_DatCrea desc;")
-            .Set({{"RecordsetType", ui::vbRSTypeSnaspShot}, {"ReadOnly", true}}),
-        DataSource("DBD_OFA", "select * from TOFA order by TOFA_NUMOF DESC").Set({{"ReadOnly", true}}),
+        // The job and order lists are read when the list is first brought up (FHEU::Open_Job_Lists).
+        DataSource("DBD_AFF").Set({{"RecordsetType", ui::vbRSTypeSnaspShot}, {"ReadOnly", true}}),
+        DataSource("DBD_OFA").Set({{"ReadOnly", true}}),
 
         // The date line.
         Label("Label1", {120, 165, 600, 300}, "Date:").Font(kDateFont).Set("BackStyle", 0),
@@ -145,21 +145,21 @@ ui::FormDesign Make() {
         Frame("Frm_Jour", {2400, 1800, 6600, 2400}, "Saisie d'un évènement sur une journér pour tous")
             .Back(kDayFrame).Hidden(),
         Label("Label7", {240, 480, 1400, 285}, "Evènement").In("Frm_Jour").Set("BackStyle", 0),
-        DataCombo("DBC_EVPJour", {1740, 420, 3600, 345}).In("Frm_Jour").Tab(0)
+        DataCombo("DBC_EVPJour", {1740, 420, 3600, 345}).In("Frm_Jour").Tab(6)
             .Columns({Column("Code", "TEVP_Code", 800), Column("Libellé", "TEVP_Libelle", 2600)})
             .Set("RowSource", "DBD_EVP"),
         Label("Label10", {240, 1020, 1400, 285}, "Journée").In("Frm_Jour").Set("BackStyle", 0),
-        TextBox("CTX_JOUR", {1740, 960, 1560, 375}).In("Frm_Jour").Like(kDateBoxStyle).Tab(1).Set("MaxLength", 10),
+        TextBox("CTX_JOUR", {1740, 960, 1560, 375}).In("Frm_Jour").Like(kDateBoxStyle).Tab(7).Set("MaxLength", 10),
         CommandButton("Cmd_Cal_Jour", {3360, 960, 405, 375}, "...").In("Frm_Jour").Tip("Appel calendrier").NoTabStop(),
-        CommandButton("Cmd_OKJour", {1740, 1680, 1300, 420}, "OK").In("Frm_Jour").Tab(2),
+        CommandButton("Cmd_OKJour", {1740, 1680, 1300, 420}, "OK").In("Frm_Jour").Tab(8),
         CommandButton("Cmd_FermerJour", {3240, 1680, 1300, 420}, "&Fermer").In("Frm_Jour").Tip("Fermer la fenêtre")
-            .Tag("Créer").Tab(3),
+            .Tag("Créer").Tab(9),
 
         // A payroll event over a period, for one operator.
         Frame("Frm_Periode", {900, 900, 10200, 5700}, "Saisie d'un évènement sur une période pour un salarié")
             .Back(kPeriodFrame).Hidden(),
         Label("Label5", {240, 420, 1400, 285}, "Opérateur").In("Frm_Periode").Set("BackStyle", 0),
-        DataCombo("DBC_OPE", {1740, 360, 3900, 345}).In("Frm_Periode").Tab(0)
+        DataCombo("DBC_OPE", {1740, 360, 3900, 345}).In("Frm_Periode").Tab(10)
             .Columns({Column("Code", "TOPE_CodOpe", 700), Column("Nom", "TOPE_NomOpe", 1700),
                       Column("Prénom", "TOPE_Prenom", 1500)})
             .Set("RowSource", "DBD_OPE"),
@@ -169,16 +169,16 @@ ui::FormDesign Make() {
             .Columns({Shown("Code", "TOPE_CodOpe", 6), Shown("Nom", "TOPE_NomOpe", 17), Shown("Prénom", "TOPE_Prenom", 14),
                       Shown("Notes", "TOPE_Notes", 14).Hidden()}),
         Label("Label6", {5760, 960, 1620, 285}, "Evènement").In("Frm_Periode").Set("BackStyle", 0),
-        DataCombo("DBC_EVP", {7440, 900, 2580, 345}).In("Frm_Periode").Tab(1)
+        DataCombo("DBC_EVP", {7440, 900, 2580, 345}).In("Frm_Periode").Tab(11)
             .Columns({Column("Code", "TEVP_Code", 700), Column("Libellé", "TEVP_Libelle", 2000)})
             .Set("RowSource", "DBD_EVP"),
         Label("Label3", {5760, 1500, 1620, 285}, "Début de période").In("Frm_Periode").Set("BackStyle", 0),
-        TextBox("CTX_DATDEB", {7440, 1440, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(2)
+        TextBox("CTX_DATDEB", {7440, 1440, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(12)
             .Set("MaxLength", 10),
         CommandButton("Cmd_Cal_DatDeb", {9060, 1440, 405, 375}, "...").In("Frm_Periode").Tip("Appel calendrier")
             .NoTabStop(),
         Label("Label4", {5760, 2040, 1620, 285}, "Fin de période").In("Frm_Periode").Set("BackStyle", 0),
-        TextBox("CTX_DATFIN", {7440, 1980, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(3)
+        TextBox("CTX_DATFIN", {7440, 1980, 1560, 375}).In("Frm_Periode").Like(kDateBoxStyle).Tab(13)
             .Set("MaxLength", 10),
         CommandButton("Cmd_Cal_DatFin", {9060, 1980, 405, 375}, "...").In("Frm_Periode").Tip("Appel calendrier")
             .NoTabStop(),
@@ -186,9 +186,9 @@ ui::FormDesign Make() {
             .Set("DisplayRowHeaders", false)
             .Columns({Shown("Jour", "", 13).MaxLen(10), Shown("Date", "", 14.62).Type(c::Date),
                       Column("", "", 3.62).Type(c::CheckBox)}),
-        CommandButton("Cmd_OKPeriode", {5760, 5010, 1300, 420}, "OK").In("Frm_Periode").Tab(4),
+        CommandButton("Cmd_OKPeriode", {5760, 5010, 1300, 420}, "OK").In("Frm_Periode").Tab(14),
         CommandButton("Cmd_FermerPeriod", {7380, 5010, 1300, 420}, "&Fermer").In("Frm_Periode")
-            .Tip("Fermer la fenêtre").Tag("Créer").Tab(5),
+            .Tip("Fermer la fenêtre").Tag("Créer").Tab(15),
     });
     return w;
 }

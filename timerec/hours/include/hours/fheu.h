@@ -74,6 +74,7 @@ private:
     std::optional<std::string> State_Label(std::string_view code);
     bool Any_List_Visible() const;
     void Show_List(ui::Frame& frame, ui::Grid& grid);
+    void Open_Job_Lists();
 
     // --- pick lists ---
     void List_Choice(ui::Grid& list);
@@ -107,7 +108,9 @@ private:
     bool First_Activation = true;
     bool Warning_Shown = false;
     bool loading_day_ = false;
-    bool number_refused_ = false;  // a job number was refused while the cursor was leaving its cell
+    bool number_refused_ = false;
+    bool lists_open_ = false;   // the job and order lists have been read
+    bool jobs_listed_ = false;  // the commercial product lists at least one job  // a job number was refused while the cursor was leaving its cell
     int filled_row_ = 0;  // the row whose look-ups the row fill last made
 
     ui::TextBox& CTX_Date = Ctl<ui::TextBox>("CTX_Date");
