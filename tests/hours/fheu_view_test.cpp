@@ -114,3 +114,6 @@ TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
     fs::current_path(saved);
     fs::remove_all(root);
 }
+
+// fontconfig keeps the patterns it has read until the process ends, past the leak check.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
