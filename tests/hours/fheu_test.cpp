@@ -473,7 +473,8 @@ TEST_F(Hours, ARowIsCompletedOrHeldWhenTheCursorLeavesIt) {
     EXPECT_EQ(Stored(kDayDate, "RICH", "L1000", "TOL"), "none");
     // A planned-only row is kept when left.
     const int bern = Row("BERN", "E1000");
-    d().ClickCell("DBG_HEU", 8, bern).ClickCell("DBG_HEU", 8, 1);
+    ASSERT_LT(bern, Grid().MaxRows());
+    d().ClickCell("DBG_HEU", 8, bern).ClickCell("DBG_HEU", 8, bern + 1);
     EXPECT_NE(Row("BERN", "E1000"), 0);
     EXPECT_EQ(Stored(kDayDate, "BERN", "E1000", "TOL"), "0|5|Null|Null");
     d().Verify();
