@@ -729,3 +729,41 @@ TEST_F(Hours, RowsWrittenByOtherWritersAreWalkedThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// With planned hours not shown, a row typed with the key of a hidden planned-only row is refused
+// by the table: the duplicate message, nothing written. Notes with quotes, brackets, "%" and "*"
+// are stored as typed.
+TEST_F(Hours, ADuplicateOfAHiddenRowIsRefusedAndNotesAreStoredAsTyped) {
+    Open();
+    core::Declare().Show_Planned_Hours = false;
+    Day();
+    ASSERT_EQ(Grid().MaxRows(), 4);
+    EXPECT_EQ(Row("BERN", "E1000"), 0);
+    const int laur = Row("laur", "240001");
+    const std::string notes = "l'essai \"n°2\" [x] 50% *";
+    d().TypeInCell("DBG_HEU", 8, laur, notes).ClickCell("DBG_HEU", 1, 1);
+    EXPECT_EQ(Stored(kDayDate, "laur", "240001", "MEC"), "4|0|" + notes + "|Null");
+
+    const int last = Grid().MaxRows();
+    d().ClickCell("DBG_HEU", 1, last).Press(ui::key::Down).Press(ui::key::Down);
+    const int row = last + 1;
+    d().TypeInCell("DBG_HEU", 1, row, "BERN").TypeInCell("DBG_HEU", 2, row, "TOL").TypeInCell("DBG_HEU", 3, row, "E1000");
+    d().ExpectMsgBox("ATTENTION: Cette affaire est déjà vérifiée.", ui::vbOK);
+    d().TypeInCell("DBG_HEU", 4, row, "2");
+    // The sections list still counts as open (behind the sheet) until it is first closed: the
+    // refusal is told as an incorrect entry; once it is closed, as a duplicate.
+    d().ExpectMsgBox("Saisie incorrecte (err. 104)");
+    d().ClickCell("DBG_HEU", 1, 1);
+    EXPECT_EQ(Grid().ActiveRow(), row);
+    EXPECT_EQ(Grid().ActiveCol(), 4);
+    d().ClickCell("DBG_HEU", 2, row).Press(ui::key::F4).Press(ui::key::Escape);
+    d().ExpectMsgBox("Saisie en double - Enregistrement non effectué");
+    d().ClickCell("DBG_HEU", 1, 1);
+    EXPECT_EQ(Grid().ActiveRow(), row);
+    EXPECT_EQ(Stored(kDayDate, "BERN", "E1000", "TOL"), "0|5|Null|Null");
+    d().Verify();
+}
+
+}  // namespace
