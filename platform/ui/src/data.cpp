@@ -444,6 +444,57 @@ void Grid::FollowRecord(std::int64_t bookmark) {
     }
 }
 
+void Grid::FillRow(int r) {
+    db::Recordset& rs = dataSource_->Recordset();
+    GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
+    gr.cells.resize(static_cast<std::size_t>(maxCols_) + 1);  // every cell is written
+    for (int c = 1; c <= maxCols_; ++c) {
+        const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
+        if (idx < 0) continue;
+        db::Value v = rs.Get(idx);
+        const CellFormat& f = Format(c, r);
+        std::string t;
+        if (v.IsNull()) t.clear();
+        else if (f.type == cell::CheckBox) t = v.AsBool() ? "1" : "0";
+        else {
+            t = v.AsText();
+            if ((f.type == cell::Float && f.floatDecimalChar == ',') || (f.type == cell::Number && f.numberDecimal == ","))
+                std::replace(t.begin(), t.end(), '.', ',');
+        }
+        impl_->CellRef(c, r).text = std::move(t);
+    }
+    for (int c = 1; c <= maxCols_ && DataFill; ++c) {
+        bool cancel = false;
+        DataFill(c, r, 0, true, cancel);
+    }
+}
+
+void Grid::FetchRow(int r) {
+    GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
+    gr.pending = false;
+    if (!dataSource_ || !dataSource_->HasRecordset() || gr.bookmark < 0) return;
+    db::Recordset& rs = dataSource_->Recordset();
+    std::optional<db::Bookmark> was;
+    if (!rs.EOF() && !rs.BOF()) {
+        try {
+            was = rs.GetBookmark();
+        } catch (const db::Error&) {
+        }
+    }
+    try {
+        rs.SetBookmark(db::Bookmark{gr.bookmark});
+        FillRow(r);
+    } catch (const db::Error&) {
+        // Gone meanwhile: the row stays empty until the data source is read again.
+    }
+    if (was) {
+        try {
+            rs.SetBookmark(*was);
+        } catch (const db::Error&) {
+        }
+    }
+}
+
 void Grid::LoadFromDataSource() {
     if (editMode_) {
         editMode_ = false;
@@ -452,44 +503,29 @@ void Grid::LoadFromDataSource() {
     impl_->rows.clear();
     selectedRows_ = 0;
     impl_->rows.push_back(std::move(header));
+    impl_->fetch = nullptr;
     int count = 0;
     if (dataSource_ && dataSource_->HasRecordset()) {
         db::Recordset& rs = dataSource_->Recordset();
         count = static_cast<int>(rs.RecordCount());
+        if (virtualMode_ && virtualMaxRows_ >= 0) count = std::min(count, virtualMaxRows_);
         impl_->rows.resize(count + 1);
         maxRows_ = count;
+        impl_->fieldIdx.assign(static_cast<std::size_t>(maxCols_) + 1, -1);
+        for (int c = 1; c <= maxCols_; ++c)
+            if (!impl_->cols[c].dataField.empty()) impl_->fieldIdx[static_cast<std::size_t>(c)] = rs.FieldIndex(impl_->cols[c].dataField);
         if (count > 0) {
             rs.MoveFirst();
-            std::vector<int> fieldIdx(maxCols_ + 1, -1);
-            for (int c = 1; c <= maxCols_; ++c)
-                if (!impl_->cols[c].dataField.empty()) fieldIdx[c] = rs.FieldIndex(impl_->cols[c].dataField);
             for (int r = 1; r <= count && !rs.EOF(); ++r) {
-                GridRow& gr = impl_->rows[r];
-                gr.cells.resize(static_cast<std::size_t>(maxCols_) + 1);  // every cell is written
+                GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
                 gr.bookmark = rs.GetBookmark().id;
-                for (int c = 1; c <= maxCols_; ++c) {
-                    if (fieldIdx[c] < 0) continue;
-                    db::Value v = rs.Get(fieldIdx[c]);
-                    const CellFormat& f = Format(c, r);
-                    std::string t;
-                    if (v.IsNull()) t.clear();
-                    else if (f.type == cell::CheckBox) t = v.AsBool() ? "1" : "0";
-                    else {
-                        t = v.AsText();
-                        if ((f.type == cell::Float && f.floatDecimalChar == ',') ||
-                            (f.type == cell::Number && f.numberDecimal == ","))
-                            std::replace(t.begin(), t.end(), '.', ',');
-                    }
-                    impl_->CellRef(c, r).text = std::move(t);
-                }
-                for (int c = 1; c <= maxCols_ && DataFill; ++c) {
-                    bool cancel = false;
-                    DataFill(c, r, 0, true, cancel);
-                }
+                if (virtualMode_) gr.pending = true;
+                else FillRow(r);
                 rs.MoveNext();
             }
             if (rs.RecordCount() > 0) rs.MoveFirst();
         }
+        if (virtualMode_) impl_->fetch = [this](int r) { FetchRow(r); };
     }
     maxRows_ = count;
     impl_->rows.resize(count + 1);

@@ -24,6 +24,7 @@ std::uint16_t Grid::Impl::Intern(const CellFormat& f) {
 }
 GridCell* Grid::Impl::CellPtr(int col, int row) {
     if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return nullptr;
+    Touch(row);
     auto& cells = rows[row].cells;
     return col < static_cast<int>(cells.size()) ? &cells[col] : nullptr;
 }
@@ -31,6 +32,7 @@ const GridCell* Grid::Impl::CellPtr(int col, int row) const {
     return const_cast<Impl*>(this)->CellPtr(col, row);
 }
 GridCell& Grid::Impl::CellRef(int col, int row) {
+    Touch(row);
     auto& cells = rows[row].cells;
     if (col >= static_cast<int>(cells.size())) cells.resize(col + 1);
     return cells[col];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct GridRow {
     bool hidden = false;
     bool changed = false;
     bool selected = false;  // row selection of the select modes
+    bool pending = false;   // virtual mode: the record's values not read yet
     std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
 };
 
@@ -49,6 +51,14 @@ struct Grid::Impl {
     std::vector<CellFormat> formats{CellFormat{}};  // [0] the default format
     std::uint32_t clock = 0;
     double defaultRowHeight = 12.75;
+
+    // Virtual mode: reads a pending row from the data source before anything of it is used.
+    std::function<void(int)> fetch;
+    std::vector<int> fieldIdx;  // the bound columns' fields in the data source, by column
+    void Touch(int row) {
+        if (row > 0 && row < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(row)].pending && fetch)
+            fetch(row);
+    }
 
     std::uint32_t Tick() { return ++clock; }
     std::uint16_t Intern(const Font& f);

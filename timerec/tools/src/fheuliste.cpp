@@ -54,7 +54,7 @@ ui::FormDesign Make() {
             CommandButton("Cmd_RestaureSQL", {12375, 60, 390, 450}, "<").Tip("Restauration de la liste initiale").NoTabStop(),
             DataSource("DBD_HEU"),
             Grid("DBG_Liste", {120, 600, 12645, 6840}).Font(kGridFont).Bound("DBD_HEU").Tab(0)
-                .Tip("Liste des Temps")
+                .Tip("Liste des Temps").Set("VirtualMode", true)
                 .Set({{"HeaderFontName", kGridFont.Name}, {"HeaderFontSize", kGridFont.Size}, {"HeaderFontBold", true}})
                 .Columns({Shown("Date", "THEU_Date", 9).Type(ui::cell::Date), Shown("Code Opé", "THEU_CodOpe", 8),
                           Shown("Nom", "", 14), Shown("Code Section", "THEU_CodSec", 10), Shown("Section", "", 13),

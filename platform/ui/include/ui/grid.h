@@ -232,6 +232,9 @@ public:
     void SetSelModeSelected(int row, bool v);
     int SelModeSelCount() const { return selectedRows_; }
     void ClearRowSelection();
+    // Virtual mode (bound grids): MaxRows is the record count, and a row's values are read from the
+    // data source, and DataFill run for it, only when something of the row is drawn or read.
+    // VirtualMaxRows >= 0 caps the rows; -1 none.
     bool VirtualMode() const { return virtualMode_; }
     void SetVirtualMode(bool v) { virtualMode_ = v; }
     int VirtualMaxRows() const { return virtualMaxRows_; }
@@ -314,6 +317,8 @@ private:
     void TypeChar(char32_t ch);
     void EnsureActive();
     void NotifyCells(int c1, int r1, int c2, int r2);
+    void FillRow(int row);   // the row's bound cells from the data source's current record, then DataFill
+    void FetchRow(int row);  // virtual mode: a pending row read from its record
 
     std::unique_ptr<Impl> impl_;
     int maxRows_ = 0, maxCols_ = 0;
