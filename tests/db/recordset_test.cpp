@@ -622,3 +622,42 @@ TEST(DbRecordset, EveryKindOfValueReadsTheSameFromEveryRecordset) {
     EXPECT_EQ(rs.Get("Z"), Value(3.625));
     EXPECT_EQ(rs.Get("W"), Value(Date::FromYmd(2024, 3, 14)));
 }
+
+namespace {
+
+// A dynaset whose fields are all columns of its table reads each row when it is first used; one
+// with a computed field reads its rows when it opens. Both give the same rows, in whatever order
+// they are visited.
+TEST_F(Hours, DynasetRowsReadWhenFirstUsedGiveTheSameValuesInAnyOrder) {
+    const char* lazy = "SELECT * FROM THEU ORDER BY THEU_NbrHRea DESC";
+    const char* eager = "SELECT THEU.*, THEU_NbrHRea * 2 AS Twice FROM THEU ORDER BY THEU_NbrHRea DESC";
+    for (const char* sql : {lazy, eager}) {
+        auto rs = d.OpenRecordset(sql);
+        EXPECT_EQ(rs.RecordCount(), 6) << sql;
+        rs.MoveLast();
+        EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 1) << sql;
+        rs.MovePrevious();
+        EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 2) << sql;
+        const db::Bookmark second = rs.GetBookmark();
+        rs.MoveFirst();
+        EXPECT_EQ(rs.Get("THEU_CodOpe").AsText(), "op1") << sql;  // 6 hours
+        rs.MoveNext();
+        EXPECT_EQ(rs.Get("THEU_NumAff").AsText(), "A100") << sql;  // 5
+        rs.FindFirst("THEU_NumAff = 'a200'");
+        EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 3) << sql;
+        rs.SetBookmark(second);
+        EXPECT_EQ(rs.Get("THEU_CodOpe").AsText(), "OP2") << sql;
+        // A row changed through the connection is read as it is now where the dynaset can read
+        // its rows again (every field a column of its table); the other keeps what it read.
+        d.Execute("UPDATE THEU SET THEU_NbrHRea = 9 WHERE THEU_NbrHRea = 5");
+        rs.MoveFirst();
+        rs.MoveNext();
+        EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), sql == lazy ? 9 : 5) << sql;
+        rs.MovePrevious();
+        rs.MovePrevious();
+        EXPECT_TRUE(rs.BOF()) << sql;
+        d.Execute("UPDATE THEU SET THEU_NbrHRea = 5 WHERE THEU_NbrHRea = 9");
+    }
+}
+
+}  // namespace

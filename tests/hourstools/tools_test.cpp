@@ -118,6 +118,7 @@ TEST_F(Tools, ListSavesAndDeletesTheRowShownWhereverTheCursorWent) {
     EXPECT_TRUE(d.Visible("FRM_Detail"));
     EXPECT_EQ(d.Text("CTX_AFF"), "A1002");
     auto& list = dynamic_cast<timerec::FHEULISTE&>(d.Window("FHEULISTE"));
+    EXPECT_TRUE(list.Ctl<ui::Grid>("DBG_Liste").VirtualMode());
     list.Ctl<ui::DataSource>("DBD_HEU").MoveLast();
     d.Click("CMD_Modif").Type("CTX_NBRHREA", "abc");
     d.ExpectMsgBox("Saisie incorrecte").Click("CMD_OKModif");

@@ -277,8 +277,9 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
 RecordsetImpl::Cell* RecordsetImpl::AppendRow() {
     const std::size_t n = std::max<std::size_t>(fields_.size(), 1);
     if (stored_ % kChunkRows == 0) cells_.emplace_back(new Cell[kChunkRows * n]);
-    Cell* row = cells_.back().get() + static_cast<std::size_t>(stored_ % kChunkRows) * n;
+    Cell* row = RowAt(stored_);
     ++stored_;
+    if (lazy_) unread_.push_back(0);
     return row;
 }
 
@@ -295,6 +296,7 @@ void RecordsetImpl::CompactTexts() {
     textUsed_ = textRoom_ = textKept_ = textWaste_ = 0;
     const std::size_t n = fields_.size();
     for (long r = 0; r < stored_; ++r) {
+        if (!cells_[static_cast<std::size_t>(r / kChunkRows)]) continue;  // rows never read
         Cell* row = RowAt(r);
         for (std::size_t i = 0; i < n; ++i) {
             Cell& c = row[i];
@@ -364,6 +366,7 @@ void RecordsetImpl::Keep(Cell& cell, const Value& v) {
 }
 
 engine::RawColumn RecordsetImpl::RawAt(long pos, int i) {
+    if (lazy_ && unread_[static_cast<std::size_t>(pos)]) Read_Row(pos);
     const Cell& cell = RowAt(pos)[i];
     engine::RawColumn raw;
     raw.storage = cell.storage;
@@ -391,10 +394,54 @@ void RecordsetImpl::MakeRowRead() {
     rowReadSql_ = "SELECT " + cols + " FROM " + base_->qualified + " WHERE rowid = ?1";
 }
 
+bool RecordsetImpl::Lazy_Eligible() const {
+    if (!hasRid_ || !base_ || rowReadSql_.empty() || fields_.empty()) return false;
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (baseCol_[i] < 0 || types_[i] == kUnknownType) return false;
+    return true;
+}
+
+void RecordsetImpl::Read_Row(long pos) {
+    unread_[static_cast<std::size_t>(pos)] = 0;
+    if (!Refresh(pos)) {
+        deleted_[static_cast<std::size_t>(pos)] = 1;
+        --live_;
+        detail::Raise(detail::Msg::RecordDeleted);
+    }
+}
+
 void RecordsetImpl::Load() {
     ClearRows();
     rids_.clear();
     deleted_.clear();
+    unread_.clear();
+    lazy_ = Lazy_Eligible();
+    if (lazy_) {
+        // The row ids in the query's order: the engine walks an index that covers them when
+        // there is one, without reading the rows.
+        std::string inner = sql_;
+        while (!inner.empty() && (inner.back() == ';' || std::isspace(static_cast<unsigned char>(inner.back()))))
+            inner.pop_back();
+        // A query names its row id korv_rid; a table's list begins with the plain rowid.
+        const char* id = inner.find("korv_rid") != std::string::npos ? "korv_rid" : "rowid";
+        auto k = c_->Cached(std::string("SELECT ") + id + " FROM (" + inner + ")");
+        StmtRun run(*k);
+        for (std::size_t i = 0; i < params_.size(); ++i) k->BindRef(static_cast<int>(i) + 1, params_[i]);
+        while (k->Step()) rids_.push_back(k->ColumnInt(0));
+        stored_ = static_cast<long>(rids_.size());
+        cells_.resize(static_cast<std::size_t>((stored_ + kChunkRows - 1) / kChunkRows));
+        unread_.assign(static_cast<std::size_t>(stored_), 1);
+        loadedSeq_ = c_->WriteSeq();
+        deleted_.assign(static_cast<std::size_t>(stored_), 0);
+        live_ = stored_;
+        mode_ = EditMode::None;
+        noMatch_ = false;
+        lost_ = false;
+        pos_ = -1;
+        bof_ = eof_ = true;
+        if (stored_ > 0) MoveFirst();
+        return;
+    }
     auto s = c_->Cached(sql_);
     StmtRun run(*s);
     for (std::size_t i = 0; i < params_.size(); ++i) s->BindRef(static_cast<int>(i) + 1, params_[i]);
@@ -447,6 +494,7 @@ bool RecordsetImpl::Refresh(long pos) {
     raw_.resize(static_cast<std::size_t>(n) + 1);
     s->ReadColumns(0, n, raw_.data());
     Cell* row = RowAt(pos);
+    if (lazy_) unread_[static_cast<std::size_t>(pos)] = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (baseCol_[i] < 0) continue;
         if (row[i].storage == engine::Storage::Text || row[i].storage == engine::Storage::Blob)

@@ -103,9 +103,15 @@ private:
     static constexpr long kChunkRows = 256;
     static constexpr std::size_t kTextBlock = 16384;
     Cell* RowAt(long pos) {
-        return cells_[static_cast<std::size_t>(pos / kChunkRows)].get() +
-               static_cast<std::size_t>(pos % kChunkRows) * std::max<std::size_t>(fields_.size(), 1);
+        auto& chunk = cells_[static_cast<std::size_t>(pos / kChunkRows)];
+        const std::size_t n = std::max<std::size_t>(fields_.size(), 1);
+        if (!chunk) chunk.reset(new Cell[kChunkRows * n]());  // a chunk of rows not read yet
+        return chunk.get() + static_cast<std::size_t>(pos % kChunkRows) * n;
     }
+    // Rows read when first used: an updatable dynaset whose every field is a column of its table
+    // keeps only the row ids in order when it opens, and reads a row by its id when it is used.
+    bool Lazy_Eligible() const;
+    void Read_Row(long pos);  // a row not read yet, read now; RecordDeleted when it is gone
     Cell* AppendRow();
     long Rows() const { return static_cast<long>(deleted_.size()); }
     void Keep(Cell& cell, const engine::RawColumn& raw);  // text copied into the blocks
@@ -182,6 +188,8 @@ private:
     std::vector<engine::RawColumn> raw_;       // a row as read
     std::vector<Value> findRow_;               // a row's values for the criteria
     std::vector<std::int64_t> rids_;
+    bool lazy_ = false;
+    std::vector<char> unread_;  // lazy: rows not read yet
     std::vector<char> deleted_;
     long live_ = 0;   // rows not deleted
     long pos_ = -1;   // -1 before the first, Rows() after the last
