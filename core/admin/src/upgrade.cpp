@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -25,7 +26,7 @@ struct Run {
     void Check_Field(std::string_view tableName, std::string_view field) {
         for (const std::string& existing : database.FieldNames(tableName))
             if (ui::EqualsNoCase(existing, field)) return;
-        const std::string table = database.GetTableDef(tableName).name;  // as the database gives it
+        const std::string table = Stored_Name(tableName);
         database.AppendField(table, Definition(tableName, field));
         changed = true;
         if (field != "TMP_CODART") log += "\r\n";
@@ -42,6 +43,15 @@ struct Run {
         }
         database.CreateTable(Definition(tableName));
         changed = true;
+    }
+
+    // A table's name as the database gives it (read once, when a field is to be added).
+    std::vector<std::string> names;
+    std::string Stored_Name(std::string_view table) {
+        if (names.empty()) names = database.TableNames();
+        for (const std::string& name : names)
+            if (ui::EqualsNoCase(name, table)) return name;
+        return std::string(table);
     }
 
     // What is added is defined as the schema defines it.
