@@ -399,3 +399,26 @@ TEST_F(EditorTest, AMissingDatabaseGivesAMessageAndAnEmptyUsableGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, WithoutDAutoSaveLeavingARowAndDeletingOneChangeTheGridOnly) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    g.SetDAutoSave(false);
+    d.TypeInCell("DBG_TOPE", 2, 2, "Martineau").Press(ui::key::Down);
+    EXPECT_EQ(Name("OP01"), "Martin");
+    EXPECT_TRUE(g.RowChanged(2));
+    EXPECT_EQ(d.Cell("DBG_TOPE", 2, 2), "Martineau");
+    g.SetRow(3);
+    g.SetAction(ui::action::DeleteRow);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"****", "OP01", "OP02"}));
+    EXPECT_EQ(d.Cell("DBG_TOPE", 1, 3), "");
+    // The window's own save still writes a row when it asks.
+    EXPECT_TRUE(g.SaveRow(2));
+    EXPECT_EQ(Name("OP01"), "Martineau");
+}
+
+}  // namespace

@@ -38,6 +38,35 @@ TEST(LinePrinter, LaysLinesOnPagesAndSendsThemAtTheEnd) {
     EXPECT_EQ(pages.back().TextLines(), std::vector<std::string>{"dernière"});
 }
 
+TEST(LinePrinter, ANewPageStartsAtTheNextLineSoEndingRightAfterAddsNoBlankPageAndEachLineKeepsItsFont) {
+    ui::App app;
+    ui::Printer& p = app.GetPrinter();
+    ui::Font title{"Courier New", 10};
+    title.Bold = title.Underline = true;
+    p.SetFont(title);
+    p.Print("TITRE");
+    p.SetFont(ui::Font{"Courier New", 10});
+    p.Print("corps");
+    p.NewPage();
+    p.EndDoc();
+    auto& rec = app.RecordedPages();
+    ASSERT_EQ(rec.Printed().size(), 1u);
+    const auto& pages = rec.documents[0].pages;
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].texts.size(), 2u);
+    EXPECT_TRUE(pages[0].texts[0].font.Bold && pages[0].texts[0].font.Underline);
+    EXPECT_FALSE(pages[0].texts[1].font.Bold || pages[0].texts[1].font.Underline);
+
+    // Between two lines the new page does come out.
+    p.Print("un");
+    p.NewPage();
+    p.Print("deux");
+    p.EndDoc();
+    ASSERT_EQ(rec.documents.size(), 2u);
+    ASSERT_EQ(rec.documents[1].pages.size(), 2u);
+    EXPECT_EQ(rec.documents[1].pages[1].TextLines(), std::vector<std::string>{"deux"});
+}
+
 TEST(LinePrinter, KillDocAbandonsAndAMissingPrinterFailsAtTheFirstLine) {
     ui::App app;
     ui::Printer& p = app.GetPrinter();

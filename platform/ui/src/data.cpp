@@ -22,6 +22,8 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+}  // namespace
+
 // A text typed in a control or cell, as the value for a field of this type.
 db::Value ToFieldValue(const std::string& raw, db::FieldType type) {
     std::string t = Trim(raw);
@@ -85,6 +87,12 @@ int EditErrorCode(int dbError) {
     default: return edit_error::Refused;
     }
 }
+
+std::string EditErrorMessage(int code) {
+    return "(" + std::to_string(code) + "): Erreur de saisie, les données n'ont pas été enregistrées.";
+}
+
+namespace {
 
 db::RecordsetType ToDbType(int t) {
     return t == vbRSTypeTable ? db::RecordsetType::Table
@@ -601,7 +609,7 @@ bool Grid::SaveRow(int row) {
         long long before = app.MessageBoxesShown();
         EditError(activeCol_ >= 1 ? activeCol_ : 1, row, code);
         if (app.MessageBoxesShown() == before)
-            app.MsgBox("(" + std::to_string(code) + "): Erreur de saisie, les données n'ont pas été enregistrées.");
+            app.MsgBox(EditErrorMessage(code));
         return false;
     }
     gr.changed = false;
@@ -616,7 +624,7 @@ void Grid::DoDeleteRow(int row) {
         editMode_ = false;
     }
     GridRow& gr = impl_->rows[row];
-    if (dataSource_ && gr.bookmark >= 0 && dataSource_->HasRecordset()) {
+    if (dAutoSave_ && dataSource_ && gr.bookmark >= 0 && dataSource_->HasRecordset()) {
         db::Recordset& rs = dataSource_->Recordset();
         rs.SetBookmark(db::Bookmark{gr.bookmark});
         rs.Delete();  // a refusal raises its error to the caller; the row stays

@@ -724,7 +724,8 @@ bool Grid::MoveCursor(int col, int row, bool byUser) {
             LeaveRow(activeRow_, row, cancel);
             if (cancel) return false;
         }
-        if (!writing_ && !SaveRow(activeRow_)) return false;  // refused: the cursor stays
+        // Without DAutoSave the grid keeps the row: the window writes it with its own save.
+        if (dAutoSave_ && !writing_ && !SaveRow(activeRow_)) return false;  // refused: the cursor stays
     }
     // The user moving to another row makes its record the data source's current one, and the
     // controls bound to the data source show it.

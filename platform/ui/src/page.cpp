@@ -131,20 +131,26 @@ void PagePrinter::Flush() {
 
 void PagePrinter::Print(const std::string& line) {
     Begin();
+    if (newPage_) {
+        newPage_ = false;
+        Flush();
+    }
     double h = LineHeight(font_);
     if (y_ + h > page_.height - kMargin && y_ > kMargin) Flush();
     page_.texts.push_back(PageText{kMargin, y_, page_.width - 2 * kMargin, h, line, font_, TextAlign::Left, kBlack});
     y_ += h;
 }
 
+// The new page starts with the next line: a NewPage right before EndDoc adds no blank page.
 void PagePrinter::NewPage() {
     Begin();
-    Flush();
+    newPage_ = true;
 }
 
 void PagePrinter::EndDoc() {
     if (!open_) return;
     PageOutput* out = open_;
+    newPage_ = false;
     try {
         out->PrintPage(page_);
         open_ = nullptr;
@@ -161,6 +167,7 @@ void PagePrinter::KillDoc() {
     if (!open_) return;
     PageOutput* out = open_;
     open_ = nullptr;
+    newPage_ = false;
     page_ = Paper::A4(orientation_ == 2).Blank();
     out->KillDoc();
 }

@@ -107,6 +107,7 @@ private:
     int orientation_ = 1;
     Page page_;
     double y_ = 0;
+    bool newPage_ = false;  // the next line starts a new page
 };
 
 // What the view watches at program level.

@@ -28,6 +28,13 @@ inline constexpr int vbDataActionCancel = 0, vbDataActionMoveFirst = 1,
                      vbDataActionClose = 10, vbDataActionUnload = 11;
 inline constexpr int vbDataErrContinue = 0, vbDataErrDisplay = 1;
 
+// A text typed in a control or cell as the value of a field of that type (numbers with "," or
+// "."); a text the field cannot hold throws db::Error(TypeMismatch).
+db::Value ToFieldValue(const std::string& text, db::FieldType type);
+// The refused-edit code (edit_error::...) of a database error, and the message a refused row shows.
+int EditErrorCode(int dbError);
+std::string EditErrorMessage(int code);
+
 class DataSource : public Control {
 public:
     DataSource(Form& f, const ControlDesign& d);

@@ -247,6 +247,8 @@ public:
     void SetColDataField(int col, const std::string& field);
     std::string DataField() const { return ColDataField(col_); }  // of Col
     void SetDataField(const std::string& f) { SetColDataField(col_, f); }
+    // True: the grid writes a changed row to its data source when the cursor leaves it and
+    // deletes a row's record with Action 5. False: it writes nothing by itself (the window saves).
     bool DAutoSave() const { return dAutoSave_; }
     void SetDAutoSave(bool v) { dAutoSave_ = v; }
     bool ChangeMade() const { return changeMade_; }
