@@ -1,10 +1,10 @@
 #include "routing/rules.h"
 
 #include "services/helpers.h"
+#include "services/runtime.h"
 #include "text/utf8.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace routing {
@@ -15,17 +15,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-}
-
-// The digits of |value| rounded to `decimals` decimals: whole part and decimals apart.
-void Split_Fixed(double value, int decimals, std::string& whole, std::string& fraction, bool& negative) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
-    std::string digits = buffer;
-    const std::size_t point = digits.find('.');
-    whole = digits.substr(0, point);
-    fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
-    negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
 }
 
 }  // namespace
@@ -41,66 +30,29 @@ std::string Right_Align(std::string_view text, std::size_t width) {
     return utf8::Encode(std::u32string_view(all).substr(all.size() - width));
 }
 
-std::string Format_Fixed(double value, int decimals, char separator) {
-    std::string whole, fraction;
-    bool negative = false;
-    Split_Fixed(value, decimals, whole, fraction, negative);
-    std::string out = negative ? "-" : "";
-    out += whole;
-    if (decimals > 0) out += separator + fraction;
-    return out;
-}
-
 std::string Listing_Heading() {
     return std::string("N° opé.") + " " + "Section                    " + " " + "Libellé opération             " + " " +
            "    Tmps prépa." + " " + "     Tmps unit." + " " + "Cycle" + " " + "Commentaires ";
 }
 
-std::string Listing_Line(const Listing_Operation& op, std::string_view section_label, char separator) {
+std::string Listing_Line(const Listing_Operation& op, std::string_view section_label) {
     std::string line = Right_Align(std::string(Trim(op.number)) + " ", 7) + " ";
     line += Pad_Cut(std::string(Trim(op.section)) + "-" + Pad_Cut(section_label, 20), 27) + " ";
     line += Pad_Cut(Trim(op.label), 30) + " ";
-    line += Right_Align(Format_Fixed(op.prep, 4, separator), 15) + " ";
-    line += Right_Align(Format_Fixed(op.per_piece, 4, separator), 15) + " ";
-    line += Right_Align(Format_Fixed(op.cycle, 2, separator), 6) + " ";
+    line += Right_Align(core::Format(op.prep, "##0.0000"), 15) + " ";
+    line += Right_Align(core::Format(op.per_piece, "##0.0000"), 15) + " ";
+    line += Right_Align(core::Format(op.cycle, "##0.00"), 6) + " ";
     line += op.note;
     return line;
 }
 
 std::optional<double> Leading_Number(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::string number;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            number += c;
-            digits = true;
-        } else if ((c == '.' || c == ',') && !point) {
-            number += '.';
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) return 0.0;
-    const double value = std::strtod(number.c_str(), nullptr);
+    std::string typed(text);
+    for (char& c : typed)
+        if (c == ',') c = '.';
+    const double value = core::Val(typed);
     if (!std::isfinite(value)) return std::nullopt;
     return value;
-}
-
-std::string Format_Amount(double value, char separator) {
-    std::string whole, fraction;
-    bool negative = false;
-    Split_Fixed(value, 2, whole, fraction, negative);
-    std::string grouped;
-    for (std::size_t k = 0; k < whole.size(); ++k) {
-        if (k > 0 && (whole.size() - k) % 3 == 0) grouped += ' ';
-        grouped += whole[k];
-    }
-    return (negative ? "-" : "") + grouped + separator + fraction;
 }
 
 Cost_Result Labour_Cost(const std::vector<Cost_Row>& rows, double quantity,

@@ -21,9 +21,6 @@ inline constexpr int Max_Operation_Number = 32767;
 std::string Pad_Cut(std::string_view text, std::size_t width);
 // The last `width` characters of `width` blanks followed by the text.
 std::string Right_Align(std::string_view text, std::size_t width);
-// A number with at least one whole digit and `decimals` decimals, with the decimal separator given
-// ("##0.0000" is 4, "##0.00" is 2).
-std::string Format_Fixed(double value, int decimals, char separator);
 
 // The underlined column heading of the listing; "Commentaires" starts at position 106.
 std::string Listing_Heading();
@@ -40,18 +37,15 @@ struct Listing_Operation {
 };
 // One line of the listing: number (7), section code and label (27), operation label (30),
 // setup and unit times (15 each), cycle (6), each followed by a blank, then the comment from
-// position 107. `section_label` is the section's label, or "?? section inconnue".
-std::string Listing_Line(const Listing_Operation& op, std::string_view section_label, char separator);
+// position 107. `section_label` is the section's label, or "?? section inconnue". Times show the
+// user's decimal separator.
+std::string Listing_Line(const Listing_Operation& op, std::string_view section_label);
 
 // --- Labour cost ------------------------------------------------------------------------------
 
-// The number a text begins with: blanks skipped, a sign, digits with "," or "." as decimal point,
-// up to the first other character. No number gives 0; nullopt when the number is beyond the
-// range of a double.
+// The number a text begins with (Val), "," read as "." so that "2,5" is 2.5. No number gives 0;
+// nullopt when the number is beyond the range of a double.
 std::optional<double> Leading_Number(std::string_view text);
-
-// "# ### ##0.00": groups of three separated by a blank, two decimals, the separator given.
-std::string Format_Amount(double value, char separator);
 
 struct Cost_Row {
     std::string section;  // trimmed; empty rows are skipped
