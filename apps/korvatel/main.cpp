@@ -8,6 +8,7 @@
 #include "korvsys/system.h"
 #include "qtview/view.h"
 #include "reports/wiring.h"
+#include "routing/routing.h"
 #include "services/declare.h"
 #include "services/translate_form.h"
 #include "ui/ui.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         qtview::Application qt(argc, argv, app);
         sys::SetCommandLine(argc, argv);  // what the view left of it
         core::Wire_Administration();
+        routing::Wire_Routings();
         core::Connect_Host_To_App();
         reports::Wire_Prints();
         timerec::Wire_Hours_Tools();

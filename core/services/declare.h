@@ -117,6 +117,9 @@ struct Stock_Vars {
     bool Stock_Has_Sites = false;
     Stock_Lot_Exit Stock_Lot_Record;   // the stock exit being made (the dialog reads it)
     Stock_Lot_List Stock_Lot_Arrays;   // the lots offered, and the quantities taken out
+    // The article-code composer's hand-over with the routing editor: in, the family code typed;
+    // out, the composed code. The editor's article box that next gets the focus takes it.
+    std::string Article_Code_Exchange;
 };
 
 struct Declare_State : Settings_Vars, Translation_Vars, Path_Vars, Startup_Vars, Stock_Vars {};
