@@ -83,6 +83,7 @@ int EditErrorCode(int dbError) {
     case db::err::TypeMismatch: return edit_error::TypeMismatch;
     case db::err::FieldTooSmall: return edit_error::TooLong;
     case db::err::Required:
+    case db::err::NullInKey:
     case db::err::ZeroLengthNotAllowed: return edit_error::Required;
     default: return edit_error::Refused;
     }
