@@ -207,10 +207,26 @@ TEST_F(Operations, TheListingStopsAtAnEmptyNumberGoesOnOverPagesAndIsDroppedOnAn
     ASSERT_EQ(app->RecordedPages().Printed().size(), 2u);
     EXPECT_EQ(app->RecordedPages().Printed().back()->pages[0].texts.size(), 11u + 2u);
 
-    // No printer: the description, and the document dropped.
-    app->RecordedPages().noPrinter = true;
-    d().ExpectMsgBox("Aucune imprimante n'est installée.").Click("Cmd_Imprimer");
-    EXPECT_EQ(app->RecordedPages().Printed().size(), 2u);
+    // A printer failing in the middle: its description, and the document dropped whole.
+    struct Failing : ui::Printer {
+        int lines = 0;
+        bool killed = false, ended = false;
+        void SetFont(const ui::Font&) override {}
+        void SetOrientation(int) override {}
+        void Print(const std::string&) override {
+            if (++lines == 12) throw ui::Error(482, "Le papier est coincé.");
+        }
+        void NewPage() override {}
+        void EndDoc() override { ended = true; }
+        void KillDoc() override { killed = true; }
+        int Orientation() const override { return 2; }
+        void PrintForm(ui::Form&) override {}
+    } failing;
+    app->SetPrinter(&failing);
+    d().ExpectMsgBox("Le papier est coincé.").Click("Cmd_Imprimer");
+    EXPECT_TRUE(failing.killed);
+    EXPECT_FALSE(failing.ended);
+    app->SetPrinter(nullptr);
 }
 
 }  // namespace routing_test

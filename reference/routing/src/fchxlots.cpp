@@ -40,7 +40,7 @@ const ui::FormDesign& FCHXLOTS::Design() {
                 Label("CTL_Site", {6540, 165, 450, 255}, "Site").Set("BackStyle", 0),
                 TextBox("CTX_Site", {7035, 120, 1335, 315}).Back(0xFFFFD7).Set("Locked", true).NoTabStop(),
                 Grid("DBG_ChoixLot", {120, 555, 9960, 4035}).Tab(0)
-                    .Set({{"MaxRows", 0}, {"HeaderFontBold", true}, {"EditModePermanent", true}})
+                    .Set({{"MaxRows", 0}, {"HeaderFontBold", true}})
                     .Columns({
                         Column("Site", "", 6).Locked(),
                         Column("Allee", "", 6).Locked(),
