@@ -342,7 +342,10 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
                 if (!t.isEmpty()) {
                     p.setFont(FontFor(grid_.FontAt(c, r)));
                     p.setPen(ToQColor(grid_.ForeColorAt(c, r)));
-                    p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, t);
+                    // A header row made taller than one line takes its texts on several lines.
+                    const bool lines = r == 0 && cell.height() >= 2 * p.fontMetrics().height();
+                    p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | (lines ? Qt::TextWordWrap : Qt::TextSingleLine),
+                               t);
                 }
                 continue;
             }

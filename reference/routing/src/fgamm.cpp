@@ -75,15 +75,15 @@ const ui::FormDesign& FGAMM::Design() {
                 Grid("DBG_SaisieGam", {120, 570, 11640, 5790}).Tab(2).Tag("Grille de saisie").Bound("DBD_GAM")
                     .Set({{"MaxRows", 0}, {"HeaderFontBold", true}, {"DAutoSave", false}, {"EditEnterAction", 4}})
                     .Columns({
-                        Column("N° op.", "TGAM_NumOpe", 4).Type(ui::cell::Number).Decimals(0).Align(1),
+                        Column("N° op.", "TGAM_NumOpe", 4.5).Type(ui::cell::Number).Decimals(0).Align(1),
                         Column("Section (F4)", "TGAM_CodSec", 6.25).MaxLen(3),
-                        Column("Libellé opération", "TGAM_LibOpe", 25.62).MaxLen(20),
-                        Column("Temps prépa (en H/dmH)", "TGAM_TmpPrep", 7.62).Type(ui::cell::Number).Decimals(4),
-                        Column("Temps unit (en H/dmH)", "TGAM_TmpPie", 7.12).Type(ui::cell::Number).Decimals(4),
-                        Column("Commentaires", "TGAM_Note", 21.87).MaxLen(20),
-                        Column("Cycle en jours", "TGAM_DureeCycle", 4.75).Type(ui::cell::Number).Decimals(2),
-                        Column("Jours de retour", "TGAM_JoursCycle", 5).MaxLen(5).CharSet(3),
-                        Column("Sous traitant (F4)", "TGAM_CodFourn", 12).MaxLen(12),
+                        Column("Libellé opération", "TGAM_LibOpe", 22).MaxLen(20),
+                        Column("Temps prépa (en H/dmH)", "TGAM_TmpPrep", 8).Type(ui::cell::Number).Decimals(4),
+                        Column("Temps unit (en H/dmH)", "TGAM_TmpPie", 8).Type(ui::cell::Number).Decimals(4),
+                        Column("Commentaires", "TGAM_Note", 20).MaxLen(20),
+                        Column("Cycle en jours", "TGAM_DureeCycle", 5.5).Type(ui::cell::Number).Decimals(2),
+                        Column("Jours de retour", "TGAM_JoursCycle", 6).MaxLen(5).CharSet(3),
+                        Column("Sous traitant (F4)", "TGAM_CodFourn", 10.5).MaxLen(12),
                         Column("", "TGAM_CodArt", 8).Hidden(),
                         Column("", "TGAM_VarGam", 8).Hidden(),
                     }),
@@ -306,7 +306,7 @@ void FGAMM::Form_Load() {
     }
     for (const char* list : {"DBG_ListeSec", "DBG_FOU", "DBG_ListeArti"}) Ctl<ui::Grid>(list).SetColWidth(0, 2);
     Ctl<ui::Grid>("DBG_SaisieGam").SetColWidth(0, 2.5);
-    Ctl<ui::Grid>("DBG_SaisieGam").SetRowHeight(0, 25.5);  // two lines of heading
+    Ctl<ui::Grid>("DBG_SaisieGam").SetRowHeight(0, 36);  // headings on up to three lines
 
     // The profile's rights; the read-only mark of the menu item reaches the window the same way.
     try {
