@@ -673,10 +673,10 @@ TEST_F(DemoSite, HasThreeProfilesWithHiddenAndReadOnlyItems) {
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0 AND "
                               "TZMN_NOM = 'M_RESTAURE'"), 1);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0"), 1);
-    for (const char* item : {"M_TAB_EVP", "M_SECUR", "M_PARAM", "M_MACROS"})
+    for (const char* item : {"M_TAB_EVP", "M_GAMM", "M_SECUR", "M_PARAM", "M_MACROS"})
         EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1 AND "
                                   "TZMN_NOM = ?", {item}), 1) << item;
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 4);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 5);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 8);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_ACCES = 0"), 1);
     // Consultation: the hours windows' items each marked read only, none hidden.
@@ -703,14 +703,14 @@ TEST_F(DemoSite, HasTheVolumesOfTheSampleDataSet) {
         {&S::productionDb, "TZCH2", 8, 8},     {&S::productionDb, "TMACRO", 4, 4},
         {&S::productionDb, "TOPE", 14, 14},    {&S::productionDb, "TSEC", 7, 7},
         {&S::productionDb, "TEVP", 6, 6},      {&S::productionDb, "TCAL", 400, 560},
-        {&S::productionDb, "TGAM", 40, 40},    {&S::productionDb, "THEU", 2300, 3000},
+        {&S::productionDb, "TGAM", 41, 41},    {&S::productionDb, "THEU", 2300, 3000},
         {&S::productionDb, "THEU_DETAIL", 0, 0}, {&S::productionDb, "TPALUSK", 44, 44},
         {&S::productionDb, "TOFA", 30, 30},    {&S::commercialDb, "TAFF", 40, 40},
         {&S::commercialDb, "TAFF_DETAIL", 6, 6}, {&S::commercialDb, "TAFS", 8, 8},
         {&S::commercialDb, "TETAT", 5, 5},     {&S::commercialDb, "TPAR", 1, 1},
         {&S::commercialDb, "TTYP", 4, 4},      {&S::commercialDb, "TIMP", 5, 5},
-        {&S::stockDb, "TPARA", 1, 1},          {&S::stockDb, "TARTI", 40, 40},
-        {&S::stockDb, "TFAM", 2, 2},           {&S::stockDb, "TFAM_DETAIL", 6, 6},
+        {&S::stockDb, "TPARA", 1, 1},          {&S::stockDb, "TARTI", 41, 41},
+        {&S::stockDb, "TFAM", 3, 3},           {&S::stockDb, "TFAM_DETAIL", 6, 6},
         {&S::stockDb, "TMVTS", 0, 0},          {&S::stockDb, "TARTIS", 0, 0},
         {&S::stockDb, "TSite", 1, 1},          {&S::purchasingDb, "TFOU", 8, 8},
         {&S::translationDb, "TTRAD", 0, 0},    {&S::releaseNotesDb, "TNUMAPPLI", 2, 2},

@@ -401,6 +401,15 @@ void WriteReference(db::Database& database, const World& w) {
         for (const auto& l : w.routings)
             out.Add({l.article, l.variant, l.number, l.section, l.label, l.prep, l.perPiece, Opt(l.note), l.cycleDays,
                      l.cycleWorkDays, Opt(l.supplier)});
+        // The demo keeps one operation of a section that no longer exists: the routing listing
+        // prints "?? section inconnue" for it and the labour cost says the section is gone.
+        if (w.size == Size::Demo && !w.routings.empty()) {
+            const auto& first = w.routings.front();
+            int last = 0;
+            for (const auto& l : w.routings)
+                if (l.article == first.article && l.variant == "01") last = std::max(last, l.number);
+            out.Add({first.article, "01", last + 10, "CHA", "Chaudronnerie", 0.5, 0.75, "ancien poste", 1.0, 1, db::Value()});
+        }
         out.Commit();
     }
     {
@@ -480,11 +489,12 @@ void WriteProfiles(db::Database& database) {
         Inserter out(database, "TZMN2", {"TZMN_PROFIL", "TZMN_NOM", "TZMN_ACCES"});
         for (const char* m : kMenuItems) out.Add({"ADMIN", m, 2});
         for (const std::string m : kMenuItems) {
-            // Read only: the payroll events, the security, the settings and the macro editor;
-            // hidden: the restore of archived hours.
-            const int access = m == "M_RESTAURE"                                                     ? 0
-                               : m == "M_TAB_EVP" || m == "M_SECUR" || m == "M_PARAM" || m == "M_MACROS" ? 1
-                                                                                                      : 2;
+            // Read only: the payroll events, the routings, the security, the settings and the
+            // macro editor; hidden: the restore of archived hours.
+            const int access = m == "M_RESTAURE" ? 0
+                               : m == "M_TAB_EVP" || m == "M_GAMM" || m == "M_SECUR" || m == "M_PARAM" || m == "M_MACROS"
+                                   ? 1
+                                   : 2;
             out.Add({"ATELIER", m, access});
         }
         // Consultation: every item carries the read-only mark (the mark is the item's own: a

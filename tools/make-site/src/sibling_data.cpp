@@ -88,20 +88,22 @@ void WriteStockData(db::Database& database, const World& w) {
         Inserter out(database, "TFAM", {"TFAM_CODE", "TFAM_LIBELLE"});
         out.Add({"CAI", "Caisses"});
         out.Add({"HAY", "Hayons"});
+        out.Add({"TUB", "Tubes"});
         out.Commit();
     }
     {
-        // How the article-code composer builds a code of each family: a constant, a number, a
-        // finish of fixed length ("CAI2800AC", "HAY0750AL").
+        // How the article-code composer builds a code of each family: the family code, then a
+        // number and a finish of fixed length ("CAI" + "2800" + "AC"), or a number with two
+        // decimals and a material ("TUB" + "012.50" + "IN").
         Inserter out(database, "TFAM_DETAIL",
                      {"TFAM_DETAIL_CODE", "TFAM_DETAIL_ORDRE", "TFAM_DETAIL_TYPE", "TFAM_DETAIL_LONG",
                       "TFAM_DETAIL_NBRDEC", "TFAM_DETAIL_TITRE"});
-        out.Add({"CAI", 1, "K", 3, 0, "CAI"});
-        out.Add({"CAI", 2, "N", 4, 0, "Longueur (mm)"});
-        out.Add({"CAI", 3, "C", 2, 0, "Finition"});
-        out.Add({"HAY", 1, "K", 3, 0, "HAY"});
-        out.Add({"HAY", 2, "N", 4, 0, "Charge (kg)"});
-        out.Add({"HAY", 3, "C", 2, 0, "Finition"});
+        out.Add({"CAI", 1, "N", 4, 0, "Longueur (mm)"});
+        out.Add({"CAI", 2, "C", 2, 0, "Finition"});
+        out.Add({"HAY", 1, "N", 4, 0, "Charge (kg)"});
+        out.Add({"HAY", 2, "C", 2, 0, "Finition"});
+        out.Add({"TUB", 1, "N", 6, 2, "Diamètre (mm)"});
+        out.Add({"TUB", 2, "C", 2, 0, "Matière"});
         out.Commit();
     }
     {
@@ -110,6 +112,7 @@ void WriteStockData(db::Database& database, const World& w) {
                       "TARTI_QTEDISP", "TARTI_PVU1", "TARTI_PMP"});
         for (const auto& a : w.articles)
             out.Add({a.code, a.label, a.type, Opt(a.subType), a.unit, a.available, a.price, a.averageCost});
+        out.Add({"TUB012.50IN", "Tube inox diamètre 12,5 mm", "F", db::Value(), "M", 120.0, 9.8, 7.0});
         out.Commit();
     }
     {
