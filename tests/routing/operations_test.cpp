@@ -230,3 +230,50 @@ TEST_F(Operations, TheListingStopsAtAnEmptyNumberGoesOnOverPagesAndIsDroppedOnAn
 }
 
 }  // namespace routing_test
+
+namespace routing_test {
+
+// A user's road: a code composed from its family, operations typed with the lists, saved,
+// renumbered, another routing inserted, priced; the table holds exactly the grid.
+TEST_F(Operations, TheRoadOfARoutingFromItsFamilyToItsCost) {
+    Open();
+    d().Type("CTX_CODART_PERE", "ROB").Press(ui::key::Return);
+    d().Type("IN").Press(ui::key::Return).Type("12.5").Press(ui::key::Return).Click("Cmd_OK");
+    d().Press(ui::key::Return);  // the article is known: on to the variant
+    EXPECT_EQ(d().FocusName(), "CTX_TGAM_VarGam");
+    d().Keys("{TAB}");
+    ASSERT_EQ(Grid().MaxRows(), 1);
+    d().TypeInCell("DBG_SaisieGam", 1, 1, "10").GoToCell("DBG_SaisieGam", 2, 1).Press(ui::key::F4).Press('M')
+        .Press(ui::key::Return);
+    d().TypeInCell("DBG_SaisieGam", 4, 1, "0,5").TypeInCell("DBG_SaisieGam", 5, 1, "0,2");
+    d().GoToCell("DBG_SaisieGam", 9, 1).Press(ui::key::F4).Press('F').Press(ui::key::Return);
+    d().GoToCell("DBG_SaisieGam", 1, 1).Press(ui::key::Down);
+    d().TypeInCell("DBG_SaisieGam", 1, 2, "20").TypeInCell("DBG_SaisieGam", 2, 2, "tol").Keys("{TAB}");
+    d().Press(ui::key::F10);
+    EXPECT_EQ(Stored("ROBXIN012.50"), (std::vector<std::string>{"10 MEC Mécanique 0.5 0.2", "20 TOL Tôlerie - -"}));
+
+    d().Type("CTX_Pas", "100");
+    d().ExpectMsgBox("Confirmez la renumérotation", ui::vbOK).Click("Cmd_Renumeroter");
+    d().ClickCell("DBG_SaisieGam", 2, 2).Click("Cmd_Inserer").Type("HAY0750AL").Press(ui::key::Return);
+    d().ExpectMsgBox("Vous allez incorporer 2", ui::vbOK).Click("Cmd_OKInserer");
+    d().Press(ui::key::F10);
+    d().ExpectInputBox("Pour une quantité fabriquée de", std::string("10")).Click("Cmd_Calcul_PDR");
+    // (0.2 x 10 + 0.5) x 35 + (1 x 10 + 0.2) x 35 + (0.3 x 10) x 30 + 0 x 40 = 87.5 + 357 + 90
+    EXPECT_EQ(d().Text("CTX_VALMO"), "534,50");
+
+    std::vector<std::string> grid;
+    for (int r = 1; r <= Grid().MaxRows(); ++r) {
+        auto cell = [&](int c) {
+            const std::string t = Grid().Text(c, r);
+            return t.empty() ? std::string("-") : t;
+        };
+        grid.push_back(cell(1) + " " + cell(2) + " " + cell(3));
+    }
+    std::vector<std::string> stored;
+    for (const auto& line : Stored("ROBXIN012.50")) stored.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+    EXPECT_EQ(stored, grid);
+    EXPECT_EQ(grid, (std::vector<std::string>{"100 MEC Mécanique", "198 MEC Vérin", "199 PEI Laque", "200 TOL Tôlerie"}));
+    EXPECT_FALSE(Grid().ChangeMade());
+}
+
+}  // namespace routing_test
