@@ -115,6 +115,28 @@ TEST(Focus, EnterSendsTabAfterTheHandlerReturns) {
     EXPECT_EQ(d.Beeps(), 2);
 }
 
+TEST(Focus, AKeyWhoseKeyDownMovesTheFocusKeepsItsCharacterWithTheControlThatHadIt) {
+    ui::App app;
+    Driver d(app);
+    auto& w = app.Get<FSAISIE>();
+    w.Show();
+    // Enter in CTX_C closes "its list": the focus goes back to CTX_A, which must not see that Enter.
+    w.Ctl<ui::TextBox>("CTX_C").KeyDown = [&](int& k, int) {
+        if (k != ui::key::Return) return;
+        k = 0;
+        w.Ctl<ui::TextBox>("CTX_A").SetFocus();
+    };
+    int enters = 0;
+    w.Ctl<ui::TextBox>("CTX_C").KeyPress = [&](int& k) { enters += k == 13; };
+    d.Focus("CTX_C").Press(ui::key::Return);
+    EXPECT_EQ(enters, 1);                // the character went with its key
+    EXPECT_EQ(d.FocusName(), "CTX_A");  // CTX_A's Enter would have sent a Tab on to CTX_C
+    EXPECT_EQ(w.focusDuringHandler, "");
+    // Without a move, the character reaches the focused box as before.
+    d.Focus("CTX_A").Type("z");
+    EXPECT_EQ(d.Text("CTX_A"), "z");
+}
+
 TEST(Focus, KeyPreviewSeesKeysFirst) {
     ui::App app;
     Driver d(app);

@@ -286,23 +286,31 @@ int App::DeliverKey(const KeyStroke& k) {
     const bool windowHasFocus = c == nullptr;
     const bool toWindow = f->KeyPreview() || windowHasFocus;
     int code = k.keyCode;
+    // The control whose KeyDown handler moves the focus elsewhere keeps the rest of that keystroke
+    // (its character and default effect), as the window system hands a key's character to the
+    // window that had the key: an Enter that closes a list does not also reach the box it focuses.
+    Control* target = nullptr;
     if (code != 0) {
         if (toWindow) f->Form_KeyDown(code, k.shift);
         if (f->IsUnloaded() || activeForm_ != f) return 0;
         c = focused_;
-        if (code != 0 && c && !windowHasFocus) c->KeyDown(code, k.shift);
+        if (code != 0 && c && !windowHasFocus) {
+            target = c;
+            c->KeyDown(code, k.shift);
+        }
         if (f->IsUnloaded() || activeForm_ != f) return 0;
     }
+    const bool moved = target && focused_ != target;
     const int left = code;
     int ascii = static_cast<int>(k.ch);
     if (ascii != 0) {
         if (toWindow) f->Form_KeyPress(ascii);
         if (f->IsUnloaded() || activeForm_ != f) return 0;
-        c = focused_;
+        c = moved ? target : focused_;
         if (ascii != 0 && c && !windowHasFocus) c->KeyPress(ascii);
         if (f->IsUnloaded() || activeForm_ != f) return 0;
     }
-    c = focused_;
+    c = moved ? target : focused_;
     KeyStroke eff{code, k.shift, static_cast<char32_t>(ascii)};
     bool used = false;
     if ((eff.keyCode != 0 || eff.ch != 0) && c) used = c->DefaultKey(eff);

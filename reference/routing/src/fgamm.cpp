@@ -49,6 +49,13 @@ std::optional<int> Operation_Number(const std::string& text) {
 
 const char* const Unsaved_Message = "Annulez ou enregistrez d'abord votre saisie";
 
+// A number rounded to some decimals, without trailing zeros, with the user's separator.
+std::string Number_Text(double value, int decimals) {
+    std::string text = core::Format(value, "0." + std::string(static_cast<std::size_t>(decimals), '#'));
+    if (!text.empty() && (text.back() == ',' || text.back() == '.')) text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 const ui::FormDesign& FGAMM::Design() {
@@ -304,6 +311,11 @@ void FGAMM::Form_Load() {
         DBD_SEC.Recordset().SetIndex("PrimaryKey");
         Ctl<ui::Grid>("DBG_ListeSec").LoadFromDataSource();
     }
+    // Prices and quantities of the article list with their two decimals.
+    auto& articles = Ctl<ui::Grid>("DBG_ListeArti");
+    for (int r = 1; r <= articles.MaxRows(); ++r)
+        for (int col = 3; col <= 5; ++col)
+            if (!articles.Text(col, r).empty()) articles.SetText(col, r, Number_Text(articles.NumberValue(col, r), 2));
     for (const char* list : {"DBG_ListeSec", "DBG_FOU", "DBG_ListeArti"}) Ctl<ui::Grid>(list).SetColWidth(0, 2);
     Ctl<ui::Grid>("DBG_SaisieGam").SetColWidth(0, 2.5);
     Ctl<ui::Grid>("DBG_SaisieGam").SetRowHeight(0, 36);  // headings on up to three lines
@@ -377,6 +389,10 @@ void FGAMM::Affiche_Detail() {
     } catch (const ui::Error& e) {
         app().MsgBox("Proc. Affiche_Détail,  Erreur " + std::to_string(e.Number()) + " : " + e.what());
     }
+    // Times and cycles show at most the decimals their columns take.
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        for (const auto& [col, decimals] : {std::pair{Prep, 4}, std::pair{Piece, 4}, std::pair{Cycle, 2}})
+            if (!grid.Text(col, r).empty()) grid.SetText(col, r, Number_Text(grid.NumberValue(col, r), decimals));
     grid.SetChangeMade(false);
 }
 
@@ -1312,11 +1328,9 @@ void FGAMM::Cmd_OKInserer_Click() {
             const db::Value v = rs.Get(field);
             return v.IsNull() ? std::string() : v.AsText();
         };
-        auto number = [&](const char* field) {
+        auto number = [&](const char* field, int decimals) {
             const db::Value v = rs.Get(field);
-            std::string t = core::Format(v.IsNull() ? 0.0 : v.AsDouble(), "0.####");
-            if (!t.empty() && (t.back() == ',' || t.back() == '.')) t.pop_back();
-            return t;
+            return Number_Text(v.IsNull() ? 0.0 : v.AsDouble(), decimals);
         };
         if (grid.MaxRows() == 0) grid.SetMaxRows(1);
         int k = n;
@@ -1330,10 +1344,10 @@ void FGAMM::Cmd_OKInserer_Click() {
             grid.SetText(Num, cur, std::to_string((*numbers)[static_cast<std::size_t>(k)]));
             grid.SetText(Sec, cur, text("TGAM_CodSec"));
             grid.SetText(Lib, cur, text("TGAM_LibOpe"));
-            grid.SetText(Prep, cur, number("TGAM_TmpPrep"));
-            grid.SetText(Piece, cur, number("TGAM_TmpPie"));
+            grid.SetText(Prep, cur, number("TGAM_TmpPrep", 4));
+            grid.SetText(Piece, cur, number("TGAM_TmpPie", 4));
             grid.SetText(Note, cur, text("TGAM_Note"));
-            grid.SetText(Cycle, cur, number("TGAM_DureeCycle"));
+            grid.SetText(Cycle, cur, number("TGAM_DureeCycle", 2));
             grid.SetText(Days, cur, text("TGAM_JoursCycle"));
             grid.SetText(Supplier, cur, text("TGAM_CodFourn"));
             grid.SetRowChanged(cur, true);
