@@ -393,6 +393,7 @@ void FGAMM::Affiche_Detail() {
     for (int r = 1; r <= grid.MaxRows(); ++r)
         for (const auto& [col, decimals] : {std::pair{Prep, 4}, std::pair{Piece, 4}, std::pair{Cycle, 2}})
             if (!grid.Text(col, r).empty()) grid.SetText(col, r, Number_Text(grid.NumberValue(col, r), decimals));
+    if (grid.MaxRows() >= 1) Mark_Row(grid.ActiveRow() >= 1 ? grid.ActiveRow() : 1);
     grid.SetChangeMade(false);
 }
 
