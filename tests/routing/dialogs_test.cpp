@@ -67,6 +67,11 @@ TEST_F(Lot_Dialog, EntriesAreCheckedAndTheSumMustMatch) {
     EXPECT_EQ(d().Beeps(), beeps + 3);
     EXPECT_EQ(d().Cell("DBG_ChoixLot", 6, 3), "0");
     EXPECT_EQ(d().Get<ui::Grid>("DBG_ChoixLot").ActiveRow(), 3);
+    // A quantity that is not a number: said, the window stays.
+    d().Get<ui::Grid>("DBG_ChoixLot").SetText(6, 5, "abc");
+    d().ExpectMsgBox("Incompatibilité de type").Press(ui::key::F10);
+    EXPECT_TRUE(Loaded());
+    d().Get<ui::Grid>("DBG_ChoixLot").SetText(6, 5, "0");
     // 0.001 short at three decimals: refused, the window stays with what was typed.
     d().TypeInCell("DBG_ChoixLot", 6, 1, "4").TypeInCell("DBG_ChoixLot", 6, 2, "3").TypeInCell("DBG_ChoixLot", 6, 3, "2,999");
     d().ExpectMsgBox("La somme des qtés saisies ne correspond pas").Press(ui::key::F10);

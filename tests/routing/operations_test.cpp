@@ -73,6 +73,17 @@ TEST_F(Operations, TheComposerChecksEachSegmentOnEnterAndGivesTheFamilyBackOnEsc
     EXPECT_EQ(d().Text("CTX_CODART_PERE"), "KSTABCD");
 }
 
+TEST_F(Operations, AFamilyOfMoreThanTenSegmentsShowsTheFirstTen) {
+    Stock().Execute("INSERT INTO TFAM (TFAM_CODE, TFAM_LIBELLE) VALUES ('ELV', 'Onze segments')");
+    for (int k = 1; k <= 11; ++k)
+        Stock().Execute("INSERT INTO TFAM_DETAIL VALUES ('ELV', ?, 'C', 1, Null, ?)", {k, "Lettre " + std::to_string(k)});
+    Open();
+    d().Type("CTX_CODART_PERE", "ELV").Press(ui::key::Return);  // no message box
+    ASSERT_EQ(d().Active().Name(), "FCOMPART");
+    EXPECT_TRUE(d().Visible("CTX_ARG(9)"));
+    EXPECT_EQ(d().Caption("CTL_ARG(9)"), "Lettre 10");
+}
+
 TEST_F(Operations, LabourCostOfTheRouting) {
     Main().Execute("UPDATE TGAM SET TGAM_TmpPie = 0 WHERE TGAM_CodArt = 'CAI2800AC' AND TGAM_NumOpe = 30");
     Main().Execute("UPDATE TGAM SET TGAM_TmpPrep = 0, TGAM_CodSec = Null WHERE TGAM_CodArt = 'CAI2800AC' AND TGAM_NumOpe = 30");

@@ -179,7 +179,10 @@ void FCHXLOTS::Cmd_Terminer_Click() {
             grid.SetFocus();
             return;
         }
-    } catch (const core::Runtime_Error&) {
+    } catch (const core::Runtime_Error& e) {
+        // A quantity that is not a number: said, and the window stays.
+        app().MsgBox(e.what(), ui::vbOKOnly | ui::vbExclamation);
+        grid.SetFocus();
         return;
     }
     Unload();
