@@ -13,10 +13,9 @@
 
 #include "fixtures/fixtures.h"
 #include "schema/schema.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,9 +31,8 @@ class Routing_Site : public ::testing::Test {
 public:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);  // a French workshop's separators: ","
-        dir = fs::temp_directory_path() / ("korv_routing_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        temp = std::make_unique<support::TempDir>("routing");
+        dir = temp->path();
         fs::create_directories(dir / "DATA");
         core::Reset_Declare();
         core::Reset_App_Vars();
@@ -65,7 +63,7 @@ public:
         core::Reset_Declare();
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
-        fs::remove_all(dir);
+        temp.reset();
     }
 
     db::Database& Main() { return core::Declare().Main_Db; }
@@ -89,6 +87,7 @@ public:
         return out;
     }
 
+    std::unique_ptr<support::TempDir> temp;
     fs::path dir;
     std::unique_ptr<ui::App> app;
     std::unique_ptr<ui::testing::Driver> driver;
