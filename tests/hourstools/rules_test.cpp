@@ -145,16 +145,41 @@ TEST(SegmentPieces, TheWorkedExamples) {
 
 TEST(SegmentPieces, PresenceRowsAndTheSumOfAnOperatorsDay) {
     const db::Date D = Day(2024, 3, 14);
+    // The segment cut into pieces is always A, 8:00 to 12:00; the other rows are the operator's.
     const Clock_Row a = Seg("A1234", D, At(8, 0), D, At(12, 0));
     const Clock_Row b = Seg("123456", D, At(9, 0), D, At(10, 30));
-    // A presence row open at the segment's start counts as open until it ends.
-    const Clock_Row present = Seg("/E/", D, At(7, 58), D, At(10, 0), "");
-    const auto p = timerec::Segment_Pieces(a.start, *a.end, {a, present});
-    ASSERT_TRUE(p.error.empty()) << p.error;
-    EXPECT_NEAR(Sum(p), 2.0 / 2 + 2, 1e-9);
-    // An entry beginning inside cuts the segment; the piece before it is booked, the count kept.
-    const Clock_Row entry = Seg("/E/", D, At(9, 0), D, At(13, 0), "");
-    Expect_Pieces(timerec::Segment_Pieces(a.start, *a.end, {a, entry}), {{D, 1}, {D, 3}}, "entry inside");
+    const Clock_Row twin = Seg("123456", D, At(8, 0), D, At(12, 0));
+    struct Case {
+        const char* name;
+        std::vector<Clock_Row> others;
+        std::vector<Expect_Piece> pieces;
+    };
+    const std::vector<Case> cases{
+        // A presence row open at the segment's start counts as open until it ends.
+        {"entry open at the start, ending inside", {Seg("/E/", D, At(7, 58), D, At(10, 0), "")}, {{D, 1}, {D, 2}}},
+        // An entry beginning inside cuts the segment; the piece before it is booked, the count kept.
+        {"entry inside, ending after", {Seg("/E/", D, At(9, 0), D, At(13, 0), "")}, {{D, 1}, {D, 3}}},
+        // Its end does not lower a count its beginning did not raise: A stays the one row open
+        // (it fell to 0 and stopped the run on "Division par zéro").
+        {"entry inside, ending inside", {Seg("/E/", D, At(9, 0), D, At(10, 0), "")}, {{D, 1}, {D, 1}, {D, 2}}},
+        {"exit inside, ending inside", {Seg("/S/", D, At(9, 0), D, At(10, 0), "")}, {{D, 1}, {D, 1}, {D, 2}}},
+        // Beside another operation the count stays 2: A books half of its 4 hours, not 3 hours.
+        {"entry inside and ending inside, beside a second operation",
+         {twin, Seg("/E/", D, At(9, 0), D, At(10, 0), "")},
+         {{D, 0.5}, {D, 0.5}, {D, 1}}},
+        {"two entries inside, one over the other",
+         {Seg("/E/", D, At(8, 30), D, At(11, 0), ""), Seg("/E/", D, At(9, 0), D, At(9, 30), "")},
+         {{D, 0.5}, {D, 0.5}, {D, 0.5}, {D, 1.5}, {D, 1}}},
+        // An operation that begins inside still raises the count and lowers it at its end.
+        {"entry and operation inside",
+         {b, Seg("/E/", D, At(9, 30), D, At(10, 0), "")},
+         {{D, 1}, {D, 0.25}, {D, 0.25}, {D, 0.25}, {D, 1.5}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Clock_Row> rows{a};
+        rows.insert(rows.end(), c.others.begin(), c.others.end());
+        Expect_Pieces(timerec::Segment_Pieces(a.start, *a.end, rows), c.pieces, c.name);
+    }
     // Both segments of the example book the operator's 4 hours between them.
     EXPECT_NEAR(Sum(timerec::Segment_Pieces(a.start, *a.end, {a, b})) +
                     Sum(timerec::Segment_Pieces(b.start, *b.end, {a, b})),

@@ -138,13 +138,18 @@ Pieces Segment_Pieces(const Instant& clippedStart, const Instant& clippedEnd,
             return true;
         };
         bool room = true;
+        bool counted = true;  // the row is in the open count from its beginning on
         if (!Before(clippedStart, row.start)) {
             ++open;
         } else {
             const std::string n = Trim(row.number);
-            room = add(row.start, n == "/E/" ? 'E' : n == "/S/" ? 'S' : 'D');
+            const char kind = n == "/E/" ? 'E' : n == "/S/" ? 'S' : 'D';
+            counted = kind == 'D';
+            room = add(row.start, kind);
         }
-        if (room && Before(*row.end, clippedEnd)) room = add(*row.end, 'F');
+        // The end of a row cuts the segment; it lowers the count only when the row's beginning
+        // raised it ("f": a presence entry or exit that began inside the segment).
+        if (room && Before(*row.end, clippedEnd)) room = add(*row.end, counted ? 'F' : 'f');
         if (!room) {
             out.error = "L'indice n'appartient pas à la sélection.";
             return out;

@@ -110,6 +110,7 @@ Instant Clipped_End(const Instant& end, const db::Date& lastDay);
 // Cuts one segment, between its clipped start and end, into pieces: every other row of the
 // operator that begins or ends inside it (starts "D", presence entries "E" and exits "S", ends
 // "F") cuts it, and each piece is divided by the number of the operator's rows open during it.
+// A presence row that begins inside the segment is not counted open, nor taken off at its end.
 // `operator_rows` are the operator's rows (the segment among them); the overlap set is made here.
 Pieces Segment_Pieces(const Instant& clippedStart, const Instant& clippedEnd,
                       const std::vector<Clock_Row>& operator_rows);
