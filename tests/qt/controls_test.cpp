@@ -19,6 +19,7 @@
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "wait_for.h"
 #include "support/support.h"
 #include "ui/design.h"
 #include "ui/ui.h"
@@ -29,16 +30,6 @@ namespace {
 void Mouse(QWidget* w, QEvent::Type t, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
     QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), b, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
-}
-
-// Waits for a condition while the event loop runs (never a fixed time).
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 ui::FormDesign MenuDesign() {

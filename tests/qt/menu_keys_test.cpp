@@ -17,20 +17,11 @@
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "wait_for.h"
 #include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
-
-
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 // A strip like the main menu's: two titles share "&S", one of them an item of the bar itself; the
 // submenus begin with a separator; nothing in the window takes the focus.
