@@ -12,6 +12,7 @@
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 namespace {
@@ -25,18 +26,9 @@ struct Board {
 
     Board() {
         view = std::make_unique<qtview::View>(app);
-        ui::FormDesign d;
-        d.name = "FHEUPLAN";
-        d.caption = "Planning";
-        d.width = 12000;
-        d.height = 9000;
-        ui::ControlDesign g;
-        g.kind = ui::Kind::Grid;
-        g.name = "DBG_PLANGRAPH";
-        g.width = 11880;
-        g.height = 8475;
-        d.controls = {g};
-        form = &app.FormFromDesign(d);
+        using namespace ui::design;
+        form = &app.FormFromDesign(
+            Window("FHEUPLAN", "Planning", 12000, 9000).Controls({Grid("DBG_PLANGRAPH", {0, 0, 11880, 8475})}));
         form->Load();
         grid = &form->Ctl<ui::Grid>("DBG_PLANGRAPH");
         grid->SetMaxCols(500);
