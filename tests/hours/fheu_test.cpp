@@ -12,6 +12,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/support.h"
 #include "ui/testing/driver.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,9 @@ const db::Date kToday = db::Date::FromYmd(2024, 3, 12);
 const char* const kDay = "10/01/2023";  // a Tuesday before the demo's hours: the tests' own rows
 const db::Date kDayDate = db::Date::FromYmd(2023, 1, 10);
 
-fs::path Template() {
-    static const fs::path dir = [] {
-        ::setenv("LC_ALL", "C", 1);
-        fs::path d = fs::temp_directory_path() / ("korv_fheu_site_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        make_site::Options o;
-        o.dir = d;
-        o.today = kToday;
-        make_site::MakeSite(o);
+// The demo site, with the tests' own rows on a day before the demo's hours.
+support::DemoSiteTemplate& Template() {
+    static support::DemoSiteTemplate site(kToday, true, [](const fs::path& d) {
         auto prod = db::Database::Open(d / "DATA" / make_site::kProductionFile);
         const char* add =
             "INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, "
@@ -53,29 +48,16 @@ fs::path Template() {
         // Empty rows on other days: the opening removes them.
         prod.Execute(add, {db::Date::FromYmd(2023, 1, 3), "DUPO", "A1000", "TOL", none, 0.0, none, none});
         prod.Execute(add, {db::Date::FromYmd(2023, 1, 4), "DUPO", "A1000", "TOL", 0.0, none, none, none});
-        return d;
-    }();
-    return dir;
+    });
+    return site;
 }
-
-struct Remove_Template : ::testing::Environment {
-    void TearDown() override { fs::remove_all(fs::temp_directory_path() / ("korv_fheu_site_" + std::to_string(::getpid()))); }
-};
-[[maybe_unused]] auto* const kRemoveTemplate = ::testing::AddGlobalTestEnvironment(new Remove_Template);
 
 class Hours : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
-        root = fs::temp_directory_path() / ("korv_fheu_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::copy(Template(), root, fs::copy_options::recursive);
-        auto paths = db::Database::Open(root / "DBPATH.MDB");
-        paths.Execute("UPDATE TPATH SET TPATH_path = ?", {(root / "DATA").string() + "/"});
-        paths.Close();
-        saved = fs::current_path();
-        fs::current_path(root / "work");
+        Template().CopyTo(root);
+        folder = std::make_unique<support::CurrentFolder>(root / "work");
         core::Reset_Declare();
         core::Reset_App_Vars();
     }
@@ -85,8 +67,7 @@ protected:
         core::Reset_Declare();
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
-        fs::current_path(saved);
-        fs::remove_all(root);
+        folder.reset();
     }
 
     // Starts the program as the profile, then opens the hours entry from the menu.
@@ -157,7 +138,9 @@ protected:
         return all;
     }
 
-    fs::path root, saved;
+    support::TempDir dir{"fheu"};
+    fs::path root = dir.path();
+    std::unique_ptr<support::CurrentFolder> folder;
     std::unique_ptr<ui::App> app;
     std::unique_ptr<Driver> driver;
 };
@@ -667,8 +650,8 @@ TEST_F(Hours, AReadOnlyProfileChangesNothing) {
 // rows already added for the period.
 TEST(Bookings, ADayIsOneTransactionAPeriodRowByRow) {
     ::setenv("LC_ALL", "C", 1);
-    const fs::path file = fs::temp_directory_path() / ("korv_bookings_" + std::to_string(::getpid()) + ".mdb");
-    fs::remove(file);
+    support::TempDir dir("bookings");
+    const fs::path file = dir / "DURVINAS.mdb";
     {
         auto main = db::Database::Create(file);
         db::TableDef t;
@@ -706,7 +689,6 @@ TEST(Bookings, ADayIsOneTransactionAPeriodRowByRow) {
         EXPECT_EQ(hours::Purge_Empty_Hours(main), 2);  // OP03's Null and 0, and OP04's two Nulls
         EXPECT_EQ(main.OpenRecordset("SELECT COUNT(*) FROM THEU").Get(0).AsInt(), 3);
     }
-    fs::remove(file);
 }
 
 }  // namespace

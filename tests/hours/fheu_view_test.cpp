@@ -10,6 +10,7 @@
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/host.h"
+#include "support/support.h"
 #include "services/translate_form.h"
 #include "ui/ui.h"
 
@@ -28,15 +29,13 @@ namespace fs = std::filesystem;
 TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LC_ALL", "C", 1);
-    const fs::path root = fs::temp_directory_path() / ("korv_fheu_view_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    support::TempDir root("fheu_view");
     make_site::Options o;
-    o.dir = root;
+    o.dir = root.path();
     o.today = db::Date::FromYmd(2024, 3, 12);
     o.profiles = false;
     make_site::MakeSite(o);
-    const fs::path saved = fs::current_path();
-    fs::current_path(root / "work");
+    support::CurrentFolder folder(root / "work");
     const char* dir = std::getenv("KORV_SNAPSHOT_DIR");
     const fs::path out = dir && *dir ? fs::path(dir) : fs::temp_directory_path();
     {
@@ -111,8 +110,6 @@ TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
     core::Reset_Declare();
     core::Reset_App_Vars();
     core::Host() = core::Host_Services{};
-    fs::current_path(saved);
-    fs::remove_all(root);
 }
 
 // fontconfig keeps the patterns it has read until the process ends, past the leak check.
