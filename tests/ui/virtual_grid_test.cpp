@@ -1,11 +1,11 @@
 // A bound grid in virtual mode reads a row from its data source only when the row is drawn or read,
 // and the row selection modes: one row, several rows, cleared by code.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "db/db.h"
+#include "support/support.h"
 #include "ui/design.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
@@ -15,24 +15,21 @@ namespace {
 namespace fs = std::filesystem;
 
 struct VirtualGrid : ::testing::Test {
-    fs::path file = fs::temp_directory_path() / ("korv_vgrid_" + std::to_string(::getpid()) + ".mdb");
+    support::TempDir dir{"vgrid"};
+    fs::path file = dir / "VGRID.MDB";
     ui::App app;
     ui::testing::Driver driver{app};
     std::unique_ptr<ui::Form> form;
     int fills = 0;
 
     void SetUp() override {
-        fs::remove(file);
         db::Database d = db::Database::Create(file);
         d.CreateTable({"T", {{"K", db::FieldType::Long}, {"N", db::FieldType::Text, 10}}, {{"PrimaryKey", {"K"}, true, true}}});
         d.BeginTrans();
         for (int k = 1; k <= 500; ++k) d.Execute("insert into T (K, N) values (?, ?)", {k, "n" + std::to_string(k)});
         d.CommitTrans();
     }
-    void TearDown() override {
-        form.reset();
-        db::DeleteDatabaseFile(file);
-    }
+    void TearDown() override { form.reset(); }
     ui::Grid& Open(bool virtualMode) {
         using namespace ui::design;
         static ui::FormDesign design;
