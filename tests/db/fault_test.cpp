@@ -145,3 +145,55 @@ TEST(DbFaults, BadValuesAndClosedObjects) {
 }
 
 }  // namespace
+
+// A misspelled name, bare or in brackets, is an unknown field wherever it stands: the engine never
+// reads it as a text, which would compare against a constant and find nothing (or everything).
+TEST(DbFaults, MisspelledNamesAreUnknownFieldsNotTexts) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "F.MDB");
+    CreateHours(d);
+    const db::Date day = db::Date::FromYmd(2024, 3, 1);
+    AddHour(d, day, "OP1", "A1", "S1", 1);
+    AddHour(d, day, "OP2", "A1", "S1", 2);
+    // A dynaset long enough to be searched in one pass of the engine as well as row by row.
+    auto big = db::Database::Create(dir / "G.MDB");
+    CreateHours(big);
+    big.BeginTrans();
+    for (int i = 0; i < 600; ++i) AddHour(big, day, "OP" + std::to_string(i), "A1", "S1", i);
+    big.CommitTrans();
+    auto small = d.OpenRecordset("SELECT * FROM THEU ORDER BY THEU_CodOpe", db::RecordsetType::Dynaset);
+    auto large = big.OpenRecordset("SELECT * FROM THEU", db::RecordsetType::Dynaset);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"condition in brackets",
+         [&] { d.OpenRecordset("SELECT * FROM THEU WHERE [THEU_Rien] = 'THEU_Rien'", db::RecordsetType::Snapshot); }},
+        {"bare condition", [&] { d.OpenRecordset("SELECT * FROM THEU WHERE THEU_Rien = 'x'", db::RecordsetType::Snapshot); }},
+        {"value", [&] { d.OpenRecordset("SELECT [THEU_Rien] FROM THEU", db::RecordsetType::Snapshot); }},
+        {"order", [&] { d.OpenRecordset("SELECT * FROM THEU ORDER BY [THEU_Rien]", db::RecordsetType::Snapshot); }},
+        {"update", [&] { d.Execute("UPDATE THEU SET THEU_NbrHRea = 9 WHERE [THEU_Rien] = 'THEU_Rien'"); }},
+        {"delete", [&] { d.Execute("DELETE FROM THEU WHERE [THEU_Rien] <> 'x'"); }},
+        {"search row by row", [&] { small.FindFirst("[THEU_Rien] = 'x'"); }},
+        {"search of a long set", [&] { large.FindFirst("THEU_Rien = 'x'"); }},
+        {"next of a long set", [&] { large.FindNext("[THEU_Rien] <> 'x'"); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::TooFewParameters) << c.what;
+            EXPECT_EQ(e.Description(), "Paramètres insuffisants : nom inconnu 'THEU_Rien'.") << c.what;
+        }
+    }
+    auto after = d.OpenRecordset("SELECT * FROM THEU ORDER BY THEU_CodOpe", db::RecordsetType::Snapshot);
+    EXPECT_EQ(Column(after, "THEU_NbrHRea"), (std::vector<std::string>{"1", "2"}));
+    // A text in double quotes is still a text, as the dialect writes it.
+    auto rs = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = \"OP2\"", db::RecordsetType::Snapshot);
+    EXPECT_EQ(Column(rs, "THEU_NbrHRea"), (std::vector<std::string>{"2"}));
+    small.FindFirst("THEU_CodOpe = \"op2\"");
+    ASSERT_FALSE(small.NoMatch());
+    EXPECT_EQ(small.Get("THEU_NbrHRea").AsDouble(), 2);
+}

@@ -30,6 +30,9 @@ sqlite3* OpenWithDialect(const std::filesystem::path& file) {
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + file.string());
     }
+    // As the database layer opens its files: a quoted name is never read as a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     db::jet::RegisterDialect(db);
     return db;
 }

@@ -93,6 +93,19 @@ TEST_F(Toolbar, SearchStepsThroughTheMatchesAndStartsOver) {
     EXPECT_EQ(core::Grid_Dialog().Grid_Dialog_Grid, nullptr);
 }
 
+// A column whose field the window's query no longer gives: the search says why it cannot run,
+// rather than finding nothing.
+TEST_F(Toolbar, ASearchOnAFieldTheQueryLacksFails) {
+    host->Set_Own_Query("select THEU_Date, THEU_CodOpe, THEU_NumAff from THEU order by THEU_CodOpe");
+    Search(C_Notes, [&](Driver& m) {
+        m.Type("CTX3_CHERCHE", "aile")
+            .ExpectMsgBox("Recherche (ERR. 3061): Paramètres insuffisants : nom inconnu 'THEU_Notes'.")
+            .Click("Cmd_GoCherche");
+        EXPECT_EQ(m.Caption("Cmd_GoCherche"), "Rechercher");
+        m.Click("Cmd_FinCherche");
+    });
+}
+
 TEST_F(Toolbar, LockedNumberDateAndCheckColumnsAreSearched) {
     int row = 0;
     Search(C_Ope, [&](Driver& m) {  // locked column: searched, then locked again

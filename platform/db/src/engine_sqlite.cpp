@@ -424,6 +424,10 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
         Fail(raw, rc);
     }
     sqlite3_extended_result_codes(raw, 1);
+    // Names are written in double quotes and texts in apostrophes: a quoted name that matches no
+    // column is an unknown name, never read as a text in its place.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_handler(raw, BusyWait, conn->Wait());
     if (flags.readOnly) conn->Exec("PRAGMA query_only=1");
     db::jet::RegisterDialect(raw);
