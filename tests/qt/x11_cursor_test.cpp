@@ -1,0 +1,125 @@
+// The hourglass on a real X server (Xvfb): while a statement waits for another program's lock no
+// event loop runs, yet the server must show the hourglass at once over the program's window, and
+// the arrow again once the statement has gone through.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+#include "db/db.h"
+#include "qtview/qt.h"
+#include "qtview/view.h"
+#include "ui/ui.h"
+#include "x11_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using x11test::Shown;
+
+// Lets the program's events run until the condition holds, or gives up after a while.
+bool WithEvents(const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+ui::FormDesign WindowDesign() {
+    ui::FormDesign f;
+    f.name = "FATTENTE";
+    f.caption = "Attente";
+    f.left = 600;
+    f.top = 600;
+    f.width = 6000;
+    f.height = 4500;
+    f.controls = {{.kind = ui::Kind::TextBox, .name = "CTX_CODE", .left = 120, .top = 120, .width = 1500,
+                   .height = 315, .tabIndex = 0}};
+    return f;
+}
+
+TEST(X11Cursor, TheHourglassShowsAtOnceWhileAStatementWaitsForALock) {
+    x11test::Server x;
+    ASSERT_TRUE(x.Open()) << "no X server";
+    ui::App app;
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(WindowDesign());
+    f.Show();
+    QWidget* top = qtview::WindowWidget(view, f);
+    ASSERT_NE(top, nullptr);
+    for (int i = 0; i < 50 && !top->isVisible(); ++i) view.ProcessEvents();
+    const QPoint centre = top->mapToGlobal(top->rect().center());
+    x.PointerTo(centre.x(), centre.y());
+
+    // The two pictures, with the event loop running as it does between the user's events.
+    view.ProcessEvents();
+    const Shown arrow = x.Cursor();
+    app.SetMousePointer(ui::vbHourglass);
+    ASSERT_TRUE(WithEvents([&] { return !(x.Cursor() == arrow); })) << "no hourglass even with events";
+    const Shown watch = x.Cursor();
+    app.SetMousePointer(ui::vbDefault);
+    ASSERT_TRUE(WithEvents([&] { return x.Cursor() == arrow; }));
+    ASSERT_FALSE(watch.Like(arrow)) << "the server draws both pointers alike";
+
+    const fs::path dir = fs::temp_directory_path() / ("korv_x11_cursor_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        // Two connections to one file: HELD.MDB itself, and OTHER.MDB's attachment of it.
+        auto held = db::Database::Create(dir / "HELD.MDB");
+        db::TableDef t;
+        t.name = "T";
+        t.fields = {{.name = "A", .type = db::FieldType::Long}};
+        held.CreateTable(t);
+        auto other = db::Database::Create(dir / "OTHER.MDB");
+        const std::string alias = other.Attach(dir / "HELD.MDB");
+
+        // As the programs connect the database layer to their windows: the hourglass while a
+        // statement waits, then the pointer the program had.
+        bool hourglassDuringWait = false, waitCursorSet = false;
+        db::SetLockWaitHook([&](bool waiting) {
+            if (!waiting) {
+                app.SetMousePointer(ui::vbDefault);
+                return;
+            }
+            app.SetMousePointer(ui::vbHourglass);
+            waitCursorSet = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            hourglassDuringWait = x.Shows([&](const Shown& s) { return s.Like(watch) && !(s == arrow); });
+            held.Rollback();  // the other program lets go
+        });
+        held.BeginTrans();
+        held.Execute("INSERT INTO T (A) VALUES (1)");
+        other.Execute("INSERT INTO [" + alias + "].T (A) VALUES (2)");
+        db::SetLockWaitHook({});
+
+        EXPECT_TRUE(waitCursorSet);
+        EXPECT_TRUE(hourglassDuringWait) << "the server kept the arrow during the wait";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(x.Shows([&](const Shown& s) { return s == arrow; })) << "the hourglass stayed after the wait";
+        EXPECT_EQ(held.OpenRecordset("SELECT A FROM T", db::RecordsetType::Snapshot).Get("A").AsInt(), 2);
+    }
+    fs::remove_all(dir);
+    f.Unload();
+    view.ProcessEvents();
+}
+
+}  // namespace
+
+// The platform's session bus connection keeps a buffer to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // A real X server: the program's requests to it are what is checked.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication qt(argc, argv);
+    return RUN_ALL_TESTS();
+}
