@@ -4,6 +4,7 @@
 // middle of the screen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenu>
@@ -175,6 +176,67 @@ TEST_F(MenuKeys, AMessageBoxSitsInTheMiddleOfTheScreen) {
     answer.start(10);
     app.Dispatch([&] { app.MsgBox("Cette fonction n'est pas disponible dans cette version."); });
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+}
+
+// Alt with the letter a control's caption marks, through the widgets: the model does what a click
+// does (an option chosen, a check box toggled, a button pressed, each with the focus); a letter
+// the menu bar has opens its menu.
+TEST(ControlAccessKeys, AltWithALetterChoosesTogglesOrPressesTheControl) {
+    using namespace ui::design;
+    const ui::FormDesign design =
+        Window("FCLES", "Touches", 6000, 3600)
+            .Controls({
+                Menu("M_FICHIER", "&Fichier"),
+                Menu("M_QUITTER", "&Quitter").In("M_FICHIER"),
+                TextBox("CTX_CODE", {120, 120, 1500, 315}).Tab(0),
+                OptionButton("OPT", {120, 600, 2000, 255}, "&Jour").Index(0).Tab(1),
+                OptionButton("OPT", {120, 900, 2000, 255}, "Affaires sur &mesure").Index(1).Tab(2),
+                CheckBox("CHK_CLOS", {120, 1300, 2000, 255}, "&Clos").Tab(3),
+                CommandButton("Cmd_OK", {120, 1800, 1200, 375}, "&Valider").Tab(4),
+                CommandButton("Cmd_FERMER", {1500, 1800, 1200, 375}, "&Fermer").Tab(5),
+            });
+    ui::App app{"KORVATEL"};
+    qtview::View view{app};
+    ui::Form& f = app.FormFromDesign(design);
+    std::string log;
+    f.Ctl<ui::OptionButton>("OPT", 1).Click = [&] { log += "OPT(1) "; };
+    f.Ctl<ui::CheckBox>("CHK_CLOS").Click = [&] { log += "CHK_CLOS "; };
+    f.Ctl<ui::CommandButton>("Cmd_OK").Click = [&] { log += "Cmd_OK "; };
+    f.Ctl<ui::CommandButton>("Cmd_FERMER").Click = [&] { log += "Cmd_FERMER "; };
+    f.Show();
+    view.ProcessEvents();
+    QWidget* window = qtview::WindowWidget(view, f);
+    ASSERT_TRUE(window);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+    auto* option = qobject_cast<QAbstractButton*>(qtview::ControlWidget(view, f.Ctl<ui::OptionButton>("OPT", 1)));
+    ASSERT_TRUE(option);
+    auto focus = [&] { return app.ActiveControl() ? app.ActiveControl()->Name() : std::string(); };
+    auto key = [&](Qt::Key k) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        QTest::keyClick(to ? to : window, k, Qt::AltModifier);
+        view.ProcessEvents();
+    };
+
+    key(Qt::Key_M);
+    EXPECT_TRUE(WaitFor([&] { return f.Ctl<ui::OptionButton>("OPT", 1).Value(); }));
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_EQ(focus(), "OPT");
+    EXPECT_EQ(QApplication::focusWidget(), option);
+    key(Qt::Key_C);
+    EXPECT_EQ(f.Ctl<ui::CheckBox>("CHK_CLOS").Value(), 1);
+    EXPECT_EQ(focus(), "CHK_CLOS");
+    key(Qt::Key_V);
+    EXPECT_EQ(focus(), "Cmd_OK");
+    EXPECT_EQ(log, "OPT(1) CHK_CLOS Cmd_OK ");
+    key(Qt::Key_F);
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(WaitFor([&] { return bar->activeAction() && bar->activeAction()->menu()->isVisible(); }));
+    EXPECT_EQ(log, "OPT(1) CHK_CLOS Cmd_OK ");
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    f.Unload();
+    view.ProcessEvents();
 }
 
 }  // namespace

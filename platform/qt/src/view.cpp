@@ -393,9 +393,11 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
     case QEvent::ShortcutOverride: {
         // Keys without Alt belong to the model, not to the widgets' shortcuts. Alt alone goes on
         // to the menu bar, which selects itself when the key is let go. A letter with Alt that
-        // several titles of the menu bar share is the model's first (see KeyPress).
+        // several titles of the menu bar share is the model's first (see KeyPress), and so is the
+        // access key of a control: the model presses it.
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (!(ke->modifiers() & Qt::AltModifier) || fw->SharesMnemonic(ke->key())) {
+        if (!(ke->modifiers() & Qt::AltModifier) || fw->SharesMnemonic(ke->key()) ||
+            (app.ActiveForm() == &form && app.IsAccessKey(KeyStrokeOf(ke->key(), ke->modifiers(), ke->text())))) {
             e->accept();
             return true;
         }

@@ -250,6 +250,13 @@ public:
     QPlainTextEdit* plain_ = nullptr;
 };
 
+// A button's caption, its "&" letter underlined. The model answers the access key (Alt with the
+// letter), not the widget: a shortcut of the widget's own would vie with the menu bar's titles.
+void SetButtonText(QAbstractButton* b, const QString& text) {
+    b->setText(text);
+    b->setShortcut(QKeySequence());
+}
+
 // A click through a widget's own signal: the focus moves to the control first, as a person's
 // click (or mnemonic) does on the platform.
 void UserClickWithFocus(ControlView& v) {
@@ -270,7 +277,7 @@ public:
     void Sync(ui::Prop p) override {
         ControlView::Sync(p);
         auto* b = static_cast<QPushButton*>(widget.data());
-        if (p == ui::Prop::Other || p == ui::Prop::Caption) b->setText(QStr(control.Caption()));
+        if (p == ui::Prop::Other || p == ui::Prop::Caption) SetButtonText(b, QStr(control.Caption()));
         if (p == ui::Prop::Other || p == ui::Prop::Style) b->setDefault(button_.Default());
         if (p == ui::Prop::Other || p == ui::Prop::Picture) {
             QPixmap px = window.view.Picture(control.GetProp("Picture").AsText());
@@ -295,7 +302,7 @@ public:
         ControlView::Sync(p);
         auto* b = static_cast<QPushButton*>(widget.data());
         bool all = p == ui::Prop::Other;
-        if (all || p == ui::Prop::Text || p == ui::Prop::Caption) b->setText(QStr(button_.Text()));
+        if (all || p == ui::Prop::Text || p == ui::Prop::Caption) SetButtonText(b, QStr(button_.Text()));
         if (all || p == ui::Prop::Picture) {
             QPixmap px = window.view.Picture(button_.Picture());
             b->setIcon(px.isNull() ? QIcon() : QIcon(px));
@@ -325,7 +332,7 @@ public:
         ControlView::Sync(p);
         auto* b = static_cast<QCheckBox*>(widget.data());
         bool all = p == ui::Prop::Other;
-        if (all || p == ui::Prop::Caption) b->setText(QStr(control.Caption()));
+        if (all || p == ui::Prop::Caption) SetButtonText(b, QStr(control.Caption()));
         if (all || p == ui::Prop::Value) {
             int v = box_.Value();
             b->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -353,7 +360,7 @@ public:
         ControlView::Sync(p);
         auto* b = static_cast<QRadioButton*>(widget.data());
         bool all = p == ui::Prop::Other;
-        if (all || p == ui::Prop::Caption) b->setText(QStr(control.Caption()));
+        if (all || p == ui::Prop::Caption) SetButtonText(b, QStr(control.Caption()));
         if (all || p == ui::Prop::Value) b->setChecked(opt_.Value());
         if (all || p == ui::Prop::BackColor || p == ui::Prop::ForeColor) {
             SyncColors(true, true);

@@ -301,8 +301,11 @@ int App::DeliverKey(const KeyStroke& k) {
         if (f->IsUnloaded() || activeForm_ != f) return 0;
     }
     const bool moved = target && focused_ != target;
-    const int left = code;
-    int ascii = static_cast<int>(k.ch);
+    // A control's access key goes no further than the control it names (then KeyUp, as for any key).
+    const bool accessKey = code != 0 && (k.shift & (kAltMask | kCtrlMask)) == kAltMask && PressAccessKey(*f, code);
+    if (accessKey && (f->IsUnloaded() || activeForm_ != f)) return 0;
+    const int left = accessKey ? 0 : code;
+    int ascii = accessKey ? 0 : static_cast<int>(k.ch);
     if (ascii != 0) {
         if (toWindow) f->Form_KeyPress(ascii);
         if (f->IsUnloaded() || activeForm_ != f) return 0;
@@ -311,7 +314,7 @@ int App::DeliverKey(const KeyStroke& k) {
         if (f->IsUnloaded() || activeForm_ != f) return 0;
     }
     c = moved ? target : focused_;
-    KeyStroke eff{code, k.shift, static_cast<char32_t>(ascii)};
+    KeyStroke eff{left, k.shift, static_cast<char32_t>(ascii)};
     bool used = false;
     if ((eff.keyCode != 0 || eff.ch != 0) && c) used = c->DefaultKey(eff);
     if (!used && f->Visible() && !f->IsUnloaded() && activeForm_ == f) {
@@ -333,6 +336,30 @@ int App::DeliverKey(const KeyStroke& k) {
         if (up != 0 && focused_ && !windowHasFocus && !f->IsUnloaded()) focused_->KeyUp(up, k.shift);
     }
     return left;
+}
+
+bool App::IsAccessKey(const KeyStroke& k) const {
+    if (!activeForm_ || k.keyCode == 0 || (k.shift & (kAltMask | kCtrlMask)) != kAltMask) return false;
+    return !activeForm_->AccessKeyControls(k.keyCode).empty();
+}
+
+bool App::PressAccessKey(Form& f, int keyCode) {
+    const std::vector<Control*> owners = f.AccessKeyControls(keyCode);
+    if (owners.empty()) return false;
+    auto focusTo = [&](Control* c) {
+        Control* to = c->GetKind() == Kind::Label ? f.ControlAfterLabel(*c) : c;
+        if (to && to->CanTakeFocusNow() && !to->HasFocus()) MoveFocus(f, to);
+    };
+    if (owners.size() > 1) {
+        const int after = focused_ ? focused_->TabIndex() : -1;
+        auto next = std::find_if(owners.begin(), owners.end(), [&](Control* c) { return c->TabIndex() > after; });
+        focusTo(next != owners.end() ? *next : owners.front());
+        return true;
+    }
+    Control* c = owners.front();
+    focusTo(c);
+    if (c->GetKind() != Kind::Label && !f.IsUnloaded() && activeForm_ == &f) c->UserClick();
+    return true;
 }
 
 void App::ProcessKeyQueue() {

@@ -155,6 +155,71 @@ std::vector<Control*> Form::TabOrder() const {
     return out;
 }
 
+namespace {
+
+// The letter or digit a caption marks with its first single "&", in upper case; 0 when none
+// ("&&" stands for "&" itself).
+int AccessKeyOf(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        const char c = caption[i + 1];
+        if (c == '&') {
+            ++i;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Control*> Form::AccessKeyControls(int keyCode) const {
+    std::vector<Control*> out;
+    if (keyCode == 0) return out;
+    for (Control* c : order_) {
+        if (!c->EffectivelyVisible() || !c->EffectivelyEnabled()) continue;
+        std::string caption;
+        switch (c->GetKind()) {
+        case Kind::Menu: {
+            const Control* up = c->Container();
+            const bool title = !up || up->GetKind() != Kind::Menu;
+            if (title && AccessKeyOf(c->Caption()) == keyCode) return {};
+            continue;
+        }
+        case Kind::Label: {
+            const PropValue mnemonic = c->GetProp("UseMnemonic");
+            if (!mnemonic.IsEmpty() && !mnemonic.AsBool()) continue;
+            caption = c->Caption();
+            break;
+        }
+        case Kind::CommandButton:
+        case Kind::CheckBox:
+        case Kind::OptionButton:
+            caption = c->Caption();
+            break;
+        case Kind::PressButton:
+            caption = c->Text();
+            break;
+        default:
+            continue;
+        }
+        if (AccessKeyOf(caption) == keyCode) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    return out;
+}
+
+Control* Form::ControlAfterLabel(const Control& label) const {
+    Control* next = nullptr;
+    for (Control* c : order_)
+        if (c->CanTakeFocusNow() && c->TabIndex() > label.TabIndex() && (!next || c->TabIndex() < next->TabIndex()))
+            next = c;
+    return next;
+}
+
 Control* Form::NextInTabOrder(Control* from, bool backward) const {
     auto order = TabOrder();
     if (order.empty()) return nullptr;

@@ -215,8 +215,12 @@ public:
     void SendKeys(std::string_view text);   // queued; run after the current handler returns
     bool KeysPending() const { return !keyQueue_.empty(); }
     // Delivers one keystroke to the focused control now (KeyDown, KeyPress, default, KeyUp).
-    // Returns the key code the KeyDown handlers left (0: a handler swallowed the key).
+    // Returns the key code the KeyDown handlers left (0: a handler swallowed the key, or it was
+    // a control's access key).
     int DeliverKey(const KeyStroke& k);
+    // Whether Alt with this key is the access key of a control of the active window (see
+    // PressAccessKey); false for a key its menu bar has.
+    bool IsAccessKey(const KeyStroke& k) const;
     // Lets pending events run (queued keys, due timers) without re-entering a running handler.
     void DoEvents();
 
@@ -306,6 +310,12 @@ private:
     void EnterEvent();
     bool LeaveEvent(bool ending);  // true when this was the outermost level (EndProgram caught)
     void ProcessKeyQueue();
+    // Alt with a letter or digit that a caption of the window marks with "&", after the KeyDown
+    // handlers left it: an option button is chosen, a check box toggled, a button pressed, each
+    // taking the focus first as a click does (a tool button leaves it where it is); a label gives
+    // the focus to the control after it. When several controls share the key, the focus goes to
+    // the next of them and nothing is pressed. False when no control has the key.
+    bool PressAccessKey(Form& f, int keyCode);
     void CollectGarbage();
     Form* NextActiveCandidate(Form* except) const;
 

@@ -164,6 +164,13 @@ public:
     // Tab order: the controls that can take the focus now, by TabIndex.
     std::vector<Control*> TabOrder() const;
     Control* NextInTabOrder(Control* from, bool backward = false) const;
+    // The controls whose caption marks `keyCode` (a letter or a digit) with "&" and that answer it
+    // now (shown and enabled): labels, buttons, check boxes and option buttons, by TabIndex. None
+    // when a title of the window's menu bar marks it: the menu bar has it.
+    std::vector<Control*> AccessKeyControls(int keyCode) const;
+    // Where a label's access key sends the focus: the first control after it by TabIndex that can
+    // take the focus now; nullptr when none.
+    Control* ControlAfterLabel(const Control& label) const;
     // Shows a pop-up menu at (x, y) twips; the choice (if any) fires its Click.
     void PopupMenu(Menu& menu, double x = -1, double y = -1);
     // Re-applies control dependent things after controls were added (not normally needed).
