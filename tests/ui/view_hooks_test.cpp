@@ -103,12 +103,8 @@ class FSIZED : public ui::Form {
 public:
     FSIZED(ui::App& app, ui::BorderStyle style, bool titleBar)
         : Form(app, [&] {
-              ui::FormDesign d;
-              d.name = "FSIZED";
-              d.width = 4000;
-              d.height = 3000;
-              d.borderStyle = style;
-              d.titleBar = titleBar;
+              ui::design::WindowLine d = ui::design::Window("FSIZED", "", 4000, 3000).Border(style);
+              if (!titleBar) d.NoTitleBar();
               return d;
           }()) {}
     void Form_Resize() override { ++resizes; }

@@ -630,36 +630,6 @@ bool DisplayAvailable(const char* program) {
 #endif
 }
 
-ui::FormDesign PlaceholderDesign(const std::string& name, const std::string& caption) {
-    ui::FormDesign d;
-    d.name = name;
-    d.caption = caption;
-    d.width = 6000;
-    d.height = 2400;
-    d.borderStyle = ui::BorderStyle::FixedSingle;
-    d.maxButton = false;
-    d.startUpPosition = ui::StartUpPosition::CenterScreen;
-    ui::ControlDesign title;
-    title.kind = ui::Kind::Label;
-    title.name = "LBL_TITRE";
-    title.caption = caption;
-    title.left = 240;
-    title.top = 360;
-    title.width = 5400;
-    title.height = 600;
-    title.font = ui::Font{"Arial", 18, true};
-    title.props = {{"Alignment", 2}, {"BackStyle", 0}};
-    ui::ControlDesign version = title;
-    version.name = "LBL_VERSION";
-    version.caption = "Version " + std::to_string(KORV_VERSION_MAJOR) + "." + std::to_string(KORV_VERSION_MINOR) +
-                      "." + std::to_string(KORV_VERSION_REVISION);
-    version.top = 1080;
-    version.height = 300;
-    version.font = ui::Font{"MS Sans Serif", 8.25};
-    d.controls = {title, version};
-    return d;
-}
-
 Application::~Application() {
     view_.reset();
     qt_.reset();

@@ -35,10 +35,6 @@ ui::Screen ScreenInTwips();
 // window on (no DISPLAY nor WAYLAND_DISPLAY, and no QT_QPA_PLATFORM chosen).
 bool DisplayAvailable(const char* program);
 
-// A plain window with the program's name: the first window of a program whose own first window
-// is not there yet.
-ui::FormDesign PlaceholderDesign(const std::string& name, const std::string& caption);
-
 class View {
 public:
     // Attaches to the model. A Qt application (QApplication) must exist already.
