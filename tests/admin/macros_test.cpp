@@ -1,5 +1,6 @@
 // Keyboard macros: the player's splitting and printing, the runner with its choice window, and
 // the editor.
+#include "printed.h"
 #include "production.h"
 
 #include "admin/macros.h"
@@ -8,21 +9,6 @@
 namespace admin_test {
 
 using core::Macro_Step;
-
-// The window pictures printed so far: the window's name, and whether its page was landscape.
-struct Printed_Window {
-    std::string name;
-    bool landscape;
-    friend bool operator==(const Printed_Window&, const Printed_Window&) = default;
-};
-inline std::vector<Printed_Window> Printed_Windows(ui::App& app) {
-    std::vector<Printed_Window> out;
-    for (const auto* doc : app.RecordedPages().Printed())
-        for (const ui::Page& page : doc->pages)
-            for (const ui::PagePicture& picture : page.pictures) out.push_back({picture.name, page.Landscape()});
-    return out;
-}
-
 using ui::testing::Driver;
 
 namespace {
