@@ -5,7 +5,6 @@
 
 #include "app/app_state.h"
 #include "app/menu.h"
-#include "make_site/make_site.h"
 #include "qtview/qt.h"
 #include "qtview/view.h"
 #include "services/declare.h"
@@ -30,11 +29,7 @@ TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LC_ALL", "C", 1);
     support::TempDir root("fheu_view");
-    make_site::Options o;
-    o.dir = root.path();
-    o.today = db::Date::FromYmd(2024, 3, 12);
-    o.profiles = false;
-    make_site::MakeSite(o);
+    support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
     support::CurrentFolder folder(root / "work");
     const char* dir = std::getenv("KORV_SNAPSHOT_DIR");
     const fs::path out = dir && *dir ? fs::path(dir) : fs::temp_directory_path();

@@ -5,7 +5,6 @@
 #include "terminal/terminal_state.h"
 
 #include "korvsys/clock.h"
-#include "make_site/make_site.h"
 #include "qtview/qt.h"
 #include "qtview/view.h"
 #include "services/declare.h"
@@ -30,11 +29,7 @@ TEST(Terminal_View, DrawsTheWindowReadably) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LC_ALL", "C", 1);  // the decimal comma
     support::TempDir root("fsai_view");
-    make_site::Options o;
-    o.dir = root.path();
-    o.today = db::Date::FromYmd(2024, 3, 12);
-    o.profiles = false;
-    make_site::MakeSite(o);
+    support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
     support::CurrentFolder folder(root / "work");
     sys::FixedClock clock({2024, 3, 12, 15, 10, 0});
     sys::SetCurrentClock(&clock);

@@ -134,6 +134,14 @@ void SmallSite::Usual(bool stock) const {
     fixtures::CreateDatabase(Root() / "DATA" / "SUVELIAN.mdb", fixtures::PurchasingTables());
 }
 
+void MakeDemoSite(const fs::path& dir, db::Date today, bool profiles) {
+    make_site::Options o;
+    o.dir = dir;
+    o.today = today;
+    o.profiles = profiles;
+    make_site::MakeSite(o);
+}
+
 DemoSiteTemplate::DemoSiteTemplate(db::Date today, bool profiles, std::function<void(const fs::path&)> extra)
     : today_(today), profiles_(profiles), extra_(std::move(extra)) {}
 
@@ -146,11 +154,7 @@ void DemoSiteTemplate::CopyTo(const fs::path& dir) {
     if (made_.empty()) {
         const fs::path site = NewFolderName("demo_site");
         fs::remove_all(site);
-        make_site::Options o;
-        o.dir = site;
-        o.today = today_;
-        o.profiles = profiles_;
-        make_site::MakeSite(o);
+        MakeDemoSite(site, today_, profiles_);
         if (extra_) extra_(site);
         made_ = site;
     }

@@ -92,6 +92,9 @@ private:
     TempDir dir_{"site"};
 };
 
+// A demo site as make-site writes it around a given day, in `dir`.
+void MakeDemoSite(const std::filesystem::path& dir, db::Date today, bool profiles = false);
+
 // A demo site as make-site writes it around a given day, made once per test program and copied
 // for each test. `extra` runs once on the first site made (rows of the tests' own).
 class DemoSiteTemplate {
