@@ -6,6 +6,7 @@
 #include "admin/profiles.h"
 #include "admin/release_notes.h"
 #include "templates/templates.h"
+#include "support/program.h"
 #include "support/support.h"
 
 #include "app/app_state.h"
@@ -70,11 +71,8 @@ protected:
         for (const char* f : {"IMPCHTM.rpt", "IMPCHTMA3.rpt", "IMPCHTMpaysage.rpt"}) std::ofstream(dir / f) << "";
         core::Reset_Declare();
         core::Reset_App_Vars();
+        support::Open_Main_Db(dir / "DATA");
         core::Declare_State& s = core::Declare();
-        s.Main_Db_Folder = (dir / "DATA").string() + "/";
-        s.Main_Db_File = "DURVINAS.mdb";
-        s.Main_Db = db::Database::Open(dir / "DATA" / "DURVINAS.mdb");
-        s.Data_Folder_Name = "DATA";
         s.App_Code = 6;
         s.Drive_Folders.defaultFolder = dir.string() + "/";
         core::App_Vars().Current_Profile = "ADMIN";

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
+#include "support/program.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +24,18 @@ namespace admin_test {
 
 namespace fs = std::filesystem;
 
-class Production : public ::testing::Test {
+class Production : public ::testing::Test, protected support::Program {
 public:
     void SetUp() override {
         fs::create_directories(dir / "DATA");
-        core::Reset_Declare();
-        core::Reset_App_Vars();
+        Reset_Core();
         schema::CreateProductionDatabase(dir / "DATA" / "DURVINAS.mdb");
-        core::Declare_State& s = core::Declare();
-        s.Main_Db_Folder = (dir / "DATA").string() + "/";
-        s.Main_Db_File = "DURVINAS.mdb";
-        s.Main_Db = db::Database::Open(dir / "DATA" / "DURVINAS.mdb");
-        s.Data_Folder_Name = "DATA";
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        support::Open_Main_Db(dir / "DATA");
+        Start_Model();
     }
     void TearDown() override {
         if (driver) driver->Verify();
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_Model();
     }
     db::Database& Db() { return core::Declare().Main_Db; }
     ui::testing::Driver& d() { return *driver; }
@@ -55,8 +45,6 @@ public:
 
     support::TempDir temp{"admin"};
     fs::path dir = temp.path();
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<ui::testing::Driver> driver;
 };
 
 }  // namespace admin_test

@@ -2,6 +2,7 @@
 // settings change the company title; a profile made in the rights editor, given a password and a
 // read-only item, logs in at the next start with that right; a macro recorded in the editor plays
 // from the main menu's button; the release notes show.
+#include "printed.h"
 #include "site.h"
 
 #include "admin/admin.h"
@@ -12,20 +13,8 @@ namespace app_test {
 
 using ui::testing::Driver;
 
-// The window pictures printed so far: the window's name, and whether its page was landscape.
-struct Printed_Window {
-    std::string name;
-    bool landscape;
-    friend bool operator==(const Printed_Window&, const Printed_Window&) = default;
-};
-inline std::vector<Printed_Window> Printed_Windows(ui::App& app) {
-    std::vector<Printed_Window> out;
-    for (const auto* doc : app.RecordedPages().Printed())
-        for (const ui::Page& page : doc->pages)
-            for (const ui::PagePicture& picture : page.pictures) out.push_back({picture.name, page.Landscape()});
-    return out;
-}
-
+using admin_test::Printed_Window;
+using admin_test::Printed_Windows;
 
 class Roads : public Small_Site {
 protected:
@@ -36,13 +25,8 @@ protected:
     }
     // The program started again on the same site: the state of the last run is gone.
     void Fresh_Program() {
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<Driver>(*app);
-        core::Connect_Host_To_App();
+        End_Model();
+        Start_Model();
         core::Wire_Administration();
     }
     core::MENUTMPS& Menu() { return app->Get<core::MENUTMPS>(); }

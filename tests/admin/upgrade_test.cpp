@@ -157,13 +157,8 @@ TEST_F(Upgrade, AFailureStopsTheChecksAndSaysWhetherSomethingWasAdded) {
 class Old_Site : public Small_Site {
 protected:
     void Fresh_Program() {
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        End_Model();
+        Start_Model();
         core::Wire_Administration();
     }
 };

@@ -1,6 +1,6 @@
 // A small site for the start-up tests: the paths database, a fresh production database and the
 // other products' databases in DATA, the working folder as current folder, and the window model
-// with its test driver; the core's messages and program end go through the model.
+// with its test driver.
 #pragma once
 
 #include "app/app_state.h"
@@ -8,10 +8,10 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
-#include "ui/testing/driver.h"
 #include "ui/ui.h"
 
 #include "schema/schema.h"
+#include "support/program.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -27,24 +27,17 @@ namespace app_test {
 
 namespace fs = std::filesystem;
 
-class Small_Site : public ::testing::Test {
+class Small_Site : public ::testing::Test, protected support::Program {
 public:
     void SetUp() override {
         site = std::make_unique<support::SmallSite>();
         root = site->Root();
         folder = std::make_unique<support::CurrentFolder>(site->Work());
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        Reset_Core();
+        Start_Model();
     }
     void TearDown() override {
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_Model();
         folder.reset();
         site.reset();
     }
@@ -65,8 +58,6 @@ public:
     std::unique_ptr<support::SmallSite> site;
     std::unique_ptr<support::CurrentFolder> folder;
     fs::path root;
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<ui::testing::Driver> driver;
 };
 
 }  // namespace app_test

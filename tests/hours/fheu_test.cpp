@@ -12,6 +12,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
 
@@ -52,29 +53,22 @@ support::DemoSiteTemplate& Template() {
     return site;
 }
 
-class Hours : public ::testing::Test {
+class Hours : public ::testing::Test, protected support::Program {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
         Template().CopyTo(root);
         folder = std::make_unique<support::CurrentFolder>(root / "work");
-        core::Reset_Declare();
-        core::Reset_App_Vars();
+        Reset_Core();
     }
     void TearDown() override {
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_Model();
         folder.reset();
     }
 
     // Starts the program as the profile, then opens the hours entry from the menu.
     void Open(const char* profile = "ADMIN", const char* password = "CLEF") {
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<Driver>(*app);
-        core::Connect_Host_To_App();
+        Start_Model();
         core::Wire_Administration();
         hours::Wire_Hours_Entry();
         driver->OnModal("F_MDP", [=](Driver& m) {
@@ -141,8 +135,6 @@ protected:
     support::TempDir dir{"fheu"};
     fs::path root = dir.path();
     std::unique_ptr<support::CurrentFolder> folder;
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<Driver> driver;
 };
 
 TEST_F(Hours, OpensPurgesAndShowsADayWithItsNamesDetailsAndTotals) {

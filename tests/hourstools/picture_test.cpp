@@ -4,6 +4,7 @@
 
 #include "qtview/view.h"
 #include "schema/schema.h"
+#include "support/program.h"
 #include "support/support.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -40,13 +41,10 @@ TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
         p.Execute("insert into TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) values ('OP1', 'A1001', 'MEC', ?, ?)",
                   {db::Date::FromYmd(2026, 3, 12), db::Date::FromTime(8, 15, 0)});
     }
+    support::Open_Main_Db(root / "DATA");
     core::Declare_State& s = core::Declare();
-    s.Main_Db_Folder = (root / "DATA").string() + "/";
-    s.Main_Db_File = "DURVINAS.mdb";
-    s.Data_Folder_Name = "DATA";
     s.Child_Form_Top = 0;
     s.Child_Form_Height = 9000;
-    s.Main_Db = db::Database::Open(root / "DATA" / "DURVINAS.mdb");
     {
         ui::App app("KORVATEL");
         int argc = 1;

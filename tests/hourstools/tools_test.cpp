@@ -5,6 +5,7 @@
 
 #include "record/operation_close.h"
 #include "schema/schema.h"
+#include "support/program.h"
 #include "support/support.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -28,10 +29,10 @@ namespace fs = std::filesystem;
 db::Date Day(int y, int m, int d) { return db::Date::FromYmd(y, m, d); }
 db::Date At(int h, int m) { return db::Date::FromTime(h, m, 0); }
 
-class Tools : public ::testing::Test {
+class Tools : public ::testing::Test, protected support::Program {
 protected:
     void SetUp() override {
-        core::Reset_Declare();
+        Reset_Core();
         {
             db::Database p = schema::CreateProductionDatabase(Production());
             p.Execute("insert into TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) values ('OP1', 'Martin', 'Paul', true)");
@@ -39,23 +40,13 @@ protected:
             p.Execute("insert into TSEC (TSEC_CodSec, TSEC_LibSec) values ('MEC', 'Mécanique')");
             p.Execute("insert into TSEC (TSEC_CodSec, TSEC_LibSec) values ('TOL', 'Tôlerie')");
         }
+        support::Open_Main_Db(root / "DATA");
         core::Declare_State& s = core::Declare();
-        s.Main_Db_Folder = (root / "DATA").string() + "/";
-        s.Main_Db_File = "DURVINAS.mdb";
-        s.Data_Folder_Name = "DATA";
-        s.Main_Db = db::Database::Open(Production());
         s.Local_Db = db::Database::Create(root / "work" / "BDLOC.MDB");
         for (const auto& t : schema::TemplateTables()) s.Local_Db.CreateTable(t);
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        Start_Model();
     }
-    void TearDown() override {
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Host() = core::Host_Services{};
-    }
+    void TearDown() override { End_Model(); }
     fs::path Production() const { return site.Production(); }
     db::Database& Main() { return core::Declare().Main_Db; }
 
@@ -92,8 +83,6 @@ protected:
     support::SmallSite site;
     support::CurrentFolder folder{site.Work()};
     fs::path root = site.Root();
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<ui::testing::Driver> driver;
 };
 
 // ---- List ------------------------------------------------------------------------------------------
@@ -327,9 +316,7 @@ protected:
     }
     void Restart() {
         driver.reset();
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        Start_Model();
         core::Declare().Main_Db = db::Database::Open(Production());
     }
     void Restore(const std::vector<std::string>& messages) {

@@ -9,6 +9,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
 
@@ -49,7 +50,7 @@ support::DemoSiteTemplate& Template() {
     return site;
 }
 
-class Terminal : public ::testing::Test {
+class Terminal : public ::testing::Test, protected support::Program {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
@@ -57,24 +58,19 @@ protected:
         folder = std::make_unique<support::CurrentFolder>(root / "work");
         sys::SetCurrentClock(&clock);
         clock.Set({2024, 3, 12, 8, 0, 0});
-        core::Reset_Declare();
+        Reset_Core();
         terminal::Reset_Terminal();
     }
     void TearDown() override {
-        driver.reset();
-        app.reset();
+        End_Model();
         terminal::Reset_Terminal();
-        core::Reset_Declare();
-        core::Host() = core::Host_Services{};
         sys::SetCurrentClock(nullptr);
         folder.reset();
     }
 
     // Starts the terminal; false when its start-up ended the program.
     bool Start() {
-        app = std::make_unique<ui::App>("PALUSK");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        Start_Model("PALUSK");
         app->Dispatch([&] { app->Get<FSAI>().Show(); });
         return !app->Ended();
     }
@@ -86,8 +82,6 @@ protected:
     fs::path root = dir.path();
     std::unique_ptr<support::CurrentFolder> folder;
     sys::FixedClock clock;
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<ui::testing::Driver> driver;
 };
 
 // The codes a grid's first column shows.
@@ -295,9 +289,7 @@ TEST_F(Terminal, StartUpRefusals) {
         auto prod = Prod();
         prod.Execute("UPDATE TPAR SET TPAR_Ver = '9.4'");
     }
-    app = std::make_unique<ui::App>("PALUSK");
-    driver = std::make_unique<ui::testing::Driver>(*app);
-    core::Connect_Host_To_App();
+    Start_Model("PALUSK");
     d().ExpectMsgBox("Ce programme est en version 9.5 et la base de données en version 9.4");
     app->Dispatch([&] { app->Get<FSAI>().Show(); });
     EXPECT_TRUE(app->Ended());
@@ -310,9 +302,7 @@ TEST_F(Terminal, MissingProductionRowIsNamed) {
         auto paths = db::Database::Open(root / "DBPATH.MDB");
         paths.Execute("DELETE FROM TPATH WHERE TPATH_CODE = 3");
     }
-    app = std::make_unique<ui::App>("PALUSK");
-    driver = std::make_unique<ui::testing::Driver>(*app);
-    core::Connect_Host_To_App();
+    Start_Model("PALUSK");
     d().ExpectMsgBox("La base de production n'est pas définie dans");
     app->Dispatch([&] { app->Get<FSAI>().Show(); });
     EXPECT_TRUE(app->Ended());
