@@ -13,6 +13,7 @@
 
 #include "fixtures/fixtures.h"
 #include "schema/schema.h"
+#include "support/program.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -27,42 +28,32 @@ namespace routing_test {
 
 namespace fs = std::filesystem;
 
-class Routing_Site : public ::testing::Test {
+class Routing_Site : public ::testing::Test, protected support::Program {
 public:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);  // a French workshop's separators: ","
         temp = std::make_unique<support::TempDir>("routing");
         dir = temp->path();
         fs::create_directories(dir / "DATA");
-        core::Reset_Declare();
-        core::Reset_App_Vars();
+        Reset_Core();
         schema::CreateProductionDatabase(dir / "DATA" / "DURVINAS.mdb");
         fixtures::CreateDatabase(dir / "DATA" / "FARNOLIS.mdb", fixtures::StockTables());
         fixtures::CreateDatabase(dir / "DATA" / "SUVELIAN.mdb", fixtures::PurchasingTables());
+        support::Open_Main_Db(dir / "DATA");
         core::Declare_State& s = core::Declare();
-        const std::string data = (dir / "DATA").string() + "/";
-        s.Main_Db_Folder = s.Stock_Db_Folder = s.Purchasing_Db_Folder = data;
-        s.Main_Db_File = "DURVINAS.mdb";
+        s.Stock_Db_Folder = s.Purchasing_Db_Folder = s.Main_Db_Folder;
         s.Stock_Db_File = "FARNOLIS.mdb";
         s.Purchasing_Db_File = "SUVELIAN.mdb";
-        s.Main_Db = db::Database::Open(dir / "DATA" / "DURVINAS.mdb");
         s.Stock_Db = db::Database::Open(dir / "DATA" / "FARNOLIS.mdb");
         s.Purchasing_Db = db::Database::Open(dir / "DATA" / "SUVELIAN.mdb");
-        s.Data_Folder_Name = "DATA";
         Fill();
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        Start_Model();
         // The main menu's strip, without its start-up: the task buttons live there.
         app->FormFromDesign(core::MENUTMPS::Design()).Load();
     }
     void TearDown() override {
         if (driver) driver->Verify();
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_Model();
         temp.reset();
     }
 
@@ -89,8 +80,6 @@ public:
 
     std::unique_ptr<support::TempDir> temp;
     fs::path dir;
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<ui::testing::Driver> driver;
 
 private:
     void Fill() {
