@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -15,12 +14,12 @@
 #include "db/db.h"
 #include "qtview/qt.h"
 #include "qtview/view.h"
+#include "support/support.h"
 #include "ui/ui.h"
 #include "x11_server.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using x11test::Shown;
 
 // Lets the program's events run until the condition holds, or gives up after a while.
@@ -69,16 +68,10 @@ TEST(X11Cursor, TheHourglassShowsAtOnceWhileAStatementWaitsForALock) {
     ASSERT_TRUE(WithEvents([&] { return x.Cursor() == arrow; }));
     ASSERT_FALSE(watch.Like(arrow)) << "the server draws both pointers alike";
 
-    const fs::path dir = fs::temp_directory_path() / ("korv_x11_cursor_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    support::TempDir dir("x11_cursor");
     {
         // Two connections to one file: HELD.MDB itself, and OTHER.MDB's attachment of it.
-        auto held = db::Database::Create(dir / "HELD.MDB");
-        db::TableDef t;
-        t.name = "T";
-        t.fields = {{.name = "A", .type = db::FieldType::Long}};
-        held.CreateTable(t);
+        auto held = support::DatabaseWithTable(dir / "HELD.MDB", {"T", {support::Num("A")}, {}});
         auto other = db::Database::Create(dir / "OTHER.MDB");
         const std::string alias = other.Attach(dir / "HELD.MDB");
 
@@ -106,7 +99,6 @@ TEST(X11Cursor, TheHourglassShowsAtOnceWhileAStatementWaitsForALock) {
         EXPECT_TRUE(x.Shows([&](const Shown& s) { return s == arrow; })) << "the hourglass stayed after the wait";
         EXPECT_EQ(held.OpenRecordset("SELECT A FROM T", db::RecordsetType::Snapshot).Get("A").AsInt(), 2);
     }
-    fs::remove_all(dir);
     f.Unload();
     view.ProcessEvents();
 }
