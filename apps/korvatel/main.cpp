@@ -11,6 +11,7 @@
 #include "routing/routing.h"
 #include "services/declare.h"
 #include "services/translate_form.h"
+#include "tables/tables.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         sys::SetCommandLine(argc, argv);  // what the view left of it
         core::Wire_Administration();
         routing::Wire_Routings();
+        reference::Wire_Reference_Tables();
         core::Connect_Host_To_App();
         reports::Wire_Prints();
         timerec::Wire_Hours_Tools();

@@ -12,8 +12,8 @@ namespace core {
 // Enter in the last column (or `lastCol`, when given) or Down, on the last shown row whose first
 // cell holds text: a row is added and the key consumed (key set to 0).
 void Grid_Key_Down(ui::Grid& grid, int& key, int lastCol = 0);
-// The cursor leaves a row whose cell of `col` is empty: the last shown row is dropped from the
-// count, any other is deleted.
+// The cursor leaves a row whose cell of `col` is empty and that shows no stored record: the last
+// shown row is dropped from the count, any other is deleted.
 void Grid_Leave_Row(ui::Grid& grid, int col = 1);
 // With a row selected by its header: an empty row is inserted before the cursor row.
 void Grid_Insert_Row(ui::Grid& grid);

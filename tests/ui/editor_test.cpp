@@ -346,6 +346,24 @@ TEST_F(EditorTest, InsertBeforeTheSelectedRowThenLeaveItEmpty) {
     EXPECT_EQ(Codes().size(), 3u);
 }
 
+// A stored row whose code was cleared is no empty row: leaving it sends it to the save, which
+// refuses it, in the middle of the grid as on its last row; the record is neither deleted nor hidden.
+TEST_F(EditorTest, AStoredRowWhoseCodeIsClearedIsRefusedNotDeleted) {
+    for (int row : {2, 3}) {
+        ui::App app;
+        Driver d(app);
+        app.Get<FOPE>().Show();
+        auto& g = d.Get<ui::Grid>("DBG_TOPE");
+        d.TypeInCell("DBG_TOPE", 1, row, "");
+        d.ExpectMsgBox("Erreur de saisie").ClickCell("DBG_TOPE", 2, 1);
+        d.Verify();
+        EXPECT_EQ(Codes(), (std::vector<std::string>{"****", "OP01", "OP02"})) << row;
+        EXPECT_EQ(g.MaxRows(), 3) << row;
+        EXPECT_EQ(g.ActiveRow(), row);
+        g.SetRowChanged(row, false);
+    }
+}
+
 TEST_F(EditorTest, DeletingTheOnlyShownRowOffersAnEmptyOne) {
     ui::App app;
     Driver d(app);

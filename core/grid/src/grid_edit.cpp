@@ -42,6 +42,9 @@ void Grid_Leave_Row(ui::Grid& g, int col) {
     g.SetCol(col);
     g.SetRow(g.ActiveRow());
     if (!g.Text().empty()) return;
+    // A row showing a stored record is no empty row, whatever was cleared in it: its save says
+    // what is wrong with it, it is not deleted unasked.
+    if (g.RowHasRecord(g.ActiveRow())) return;
     const int lv = Last_Visible_Row(g, g.ActiveRow());
     if (g.ActiveRow() == lv) {
         g.SetMaxRows(g.MaxRows() - 1);

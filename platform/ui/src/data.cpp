@@ -339,10 +339,14 @@ void DataSource::FollowInGrids() {
     for (Grid* g : grids_) g->FollowRecord(at);
 }
 
-void DataSource::FindFirst(const std::string& criteria) { Find(criteria, false); }
-void DataSource::FindNext(const std::string& criteria) { Find(criteria, true); }
+void DataSource::FindFirst(const std::string& criteria, const std::vector<db::Value>& params) {
+    Find(criteria, false, params);
+}
+void DataSource::FindNext(const std::string& criteria, const std::vector<db::Value>& params) {
+    Find(criteria, true, params);
+}
 
-void DataSource::Find(const std::string& criteria, bool next) {
+void DataSource::Find(const std::string& criteria, bool next, const std::vector<db::Value>& params) {
     if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
     bool changed = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
     int a = vbDataActionFind, s = changed ? -1 : 0;
@@ -356,8 +360,8 @@ void DataSource::Find(const std::string& criteria, bool next) {
         if (was) rs.SetBookmark(*was);
     };
     try {
-        if (next) rs.FindNext(criteria);
-        else rs.FindFirst(criteria);
+        if (next) rs.FindNext(criteria, params);
+        else rs.FindFirst(criteria, params);
     } catch (const db::Error& e) {
         back();
         throw ui::Error(e.Number(), e.Description());

@@ -68,4 +68,27 @@ Period_Plan Period_Days(const db::Date& first, const db::Date& last, const Weekd
     return plan;
 }
 
+void Add_Calendar_Rows(db::Database& database, const std::vector<Calendar_Row>& rows) {
+    if (rows.empty()) return;
+    db::Recordset calendar = database.OpenRecordset("TCAL", db::RecordsetType::Table);
+    const int date = calendar.FieldIndex(Date_Field);
+    const int label = calendar.FieldIndex("TCAL_LIB");
+    const int rate = calendar.FieldIndex(Rate_Field);
+    database.BeginTrans();
+    try {
+        for (const Calendar_Row& row : rows) {
+            calendar.AddNew();
+            calendar.Set(date, row.date);
+            calendar.Set(label, row.label);
+            calendar.Set(rate, row.rate);
+            calendar.Update();
+        }
+    } catch (...) {
+        if (calendar.GetEditMode() != db::EditMode::None) calendar.CancelUpdate();
+        database.CommitTrans();  // the days before the refused one stay
+        throw;
+    }
+    database.CommitTrans();
+}
+
 }  // namespace calendar

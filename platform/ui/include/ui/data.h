@@ -75,8 +75,10 @@ public:
     // engine's dialect (Validate and the bound controls' write as for a move). Without a match
     // the data source stays on the record it was on and NoMatch is true. A refused criteria is
     // thrown to the caller (ui::Error); the record stays as well.
-    void FindFirst(const std::string& criteria);
-    void FindNext(const std::string& criteria);
+    // The values of its "?" marks are bound, never put into the text: a typed value is searched
+    // as typed.
+    void FindFirst(const std::string& criteria, const std::vector<db::Value>& params = {});
+    void FindNext(const std::string& criteria, const std::vector<db::Value>& params = {});
     bool NoMatch() const { return noMatch_; }
     // As GoTo; false when Validate cancelled the move or a changed bound control could not be
     // written (the data source then stays where it was).
@@ -120,7 +122,7 @@ private:
     bool WriteBound();
     void LoadBound();
     template <class F> bool Moving(int action, F&& move);
-    void Find(const std::string& criteria, bool next);
+    void Find(const std::string& criteria, bool next, const std::vector<db::Value>& params);
     void Open(bool report);
     void FollowInGrids();
     bool AppendNew();

@@ -61,4 +61,8 @@ struct Period_Plan {
 Period_Plan Period_Days(const db::Date& first, const db::Date& last, const Weekday_Rates& rates,
                         const Weekday_Names& names);
 
+// Writes the rows into TCAL in one transaction. A row the table refuses (a day already there)
+// ends the work: the rows before it are kept and the refusal is thrown (db::Error).
+void Add_Calendar_Rows(db::Database& database, const std::vector<Calendar_Row>& rows);
+
 }  // namespace calendar

@@ -1,0 +1,365 @@
+// The three table editors driven as a person would: their shared pattern as one table over the
+// three windows, then what each adds (the operators' "Img" column, the sections' imputation list,
+// the events' duplicate check).
+#include "production.h"
+
+#include "tables/tables.h"
+
+#include <functional>
+
+namespace reference_test {
+
+using ui::testing::Driver;
+
+namespace {
+
+struct Editor {
+    const char* window;
+    std::function<ui::Form&(ui::App&)> open;
+    const char* grid;
+    const char* caption;
+    double offset;
+    const char* task_button;
+    const char* protected_code;  // "" none
+    const char* table;
+    const char* key;
+};
+
+const std::vector<Editor>& Editors() {
+    static const std::vector<Editor> editors{
+        {"FOPE", [](ui::App& a) -> ui::Form& { auto& w = a.Get<reference::FOPE>(); w.Show(); return w; }, "DBG_TOPE",
+         "Table des opérateurs", 300, "CMD_M_OPE", "****", "TOPE", "TOPE_CodOpe"},
+        {"FSEC", [](ui::App& a) -> ui::Form& { auto& w = a.Get<reference::FSEC>(); w.Show(); return w; }, "DBG_TSEC",
+         "Table des sections", 300, "CMD_M_SEC", "*", "TSEC", "TSEC_CodSec"},
+        {"FEVP", [](ui::App& a) -> ui::Form& { auto& w = a.Get<reference::FEVP>(); w.Show(); return w; }, "DBG_TEVP",
+         "Table des évènements spéciaux", 1000, "CMD_M_TAB_EVP", "", "TEVP", "TEVP_Code"},
+    };
+    return editors;
+}
+
+const Editor& Of(std::string_view window) {
+    for (const auto& e : Editors())
+        if (e.window == window) return e;
+    throw std::logic_error("no editor");
+}
+
+}  // namespace
+
+class Editors_Test : public Production {
+protected:
+    void SetUp() override {
+        Production::SetUp();
+        // "****" and "*" are there already.
+        Db().Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Actif) VALUES ('OP01', 'Martin', True)");
+        Db().Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Actif) VALUES ('AAAA', 'Ancien', False)");
+        Db().Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Actif) VALUES ('ZZ01', 'D''Almeida', True)");
+        Db().Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec, TSEC_capa) VALUES ('TOL', 'Tôlerie', 30)");
+        Db().Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec, TSEC_capa) VALUES ('PEI', 'Peinture', 22.5)");
+        Db().Execute("INSERT INTO TEVP (TEVP_Code, TEVP_Libelle) VALUES ('CP', 'Congés payés')");
+        Db().Execute("INSERT INTO TEVP (TEVP_Code, TEVP_Libelle) VALUES ('MAL', 'Maladie')");
+    }
+    ui::Grid& Grid(const Editor& e) { return d().Get<ui::Grid>(e.grid); }
+    int Row_Of(const Editor& e, const std::string& code) {
+        auto& g = Grid(e);
+        for (int r = 1; r <= g.MaxRows(); ++r)
+            if (g.Text(1, r) == code) return r;
+        return 0;
+    }
+    long Rows(const Editor& e) { return Count(std::string("SELECT * FROM ") + e.table); }
+};
+
+// --- the shared pattern ---
+
+TEST_F(Editors_Test, EachOpensUnderTheMenuWithItsCaptionAndTaskButton) {
+    for (const Editor& e : Editors()) {
+        SCOPED_TRACE(e.window);
+        ui::Form& w = e.open(*app);
+        EXPECT_EQ(w.Caption(), std::string(e.caption) + std::string(20, ' ') + "DATA");
+        EXPECT_EQ(w.Top(), 1500 + e.offset);
+        EXPECT_EQ(w.Left(), (menu->Width() - w.Width()) / 2);
+        EXPECT_TRUE(menu->Find(e.task_button)->Visible());
+        d().Click(std::string(e.window) + ".Cmd_Quitter");
+        EXPECT_FALSE(w.IsLoaded());
+        EXPECT_FALSE(menu->Find(e.task_button)->Visible());
+    }
+}
+
+TEST_F(Editors_Test, TheProtectedRowKeepsItsCodeAndIsNeverDeleted) {
+    for (const char* window : {"FOPE", "FSEC"}) {
+        const Editor& e = Of(window);
+        SCOPED_TRACE(e.window);
+        e.open(*app);
+        const long before = Rows(e);
+        const int row = Row_Of(e, e.protected_code);
+        ASSERT_GT(row, 0);
+        d().TypeInCell(e.grid, 1, row, "XX");
+        EXPECT_EQ(d().Cell(e.grid, 1, row), e.protected_code);
+        d().ClickCell(e.grid, 0, row).Press(ui::key::Delete);  // no question asked
+        EXPECT_EQ(Rows(e), before);
+        // Its other columns are edited as any row's (the row's selection left the grid editing:
+        // typing goes on from what the cell holds).
+        d().TypeInCell(e.grid, 2, row, "").Type("Renommé").GoToCell(e.grid, 2, row + 1);
+        EXPECT_EQ(Column(std::string("SELECT * FROM ") + e.table + " WHERE " + e.key + " = ?", {e.protected_code}).size(), 1u);
+        EXPECT_EQ(Count(std::string("SELECT * FROM ") + e.table + " WHERE " + e.key + " = ? AND " +
+                            (e.window == std::string("FOPE") ? "TOPE_NomOpe" : "TSEC_LibSec") + " = 'Renommé'",
+                        {e.protected_code}),
+                  1);
+        d().Click(std::string(e.window) + ".Cmd_Quitter");
+    }
+    // The events have none: Delete asks, and deletes.
+    const Editor& e = Of("FEVP");
+    e.open(*app);
+    d().ClickCell(e.grid, 0, 1).ExpectMsgBox("Confirmez-vous la suppression?", ui::vbYes).Press(ui::key::Delete);
+    EXPECT_EQ(Column("SELECT TEVP_Code FROM TEVP"), (std::vector<std::string>{"MAL"}));
+}
+
+TEST_F(Editors_Test, AnEmptyTableOffersARowAndDownAddsTheNext) {
+    for (const Editor& e : Editors()) {
+        SCOPED_TRACE(e.window);
+        Db().Execute(std::string("DELETE FROM ") + e.table);
+        e.open(*app);
+        auto& g = Grid(e);
+        d().Focus(e.grid);  // the grid had it from the start
+        EXPECT_EQ(g.MaxRows(), 1);
+        EXPECT_EQ(g.ActiveRow(), 1);
+        EXPECT_EQ(g.ActiveCol(), 1);
+        d().Type("N1").Press(ui::key::Tab).Type("Premier").Press(ui::key::Down);
+        EXPECT_EQ(g.MaxRows(), 2);
+        EXPECT_EQ(g.ActiveRow(), 2);
+        EXPECT_EQ(g.ActiveCol(), 1);
+        EXPECT_EQ(Column(std::string("SELECT ") + e.key + " FROM " + e.table), (std::vector<std::string>{"N1"}));
+        // Down on a last row without a code adds nothing; leaving it drops it.
+        d().Press(ui::key::Down);
+        EXPECT_EQ(g.MaxRows(), 2);
+        d().ClickCell(e.grid, 2, 1);
+        EXPECT_EQ(g.MaxRows(), 1);
+        d().Click(std::string(e.window) + ".Cmd_Quitter");
+    }
+}
+
+TEST_F(Editors_Test, ARefusedRowIsToldAndStaysOnTheScreen) {
+    const struct {
+        const char* window;
+        int row;          // 0: a new row after the last
+        int col;
+        const char* typed;
+        const char* message;
+        int beeps;        // the window's own message beeps; the grid's does not
+    } cases[] = {
+        {"FOPE", 0, 1, "OP01", "(104): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
+        {"FOPE", 0, 1, "OP0123", "(102): Erreur de saisie", 0},  // at or below 103: the grid tells it
+        {"FOPE", 2, 1, "", "(105): Erreur de saisie, les données n'ont pas été enregistrées.", 1},  // a code cleared: kept
+        {"FSEC", 0, 1, "TOL", "(104): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
+        {"FSEC", 2, 5, "1,2,3", "(101): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
+        {"FSEC", 2, 1, "", "(105): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
+        {"FEVP", 0, 1, "ABCDE", "(102): Saisie incorrecte ou incomplete.", 1},
+    };
+    for (const auto& c : cases) {
+        const Editor& e = Of(c.window);
+        SCOPED_TRACE(std::string(c.window) + " " + c.typed);
+        e.open(*app);
+        auto& g = Grid(e);
+        const long before = Rows(e);
+        const int beeps = d().Beeps();
+        int row = c.row;
+        if (row == 0) {
+            d().GoToCell(e.grid, 1, g.MaxRows()).Press(ui::key::Down);
+            row = g.MaxRows();
+            d().Type(c.typed).Press(ui::key::Tab).Type("Libellé");
+        } else {
+            d().TypeInCell(e.grid, c.col, row, c.typed);
+        }
+        const std::string shown = g.Text(c.col, row);
+        d().ExpectMsgBox(c.message).ClickCell(e.grid, 2, 1);
+        d().Verify();
+        EXPECT_EQ(d().Beeps() - beeps, c.beeps);
+        EXPECT_EQ(g.ActiveRow(), row);  // the cursor stays in the refused row
+        EXPECT_EQ(g.Text(c.col, row), shown);
+        EXPECT_EQ(Rows(e), before);
+        EXPECT_TRUE(g.RowChanged(row));
+        g.SetRowChanged(row, false);  // let the window go without writing it
+        d().Click(std::string(c.window) + ".Cmd_Quitter");
+    }
+}
+
+TEST_F(Editors_Test, ReadOnlyWindowsLeaveTheKeysToTheLockedGridAndWriteNothing) {
+    const struct {
+        const char* window;
+        bool by_menu;  // the menu item's mark; else the grid's own control right
+    } cases[] = {{"FOPE", true}, {"FOPE", false}, {"FSEC", false}, {"FEVP", true}};
+    for (const auto& c : cases) {
+        const Editor& e = Of(c.window);
+        SCOPED_TRACE(std::string(c.window) + (c.by_menu ? " menu" : " grid"));
+        Db().Execute("DELETE FROM TZCH2");
+        for (const char* item : {"M_OPE", "M_SEC", "M_TAB_EVP"}) menu->Find(item)->SetTag("");
+        const char* item = c.window == std::string("FOPE") ? "M_OPE" : c.window == std::string("FSEC") ? "M_SEC" : "M_TAB_EVP";
+        if (c.by_menu) Profile("ATELIER", {item});
+        else {
+            Profile("ATELIER");
+            Control_Right("ATELIER", c.window, e.grid, 1);
+        }
+        ui::Form& w = e.open(*app);
+        EXPECT_TRUE(static_cast<reference::Table_Editor&>(w).Read_Only());
+        EXPECT_EQ(w.Caption(), std::string(e.caption) + (c.by_menu ? " (Lecture seule)" : "") + std::string(20, ' ') + "DATA");
+        auto& g = Grid(e);
+        const int rows = g.MaxRows();
+        const long stored = Rows(e);
+        const std::string first = g.Text(2, 1);
+        d().ClickCell(e.grid, 0, 1);
+        EXPECT_FALSE(g.IsBlockSelected());
+        d().Press(ui::key::Delete).Press(ui::key::Insert);
+        d().GoToCell(e.grid, 1, rows).Press(ui::key::Down);
+        d().TypeInCell(e.grid, 2, 1, "Changé").GoToCell(e.grid, 2, 2);
+        EXPECT_EQ(g.MaxRows(), rows);
+        EXPECT_EQ(g.Text(2, 1), first);
+        EXPECT_EQ(Rows(e), stored);
+        d().Click(std::string(c.window) + ".Cmd_Quitter");
+        EXPECT_EQ(Rows(e), stored);
+    }
+}
+
+// --- operators ---
+
+TEST_F(Editors_Test, OperatorsActiveFirstThenTheOthers) {
+    Of("FOPE").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TOPE");
+    std::vector<std::string> codes;
+    for (int r = 1; r <= g.MaxRows(); ++r) codes.push_back(g.Text(1, r));
+    EXPECT_EQ(codes, (std::vector<std::string>{"****", "OP01", "ZZ01", "AAAA"}));
+    EXPECT_EQ(g.Text(2, 3), "D'Almeida");
+}
+
+TEST_F(Editors_Test, KeysNeverReachTheImgColumn) {
+    Of("FOPE").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TOPE");
+    // From the last column on a row that is not the last: column 1 of the next row.
+    d().GoToCell("DBG_TOPE", 8, 2).Press(ui::key::Tab);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    d().GoToCell("DBG_TOPE", 8, 2).Press(ui::key::Right);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    // On the last row: a new row.
+    d().GoToCell("DBG_TOPE", 8, 4).Press(ui::key::Tab);
+    EXPECT_EQ(g.MaxRows(), 5);
+    EXPECT_EQ(g.ActiveRow(), 5);
+    EXPECT_EQ(g.ActiveCol(), 1);
+}
+
+TEST_F(Editors_Test, OnlyTheImgColumnOpensTheDocumentsAndF12Maximises) {
+    const std::string needs = "Cette fonction nécessite le module de gestion des liens documentaire";
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read only" : "read and write");
+        if (readOnly) Profile("ATELIER", {"M_OPE"});
+        ui::Form& w = Of("FOPE").open(*app);
+        d().ClickCell("DBG_TOPE", 6, 2);  // "Actif": no document
+        EXPECT_EQ(d().Cell("DBG_TOPE", 6, 2), readOnly ? "1" : "0");
+        d().ExpectMsgBox(needs).ClickCell("DBG_TOPE", 9, 3);
+        d().Verify();
+        d().Press(ui::key::F12);
+        EXPECT_EQ(w.WindowState(), ui::vbMaximized);
+        EXPECT_EQ(core::App_Vars().Window_State_Pref, ui::vbMaximized);
+        d().Press(ui::key::F12);
+        EXPECT_EQ(w.WindowState(), ui::vbNormal);
+        d().Click("FOPE.Cmd_Quitter");
+    }
+    EXPECT_EQ(Column("SELECT TOPE_Actif FROM TOPE WHERE TOPE_CodOpe = 'OP01'"), (std::vector<std::string>{"False"}));
+}
+
+// --- sections ---
+
+TEST_F(Editors_Test, ANewSectionsEmptyNumbersBecomeZero) {
+    Of("FSEC").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TSEC");
+    d().GoToCell("DBG_TSEC", 1, g.MaxRows()).Press(ui::key::Down).Type("MEC").Press(ui::key::Tab);
+    const int row = g.MaxRows();
+    for (int c = 3; c <= 6; ++c) EXPECT_EQ(g.Text(c, row), "0") << c;
+    d().Type("Mécanique").ClickCell("DBG_TSEC", 2, 1);
+    EXPECT_EQ(Column("SELECT TSEC_CoutHRevient & '|' & TSEC_CoutHVente & '|' & TSEC_capa & '|' & TSEC_pcmax "
+                     "FROM TSEC WHERE TSEC_CodSec = 'MEC'"),
+              (std::vector<std::string>{"0|0|0|0"}));
+}
+
+TEST_F(Editors_Test, AnImputationIsChosenFromTheList) {
+    Of("FSEC").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TSEC");
+    auto& list = d().Get<ui::Grid>("DBG_ListeImput");
+    const int tol = Row_Of(Of("FSEC"), "PEI");
+    EXPECT_FALSE(d().Visible("FRM1_ListeImput"));
+    // A code TIMP does not hold: emptied, and the list opens on the nearest.
+    d().TypeInCell("DBG_TSEC", 8, tol, "A").Press(ui::key::Tab);
+    EXPECT_EQ(g.Text(8, tol), "");
+    EXPECT_TRUE(d().Visible("FRM1_ListeImput"));
+    EXPECT_EQ(d().FocusName(), "DBG_ListeImput");
+    EXPECT_EQ(list.Text(1, list.ActiveRow()), "AB");
+    d().Press(ui::key::Return);
+    EXPECT_EQ(g.Text(8, tol), "AB");
+    EXPECT_FALSE(d().Visible("FRM1_ListeImput"));
+    EXPECT_EQ(d().FocusName(), "DBG_TSEC");
+    EXPECT_EQ(g.ActiveRow(), tol);
+    d().ClickCell("DBG_TSEC", 2, 1);
+    EXPECT_EQ(Column("SELECT TSEC_Imput FROM TSEC WHERE TSEC_CodSec = 'PEI'"), (std::vector<std::string>{"AB"}));
+    // F4 opens it on the code typed; Esc closes it and chooses nothing.
+    d().TypeInCell("DBG_TSEC", 8, tol, "AC").Press(ui::key::F4);
+    EXPECT_TRUE(d().Visible("FRM1_ListeImput"));
+    EXPECT_EQ(list.Text(1, list.ActiveRow()), "AC");
+    d().Press(ui::key::Escape);
+    EXPECT_FALSE(d().Visible("FRM1_ListeImput"));
+    EXPECT_EQ(g.Text(8, tol), "AC");
+    // An apostrophe is searched as typed, exact or nearest.
+    d().Press(ui::key::Tab);
+    d().TypeInCell("DBG_TSEC", 8, tol, "L'A").Press(ui::key::Tab);
+    EXPECT_EQ(list.Text(1, list.ActiveRow()), "L'AB");
+    d().DoubleClickCell("DBG_ListeImput", 1, list.ActiveRow());
+    EXPECT_EQ(g.Text(8, tol), "L'AB");
+    d().Press(ui::key::Tab).ClickCell("DBG_TSEC", 2, 1);
+    EXPECT_EQ(Column("SELECT TSEC_Imput FROM TSEC WHERE TSEC_CodSec = 'PEI'"), (std::vector<std::string>{"L'AB"}));
+}
+
+TEST_F(Editors_Test, WithoutTheCommercialDatabaseTheImputationIsTakenAsTyped) {
+    core::Declare().Commercial_Db_Folder.clear();
+    Of("FSEC").open(*app);  // no message
+    EXPECT_EQ(d().Get<ui::Grid>("DBG_ListeImput").MaxRows(), 0);
+    const int tol = Row_Of(Of("FSEC"), "TOL");
+    d().TypeInCell("DBG_TSEC", 8, tol, "QQ").Press(ui::key::F4);
+    EXPECT_FALSE(d().Visible("FRM1_ListeImput"));
+    d().Press(ui::key::Tab).ClickCell("DBG_TSEC", 2, 1);
+    EXPECT_EQ(Column("SELECT TSEC_Imput FROM TSEC WHERE TSEC_CodSec = 'TOL'"), (std::vector<std::string>{"QQ"}));
+}
+
+// --- payroll events ---
+
+TEST_F(Editors_Test, ADuplicateEventCodeIsToldOnceUntilTheCodeColumnIsEnteredAgain) {
+    Of("FEVP").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TEVP");
+    d().GoToCell("DBG_TEVP", 1, 2).Press(ui::key::Down);
+    const int row = g.MaxRows();
+    d().Type("CP").ExpectMsgBox("Ce code existe déjà ! ").Press(ui::key::Tab);
+    d().Verify();
+    EXPECT_EQ(g.Text(1, row), "");
+    EXPECT_EQ(g.ActiveRow(), row);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    // Typed again in the same cell: not told here.
+    d().Type("CP").Press(ui::key::Tab);
+    EXPECT_EQ(g.ActiveCol(), 2);
+    // Back into the code column: told again.
+    d().Press(ui::key::Left).ExpectMsgBox("Ce code existe déjà ! ").Press(ui::key::Tab);
+    d().Verify();
+    EXPECT_EQ(g.Text(1, row), "");
+    d().Type("FOR").Press(ui::key::Tab).Type("Formation").ClickCell("DBG_TEVP", 2, 1);
+    EXPECT_EQ(Column("SELECT TEVP_Code FROM TEVP ORDER BY TEVP_Code"), (std::vector<std::string>{"CP", "FOR", "MAL"}));
+}
+
+TEST_F(Editors_Test, AnEventCodeInOtherLettersIsLeftToTheTablesKey) {
+    Of("FEVP").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TEVP");
+    d().GoToCell("DBG_TEVP", 1, 2).Press(ui::key::Down);
+    d().Type("cp").Press(ui::key::Tab).Type("Doublon");
+    d().ExpectMsgBox("(104): Saisie incorrecte ou incomplete.").ClickCell("DBG_TEVP", 2, 1);
+    d().Verify();
+    EXPECT_EQ(g.Text(1, g.ActiveRow()), "cp");
+    EXPECT_EQ(Count("SELECT * FROM TEVP"), 2);
+    g.SetRowChanged(g.ActiveRow(), false);
+}
+
+}  // namespace reference_test
