@@ -364,6 +364,25 @@ TEST_F(EditorTest, AStoredRowWhoseCodeIsClearedIsRefusedNotDeleted) {
     }
 }
 
+// A search with bound values finds a text holding an apostrophe, brackets and "#" as typed, and
+// the grid follows the record found; no match leaves the record where it was.
+TEST_F(EditorTest, ASearchWithBoundValuesTakesTheTextAsTyped) {
+    db.Execute("insert into TOPE values ('OP03', 'O''Brien [#1]', True)");
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& source = d.Get<ui::DataSource>("DBD_TOPE");
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    app.Dispatch([&] { source.FindFirst("TOPE_NomOpe = ?", {db::Value("O'Brien [#1]")}); });
+    EXPECT_FALSE(source.NoMatch());
+    EXPECT_EQ(g.Text(1, g.ActiveRow()), "OP03");
+    app.Dispatch([&] { source.FindFirst("TOPE_NomOpe = ? or TOPE_CodOpe = ?", {db::Value("x' or 'a'='a"), db::Value("")}); });
+    EXPECT_TRUE(source.NoMatch());
+    EXPECT_EQ(source.Recordset().Get("TOPE_CodOpe").AsText(), "OP03");
+    app.Dispatch([&] { source.FindNext("TOPE_Actif = ?", {db::Value(true)}); });
+    EXPECT_TRUE(source.NoMatch());  // OP03 is the last row
+}
+
 TEST_F(EditorTest, DeletingTheOnlyShownRowOffersAnEmptyOne) {
     ui::App app;
     Driver d(app);
