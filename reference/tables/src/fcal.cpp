@@ -62,7 +62,7 @@ const ui::FormDesign& FCAL::Design() {
                     DataSource("DBD_CAL", "select * from TCAL order by TCAL_DATE"),
                     DataSource("DBD_PAR", "TPAR").Set("RecordsetType", ui::vbRSTypeTable),
                     Grid("DBG_CAL", {120, 120, 3720, 5310}).Bound("DBD_CAL").Tab(13)
-                        .Set({{"MaxCols", 3}, {"HeaderFontBold", true}})
+                        .Set({{"MaxCols", 3}})
                         .Columns({Column("Date", "TCAL_DATE", 11).Type(ui::cell::Date),
                                   Column("Jour", "TCAL_LIB", 5),
                                   Column("Taux", "TCAL_TxActiv", 7).Type(ui::cell::Float).Align(1)}),
@@ -94,6 +94,7 @@ const ui::FormDesign& FCAL::Design() {
 }
 
 FCAL::FCAL(ui::App& app) : Form(app, Design()) {
+    DBG_CAL.SetColWidth(0, 4);  // narrow row numbers: the three columns take the width
     for (ui::TextBox* box : {&CTX_DATFIN, &CTX_JOURNEE}) {
         box->KeyDown = [](int& KeyCode, int Shift) { core::Date_Box_KeyDown(KeyCode, Shift); };
         box->KeyPress = [this](int& KeyAscii) { Date_Box_KeyPress(KeyAscii); };

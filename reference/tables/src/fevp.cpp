@@ -21,7 +21,7 @@ const ui::FormDesign& FEVP::Design() {
             .Controls({
                 DataSource("DBD_TEVP", "TEVP").Set("RecordsetType", ui::vbRSTypeTable),
                 Grid("DBG_TEVP", {0, 0, 10020, 4335}).Bound("DBD_TEVP").Tag("Grille de saisie").Tab(0)
-                    .Set({{"MaxCols", 5}, {"HeaderFontBold", true}})
+                    .Set({{"MaxCols", 5}})
                     .Columns({Column("Code", "TEVP_Code", 6),
                               Column("Libellé", "TEVP_Libelle", 24),
                               Column("Travaiilé", "TEVP_Travaille", 7).Type(ui::cell::CheckBox).Align(2),

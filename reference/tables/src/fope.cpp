@@ -23,15 +23,15 @@ const ui::FormDesign& FOPE::Design() {
             .Controls({
                 DataSource("DBD_TOPE", "select * from TOPE order by TOPE_ACTIF, TOPE_CODOPE"),
                 Grid("DBG_TOPE", {0, 0, 11460, 5415}).Bound("DBD_TOPE").Tag("Grille de saisie").Tab(0)
-                    .Set({{"MaxCols", 9}, {"HeaderFontBold", true}})
+                    .Set({{"MaxCols", 9}})
                     .Columns({Column("Code", "TOPE_CodOpe", 6),
-                              Column("Nom", "TOPE_NomOpe", 14),
+                              Column("Nom", "TOPE_NomOpe", 13),
                               Column("Prénom", "TOPE_Prenom", 12),
                               Column("Tel.", "TOPE_Tel", 10),
-                              Column("Notes", "TOPE_Notes", 19),
+                              Column("Notes", "TOPE_Notes", 17),
                               Column("Actif", "TOPE_Actif", 5).Type(ui::cell::CheckBox).Align(2),
-                              Column("Coût H revient", "TOPE_CoutHRevient", 9).Type(ui::cell::Float).Align(1),
-                              Column("Coût H vente", "TOPE_CoutHVente", 9).Type(ui::cell::Float).Align(1),
+                              Column("Coût H revient", "TOPE_CoutHRevient", 10).Type(ui::cell::Float).Align(1),
+                              Column("Coût H vente", "TOPE_CoutHVente", 10).Type(ui::cell::Float).Align(1),
                               Column("Img", "", 4).Button("Img")}),
                 Frame("Frm_Boutons_Barre", {0, 5415, 11460, 660}),
                 CommandButton("Cmd_Quitter", {10080, 165, 1215, 375}, "&Quit").In("Frm_Boutons_Barre").Tab(1),

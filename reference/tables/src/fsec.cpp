@@ -18,32 +18,32 @@ constexpr int Col_Imputation = 8;
 const ui::FormDesign& FSEC::Design() {
     using namespace ui::design;
     static const ui::FormDesign design =
-        Window("FSEC", "Table des sections", 11550, 6570)
+        Window("FSEC", "Table des sections", 11880, 6570)
             .Border(ui::BorderStyle::FixedSingle).NoControlBox().NoMinButton().NotInTaskbar().KeyPreview()
             .Controls({
                 DataSource("DBD_TSEC", "TSEC").Set("RecordsetType", ui::vbRSTypeTable),
-                Grid("DBG_TSEC", {0, 0, 11460, 5415}).Bound("DBD_TSEC").Tag("Grille de saisie").Tab(0)
-                    .Set({{"MaxCols", 8}, {"HeaderFontBold", true}})
+                Grid("DBG_TSEC", {0, 0, 11790, 5415}).Bound("DBD_TSEC").Tag("Grille de saisie").Tab(0)
+                    .Set({{"MaxCols", 8}})
                     .Columns({Column("Code", "TSEC_CodSec", 5),
                               Column("Libellé", "TSEC_LibSec", 15),
-                              Column("Cout h. revient", "TSEC_CoutHRevient", 9).Type(ui::cell::Float).Align(1),
+                              Column("Cout h. revient", "TSEC_CoutHRevient", 10).Type(ui::cell::Float).Align(1),
                               Column("Cout h. vente", "TSEC_CoutHVente", 9).Type(ui::cell::Float).Align(1),
-                              Column("Capacité en H/Jour", "TSEC_capa", 10).Type(ui::cell::Float).Align(1),
-                              Column("% max. par OF", "TSEC_pcmax", 9).Type(ui::cell::Float).Align(1),
-                              Column("Observations", "TSEC_Note", 18),
-                              Column("Imputation  (F4: Liste)", "TSEC_Imput", 13)}),
-                Frame("FRM1_ListeImput", {5460, 360, 5760, 4500}, "Choix Imputation").Hidden(),
+                              Column("Capacité en H/Jour", "TSEC_capa", 13).Type(ui::cell::Float).Align(1),
+                              Column("% max. par OF", "TSEC_pcmax", 10).Type(ui::cell::Float).Align(1),
+                              Column("Observations", "TSEC_Note", 15),
+                              Column("Imputation  (F4: Liste)", "TSEC_Imput", 15)}),
+                Frame("FRM1_ListeImput", {5790, 360, 5760, 4500}, "Choix Imputation").Hidden(),
                 DataSource("DBD_TIMPUT", "TIMP").In("FRM1_ListeImput"),
                 Grid("DBG_ListeImput", {120, 240, 5520, 3600}).In("FRM1_ListeImput").Bound("DBD_TIMPUT")
                     .NoTabStop()
-                    .Set({{"MaxCols", 2}, {"HeaderFontBold", true}, {"DisplayRowHeaders", false}})
+                    .Set({{"MaxCols", 2}, {"DisplayRowHeaders", false}})
                     .Columns({Column("Code", "TIMP_CODE", 10).Locked(),
                               Column("Libellé", "TIMP_LIBELLE", 31).Locked()}),
                 Frame("Frm_Boutons_ListeImput", {0, 3900, 5760, 600}).In("FRM1_ListeImput"),
                 CommandButton("Cmd_Fermer_ListeImput", {4440, 120, 1215, 375}, "&Fermer")
                     .In("Frm_Boutons_ListeImput").Tip("Fermer la fenêtre").NoTabStop(),
-                Frame("Frm_Boutons_Barre", {0, 5415, 11460, 660}),
-                CommandButton("Cmd_Quitter", {10080, 165, 1215, 375}, "&Quit").In("Frm_Boutons_Barre").Tab(1),
+                Frame("Frm_Boutons_Barre", {0, 5415, 11790, 660}),
+                CommandButton("Cmd_Quitter", {10410, 165, 1215, 375}, "&Quit").In("Frm_Boutons_Barre").Tab(1),
             });
     return design;
 }

@@ -13,6 +13,7 @@ namespace reference {
 
 Table_Editor::Table_Editor(ui::App& app, const ui::FormDesign& design, Editor_Values values, std::string_view grid)
     : Form(app, design), grid_(Ctl<ui::Grid>(grid)), values_(std::move(values)) {
+    grid_.SetColWidth(0, 3.5);  // narrow row numbers: the columns take the width
     grid_.GotFocus = [this] { Grid_GotFocus(); };
     grid_.Click = [this](int Col, int Row) { Grid_Click(Col, Row); };
     grid_.KeyDown = [this](int& KeyCode, int Shift) { Grid_KeyDown(KeyCode, Shift); };

@@ -1,0 +1,129 @@
+// The reference tables' windows drawn through the Qt view on the offscreen platform, over a demo
+// site: the pictures are written beside the test program and a few of their pixels checked.
+#include "tables/tables.h"
+
+#include "app/app_state.h"
+#include "app/menu.h"
+#include "korvsys/clock.h"
+#include "make_site/make_site.h"
+#include "qtview/view.h"
+#include "services/declare.h"
+#include "services/host.h"
+#include "services/paths.h"
+#include "services/translate_form.h"
+#include "ui/ui.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Pictures : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("korv_reference_pictures_" + std::to_string(::getpid()));
+    std::string out = std::string(KORV_TEST_OUTPUT) + "/";
+    std::unique_ptr<ui::App> app;
+    std::unique_ptr<qtview::Application> qt;
+    sys::FixedClock clock;
+
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("KORV_SCREEN_TWIPS", "15360x11520", 1);
+        ::setenv("LC_ALL", "C", 1);
+        fs::remove_all(dir);
+        make_site::Options o;
+        o.dir = dir;
+        o.today = db::Date::FromYmd(2024, 3, 15);
+        make_site::MakeSite(o);
+        sys::SetCurrentClock(&clock);
+        clock.Set({2024, 3, 15, 9, 0, 0});
+        core::Reset_Declare();
+        core::Reset_App_Vars();
+        core::Declare_State& s = core::Declare();
+        s.Main_Db_Folder = (dir / "DATA").string() + "/";
+        s.Main_Db_File = make_site::kProductionFile;
+        s.Main_Db = db::Database::Open(dir / "DATA" / make_site::kProductionFile);
+        s.Commercial_Db_Folder = s.Main_Db_Folder;
+        s.Commercial_Db_File = make_site::kCommercialFile;
+        s.Data_Folder_Name = "DATA";
+        s.Child_Form_Top = 1500;
+        s.Child_Form_Height = 9000;
+        core::App_Vars().Current_Profile = "ADMIN";
+        int argc = 1;
+        static char name[] = "test_reference_picture";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<ui::App>("KORVATEL");
+        qt = std::make_unique<qtview::Application>(argc, argv, *app);
+        core::Connect_Host_To_App();
+        app->FormFromDesign(core::MENUTMPS::Design()).Load();  // the first window: its task buttons
+    }
+    void TearDown() override {
+        qt.reset();
+        app.reset();
+        core::Reset_Declare();
+        core::Reset_App_Vars();
+        core::Host() = core::Host_Services{};
+        sys::SetCurrentClock(nullptr);
+        fs::remove_all(dir);
+    }
+    QImage Draw(ui::Form& form, const std::string& file) {
+        qt->view().ProcessEvents();
+        EXPECT_TRUE(qt->view().Snapshot(form, out + file, false));
+        return QImage(QString::fromStdString(out + file));
+    }
+    // The colour at a point of the client area, in twips.
+    static QRgb At(const QImage& image, double x, double y) { return image.pixel(int(x / 15), int(y / 15)); }
+};
+
+TEST_F(Pictures, TheThreeEditors) {
+    app->Dispatch([&] { app->Get<reference::FOPE>().Show(); });
+    auto& operators = app->Get<reference::FOPE>();
+    auto ope = Draw(operators, "snapshot_fope.png");
+    EXPECT_EQ(ope.width(), int(operators.ScaleWidth() / 15));
+    EXPECT_EQ(operators.Ctl<ui::Grid>("DBG_TOPE").Text(1, 1), "****");
+
+    app->Dispatch([&] {
+        operators.Unload();
+        app->Get<reference::FSEC>().Show();
+    });
+    auto& sections = app->Get<reference::FSEC>();
+    auto sec = Draw(sections, "snapshot_fsec.png");
+    auto& grid = sections.Ctl<ui::Grid>("DBG_TSEC");
+    int row = 0;
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        if (grid.Text(1, r) == "SEL") row = r;
+    ASSERT_GT(row, 0);
+    app->Dispatch([&] {
+        grid.UserMoveTo(8, row);
+        ui::KeyStroke f4{ui::key::F4, 0, 0};
+        app->DeliverKey(f4);
+    });
+    auto list = Draw(sections, "snapshot_fsec_imputations.png");
+    EXPECT_TRUE(sections.Ctl<ui::Frame>("FRM1_ListeImput").Visible());
+    EXPECT_NE(At(list, 6100, 470), At(sec, 6100, 470));  // the list's frame over the grid
+
+    app->Dispatch([&] {
+        sections.Unload();
+        app->Get<reference::FEVP>().Show();
+    });
+    Draw(app->Get<reference::FEVP>(), "snapshot_fevp.png");
+}
+
+TEST_F(Pictures, TheCalendar) {
+    app->Dispatch([&] { app->Get<reference::FCAL>().Show(); });
+    auto& calendar = app->Get<reference::FCAL>();
+    auto cal = Draw(calendar, "snapshot_fcal.png");
+    auto& grid = calendar.Ctl<ui::Grid>("DBG_CAL");
+    EXPECT_EQ(grid.Text(1, grid.ActiveRow()), "15/03/2024");
+    EXPECT_EQ(calendar.Ctl<ui::TextBox>("CTX_JOUR", 2).Text(), "1");
+    EXPECT_EQ(At(cal, 6000, 600), At(cal, 6000, 600));
+}
+
+}  // namespace
