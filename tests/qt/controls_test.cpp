@@ -208,6 +208,44 @@ TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
     view.ProcessEvents();
 }
 
+// One press of the mouse on a check-box cell ticks it once, on a button cell presses it once.
+TEST(QtControls, OnePressOnACheckBoxOrButtonCellActsOnce) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::FormDesign d;
+    d.name = "FCASES";
+    d.width = 6000;
+    d.height = 3000;
+    d.controls = {{.kind = Kind::Grid, .name = "DBG_CASES", .width = 5000, .height = 2000,
+                   .columns = {{.header = "Nom", .width = 10},
+                               {.header = "Actif", .width = 5, .cellType = ui::cell::CheckBox},
+                               {.header = "Img", .width = 5, .cellType = ui::cell::Button, .buttonText = "Img"}}}};
+    ui::Form& f = app.FormFromDesign(d);
+    f.Load();
+    auto& grid = f.Ctl<ui::Grid>("DBG_CASES");
+    grid.SetMaxRows(3);
+    int pressed = 0;
+    grid.ButtonClicked = [&](int col, int, int) { pressed += col == 3; };
+    f.Show();
+    view.ProcessEvents();
+    auto* area = qobject_cast<QAbstractScrollArea*>(qtview::ControlWidget(view, grid));
+    ASSERT_TRUE(area);
+    auto press = [&](int col, int row) {
+        ui::CellRect c = grid.CellPosition(col, row);
+        QPoint at(static_cast<int>((c.x + c.width / 2) / 15), static_cast<int>((c.y + c.height / 2) / 15));
+        Mouse(area->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Mouse(area->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    press(2, 2);
+    EXPECT_EQ(grid.Text(2, 2), "1");
+    press(2, 2);
+    EXPECT_EQ(grid.Text(2, 2), "0");
+    press(3, 1);
+    EXPECT_EQ(pressed, 1);
+    f.Unload();
+    view.ProcessEvents();
+}
+
 // --- timers, window state, the hourglass ---
 
 TEST(QtControls, TimersTickThroughTheEventLoopAndStateAndPointerFollow) {

@@ -155,13 +155,20 @@ private:
 
 // --- the fixture database ---
 
+// A new operator is active unless told otherwise.
+db::FieldDef Actif_Active_By_Default() {
+    db::FieldDef f = support::Num("TOPE_Actif", db::FieldType::Boolean);
+    f.defaultValue = db::Value(true);
+    return f;
+}
+
 struct EditorTest : ::testing::Test {
     support::TempDir dir{"ui_editor"};
     std::filesystem::path file = dir / "PROD.MDB";
     db::Database db = support::DatabaseWithTable(
         file,
         {"TOPE",
-         {support::Text("TOPE_CodOpe", 4, false), support::Text("TOPE_NomOpe", 50), support::Num("TOPE_Actif", db::FieldType::Boolean)},
+         {support::Text("TOPE_CodOpe", 4, false), support::Text("TOPE_NomOpe", 50), Actif_Active_By_Default()},
          {support::PrimaryKey({"TOPE_CodOpe"})}},
         {{"****", "Non affecté", true}, {"OP01", "Martin", true}, {"OP02", "Durand", false}});
     void SetUp() override { g_database = file.string(); }
@@ -213,10 +220,10 @@ TEST_F(EditorTest, ANewRowPastTheLastIsAddedAndWritten) {
     EXPECT_EQ(g.ActiveCol(), 1);
     d.Type("op03").Press(ui::key::Return).Type("Petit").Press(ui::key::Return);
     EXPECT_EQ(d.Cell("DBG_TOPE", 1, 4), "OP03");  // upper case column
-    d.ClickCell("DBG_TOPE", 3, 4);                 // ticks Actif
     d.ClickCell("DBG_TOPE", 1, 2);                 // leaves the row: AddNew
     EXPECT_EQ(Codes(), (std::vector<std::string>{"****", "OP01", "OP02", "OP03"}));
     EXPECT_EQ(Name("OP03"), "Petit");
+    EXPECT_EQ(d.Cell("DBG_TOPE", 3, 4), "1");      // Actif left empty: the table's default shows
     // Down on the last row with an empty code adds nothing; leaving the empty row drops it.
     d.ClickCell("DBG_TOPE", 1, 4).Press(ui::key::Down);
     ASSERT_EQ(g.MaxRows(), 5);
@@ -325,6 +332,22 @@ TEST_F(EditorTest, RowsAddedPastTheLastShownRowAndEmptyRowsDropped) {
     d.ClickCell("DBG_TOPE", 3, 2).Press(ui::key::Return);
     EXPECT_EQ(g.MaxRows(), 4);
     EXPECT_EQ(g.ActiveRow(), 4);
+}
+
+// A click out of the empty row just added lands on the cell clicked, the row dropped on the way:
+// a check box clicked there is ticked by that one click.
+TEST_F(EditorTest, AClickOutOfAnEmptyNewRowLandsWhereItWasMade) {
+    ui::App app;
+    Driver d(app);
+    app.Get<FOPE>().Show();
+    auto& g = d.Get<ui::Grid>("DBG_TOPE");
+    d.ClickCell("DBG_TOPE", 1, 3).Press(ui::key::Down);
+    ASSERT_EQ(g.MaxRows(), 4);
+    d.ClickCell("DBG_TOPE", 3, 2);
+    EXPECT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_EQ(g.ActiveCol(), 3);
+    EXPECT_EQ(d.Cell("DBG_TOPE", 3, 2), "0");  // OP01 was active
 }
 
 TEST_F(EditorTest, InsertBeforeTheSelectedRowThenLeaveItEmpty) {

@@ -436,12 +436,7 @@ void GridView::mousePressEvent(QMouseEvent* e) {
             return;
         }
         if (button != ui::kLeftButton) return;
-        grid_.UserClickCell(col, row);
-        if (row >= 1 && col >= 1 && grid_.ActiveRow() == row && grid_.ActiveCol() == col) {
-            int type = grid_.Format(col, row).type;
-            if ((type == ui::cell::CheckBox && grid_.CellEditable(col, row)) || type == ui::cell::Button)
-                grid_.UserToggleCell(col, row);
-        }
+        grid_.UserClickCell(col, row);  // which ticks a check box or presses a button cell
     });
     selecting_ = onCell && button == ui::kLeftButton && row >= 1 && col >= 1;
     pressCol_ = col;

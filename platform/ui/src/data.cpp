@@ -103,6 +103,16 @@ db::RecordsetType ToDbType(int t) {
 
 bool HasCurrent(const db::Recordset& rs) { return rs.IsOpen() && !rs.EOF() && !rs.BOF(); }
 
+// A field's value as a bound grid cell shows it.
+std::string CellTextOf(const db::Value& v, const CellFormat& f) {
+    if (v.IsNull()) return {};
+    if (f.type == cell::CheckBox) return v.AsBool() ? "1" : "0";
+    std::string t = v.AsText();
+    if ((f.type == cell::Float && f.floatDecimalChar == ',') || (f.type == cell::Number && f.numberDecimal == ","))
+        std::replace(t.begin(), t.end(), '.', ',');
+    return t;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -464,17 +474,7 @@ void Grid::FillRow(int r) {
     for (int c = 1; c <= maxCols_; ++c) {
         const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
         if (idx < 0) continue;
-        db::Value v = rs.Get(idx);
-        const CellFormat& f = Format(c, r);
-        std::string t;
-        if (v.IsNull()) t.clear();
-        else if (f.type == cell::CheckBox) t = v.AsBool() ? "1" : "0";
-        else {
-            t = v.AsText();
-            if ((f.type == cell::Float && f.floatDecimalChar == ',') || (f.type == cell::Number && f.numberDecimal == ","))
-                std::replace(t.begin(), t.end(), '.', ',');
-        }
-        impl_->CellRef(c, r).text = std::move(t);
+        impl_->CellRef(c, r).text = CellTextOf(rs.Get(idx), Format(c, r));
     }
     for (int c = 1; c <= maxCols_ && DataFill; ++c) {
         bool cancel = false;
@@ -603,7 +603,21 @@ bool Grid::SaveRow(int row) {
             rs.Set(idx, nv);
         }
         rs.Update();
-        if (adding) gr.bookmark = rs.LastModified().id;
+        if (adding) {
+            gr.bookmark = rs.LastModified().id;
+            // The cells left empty show what the table gave the new record (its defaults).
+            rs.SetBookmark(db::Bookmark{gr.bookmark});
+            for (int c = 1; c <= maxCols_; ++c) {
+                const std::string& field = impl_->cols[c].dataField;
+                const GridCell* cellp = impl_->CellPtr(c, row);
+                if (field.empty() || (cellp && !cellp->text.empty())) continue;
+                const int idx = rs.FieldIndex(field);
+                if (std::string t = CellTextOf(rs.Get(idx), Format(c, row)); !t.empty()) {
+                    impl_->CellRef(c, row).text = std::move(t);
+                    NotifyCells(c, row, c, row);
+                }
+            }
+        }
     } catch (const db::Error& e) {
         try {
             rs.CancelUpdate();

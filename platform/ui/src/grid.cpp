@@ -79,6 +79,7 @@ void Grid::SetMaxRows(int n) {
     if (activeRow_ > n) {
         if (editMode_) CancelEdit();
         activeRow_ = n > 0 ? n : -1;  // the active column stays: the toolbar acts on it
+        activeRowDropped_ = true;
     }
     impl_->rows.resize(n + 1);
     maxRows_ = n;
@@ -709,16 +710,21 @@ bool Grid::MoveCursor(int col, int row, bool byUser) {
     }
     CommitEdit();
     int oldCol = activeCol_, oldRow = activeRow_;
+    bool leftRowDropped = false;
     if (byUser && oldRow >= 1) {
         bool cancel = false;
+        activeRowDropped_ = false;
         LeaveCell(oldCol, oldRow, col, row, cancel);
         if (cancel) return false;
-        if (activeCol_ != oldCol || activeRow_ != oldRow) return false;  // the handler moved it
+        // The handler dropped the row left from the count (an empty last row): the move goes on
+        // from nowhere. Any other change of the active cell is the handler's own move.
+        leftRowDropped = activeRowDropped_ && oldRow > maxRows_ && activeCol_ == oldCol;
+        if (!leftRowDropped && (activeCol_ != oldCol || activeRow_ != oldRow)) return false;
     }
     row = std::min(row, maxRows_);
     col = std::min(col, maxCols_);
     if (row < 1 || col < 0) return false;
-    if (row != activeRow_ && activeRow_ >= 1 && activeRow_ <= maxRows_) {
+    if (!leftRowDropped && row != activeRow_ && activeRow_ >= 1 && activeRow_ <= maxRows_) {
         if (byUser) {
             bool cancel = false;
             LeaveRow(activeRow_, row, cancel);

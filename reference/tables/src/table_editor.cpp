@@ -53,12 +53,6 @@ void Table_Editor::Form_Activate() {
         source->Recordset().Index().empty()) {
         source->Recordset().SetIndex("PrimaryKey");
         source->Database().ReleaseLocks();
-        if (!read_only_ && !values_.protected_code.empty()) {
-            // The protected row may come elsewhere in key order: its lock follows it.
-            grid_.SetRow(-1);
-            grid_.SetCol(1);
-            grid_.SetLock(false);
-        }
         grid_.LoadFromDataSource();
     }
     grid_.SetRedraw(true);

@@ -343,6 +343,7 @@ private:
     bool dAutoSave_ = true, changeMade_ = false;
     std::string editOriginal_;
     bool writing_ = false;
+    bool activeRowDropped_ = false;  // SetMaxRows took the active row away
 };
 
 }  // namespace ui
