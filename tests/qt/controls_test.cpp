@@ -246,6 +246,34 @@ TEST(QtControls, OnePressOnACheckBoxOrButtonCellActsOnce) {
     view.ProcessEvents();
 }
 
+// A window of fixed border maximised by code takes the screen, and its own size again when normal.
+TEST(QtControls, AFixedWindowMaximisedTakesTheScreen) {
+    ui::FormDesign d;
+    d.name = "FFIXE";
+    d.caption = "Fixe";
+    d.width = 4000;
+    d.height = 2000;
+    d.borderStyle = ui::BorderStyle::FixedSingle;
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(d);
+    f.Show();
+    view.ProcessEvents();
+    QWidget* top = qtview::WindowWidget(view, f);
+    const QSize normal = top->size();
+    f.SetWindowState(ui::vbMaximized);
+    // Window managers keep a window within its size hints: the fixed size must go.
+    EXPECT_GT(top->maximumWidth(), normal.width());
+    EXPECT_GT(top->maximumHeight(), normal.height());
+    EXPECT_TRUE(WaitFor([&] { return top->width() > normal.width() && top->height() > normal.height(); }))
+        << top->width() << "x" << top->height();
+    f.SetWindowState(ui::vbNormal);
+    EXPECT_TRUE(WaitFor([&] { return top->size() == normal; })) << top->width() << "x" << top->height();
+    EXPECT_EQ(top->maximumSize(), normal);
+    f.Unload();
+    view.ProcessEvents();
+}
+
 // --- timers, window state, the hourglass ---
 
 TEST(QtControls, TimersTickThroughTheEventLoopAndStateAndPointerFollow) {

@@ -129,6 +129,10 @@ void FormWindow::SyncWindow() {
             resize(w, h);
         }
         move(Px(form.Left()), Px(form.Top()));
+    } else {
+        // Maximised (or minimised), a fixed window too takes what the window system gives it.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     LayoutClient();
     if (isVisible()) {
