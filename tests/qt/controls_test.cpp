@@ -212,14 +212,14 @@ TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
 TEST(QtControls, OnePressOnACheckBoxOrButtonCellActsOnce) {
     ui::App app("KORVATEL");
     qtview::View view(app);
-    ui::FormDesign d;
-    d.name = "FCASES";
-    d.width = 6000;
-    d.height = 3000;
-    d.controls = {{.kind = Kind::Grid, .name = "DBG_CASES", .width = 5000, .height = 2000,
-                   .columns = {{.header = "Nom", .width = 10},
-                               {.header = "Actif", .width = 5, .cellType = ui::cell::CheckBox},
-                               {.header = "Img", .width = 5, .cellType = ui::cell::Button, .buttonText = "Img"}}}};
+    using namespace ui::design;
+    const ui::FormDesign d = Window("FCASES", "Cases", 6000, 3000).Controls({
+        Grid("DBG_CASES", {0, 0, 5000, 2000}).Columns({
+            Column("Nom", "", 10),
+            Column("Actif", "", 5).Type(ui::cell::CheckBox),
+            Column("Img", "", 5).Button("Img"),
+        }),
+    });
     ui::Form& f = app.FormFromDesign(d);
     f.Load();
     auto& grid = f.Ctl<ui::Grid>("DBG_CASES");
@@ -248,12 +248,8 @@ TEST(QtControls, OnePressOnACheckBoxOrButtonCellActsOnce) {
 
 // A window of fixed border maximised by code takes the screen, and its own size again when normal.
 TEST(QtControls, AFixedWindowMaximisedTakesTheScreen) {
-    ui::FormDesign d;
-    d.name = "FFIXE";
-    d.caption = "Fixe";
-    d.width = 4000;
-    d.height = 2000;
-    d.borderStyle = ui::BorderStyle::FixedSingle;
+    using namespace ui::design;
+    const ui::FormDesign d = Window("FFIXE", "Fixe", 4000, 2000).Border(ui::BorderStyle::FixedSingle);
     ui::App app("KORVATEL");
     qtview::View view(app);
     ui::Form& f = app.FormFromDesign(d);

@@ -11,12 +11,11 @@
 #include "services/host.h"
 #include "services/paths.h"
 #include "services/translate_form.h"
+#include "support/support.h"
 #include "ui/ui.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +26,8 @@ namespace fs = std::filesystem;
 
 class Pictures : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("korv_reference_pictures_" + std::to_string(::getpid()));
+    support::TempDir temp{"reference_pictures"};
+    fs::path dir = temp.path() / "site";
     std::string out = std::string(KORV_TEST_OUTPUT) + "/";
     std::unique_ptr<ui::App> app;
     std::unique_ptr<qtview::Application> qt;
@@ -37,11 +37,8 @@ protected:
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("KORV_SCREEN_TWIPS", "15360x11520", 1);
         ::setenv("LC_ALL", "C", 1);
-        fs::remove_all(dir);
-        make_site::Options o;
-        o.dir = dir;
-        o.today = db::Date::FromYmd(2024, 3, 15);
-        make_site::MakeSite(o);
+        static support::DemoSiteTemplate site(db::Date::FromYmd(2024, 3, 15));
+        site.CopyTo(dir);
         sys::SetCurrentClock(&clock);
         clock.Set({2024, 3, 15, 9, 0, 0});
         core::Reset_Declare();
@@ -71,7 +68,6 @@ protected:
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
         sys::SetCurrentClock(nullptr);
-        fs::remove_all(dir);
     }
     QImage Draw(ui::Form& form, const std::string& file) {
         qt->view().ProcessEvents();

@@ -11,12 +11,11 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/support.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -30,9 +29,6 @@ namespace fs = std::filesystem;
 class Production : public ::testing::Test {
 public:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("korv_reference_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "DATA");
         core::Reset_Declare();
         core::Reset_App_Vars();
@@ -65,7 +61,6 @@ public:
         core::Reset_Declare();
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
-        fs::remove_all(dir);
     }
 
     // The logged-in profile, with its menu item's read-only mark and its control rights.
@@ -92,7 +87,8 @@ public:
         return out;
     }
 
-    fs::path dir;
+    support::TempDir temp{"reference"};
+    fs::path dir = temp.path();
     std::unique_ptr<ui::App> app;
     std::unique_ptr<ui::testing::Driver> driver;
     ui::Form* menu = nullptr;

@@ -10,11 +10,10 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/support.h"
 #include "ui/testing/driver.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,40 +25,18 @@ using ui::testing::Driver;
 
 const db::Date kToday = db::Date::FromYmd(2024, 3, 13);  // a Wednesday
 
-fs::path Template() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("korv_reference_site_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        make_site::Options o;
-        o.dir = d;
-        o.today = kToday;
-        make_site::MakeSite(o);
-        return d;
-    }();
-    return dir;
+// The demo site with its two profiles.
+support::DemoSiteTemplate& Template() {
+    static support::DemoSiteTemplate site(kToday, true);
+    return site;
 }
-
-struct Remove_Template : ::testing::Environment {
-    void TearDown() override {
-        fs::remove_all(fs::temp_directory_path() / ("korv_reference_site_" + std::to_string(::getpid())));
-    }
-};
-[[maybe_unused]] auto* const kRemoveTemplate = ::testing::AddGlobalTestEnvironment(new Remove_Template);
 
 class Roads : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
-        root = fs::temp_directory_path() / ("korv_reference_road_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::copy(Template(), root, fs::copy_options::recursive);
-        {
-            auto paths = db::Database::Open(root / "DBPATH.MDB");
-            paths.Execute("UPDATE TPATH SET TPATH_path = ?", {(root / "DATA").string() + "/"});
-        }
-        saved = fs::current_path();
-        fs::current_path(root / "work");
+        Template().CopyTo(root);
+        folder = std::make_unique<support::CurrentFolder>(root / "work");
         sys::SetCurrentClock(&clock);
         clock.Set({2024, 3, 13, 9, 0, 0});
         core::Reset_Declare();
@@ -77,8 +54,7 @@ protected:
         core::Reset_App_Vars();
         core::Host() = core::Host_Services{};
         sys::SetCurrentClock(nullptr);
-        fs::current_path(saved);
-        fs::remove_all(root);
+        folder.reset();
     }
     // The program started, the profile logged in.
     void Start(const char* profile, const char* password) {
@@ -103,7 +79,9 @@ protected:
         d().GoToCell(grid, 1, d().Get<ui::Grid>(grid).MaxRows()).Press(ui::key::Down);
     }
 
-    fs::path root, saved;
+    support::TempDir dir{"reference_road"};
+    fs::path root = dir.path();
+    std::unique_ptr<support::CurrentFolder> folder;
     sys::FixedClock clock;
     std::unique_ptr<ui::App> app;
     std::unique_ptr<Driver> driver;
