@@ -78,8 +78,8 @@ TEST_F(Editors_Test, EachOpensUnderTheMenuWithItsCaptionAndTaskButton) {
         EXPECT_EQ(w.Top(), 1500 + e.offset);
         EXPECT_EQ(w.Left(), (menu->Width() - w.Width()) / 2);
         EXPECT_TRUE(menu->Find(e.task_button)->Visible());
-        d().Click(std::string(e.window) + ".Cmd_Quitter");
-        EXPECT_FALSE(w.IsLoaded());
+        d().Click(std::string(e.window) + ".Cmd_Quitter");  // the window is gone
+        EXPECT_EQ(app->FormByName(e.window, false), nullptr);
         EXPECT_FALSE(menu->Find(e.task_button)->Visible());
     }
 }
