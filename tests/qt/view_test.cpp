@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/support.h"
+#include "wait_for.h"
 #include "ui/design.h"
 
 #include <QAbstractScrollArea>
@@ -188,6 +189,47 @@ TEST(QtView, MessageBoxShownAndAnsweredWithFrenchButtons) {
     EXPECT_EQ(buttons, (QStringList{"&Oui", "&Non"}));
     EXPECT_EQ(app.ActiveControl(), &w.Cmd_OK) << "the click moved the focus to the button";
     w.Unload();
+    view.ProcessEvents();
+}
+
+// A window kept out of the task bar, over the first one, shows a box: once answered, the window
+// is the active one again, where the next keys go (a window manager left to choose passes over
+// such windows and hands the keys to the first one).
+TEST(QtView, AnAnsweredBoxGivesTheActivationBackToItsWindow) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& menu = app.Get<FENTREE>();
+    menu.Show();
+    view.ProcessEvents();
+    using namespace ui::design;
+    ui::Form& tool = app.FormFromDesign(Window("FOUTIL", "Outil", 5000, 2500)
+                                            .Border(ui::BorderStyle::FixedSingle).NotInTaskbar()
+                                            .Controls({TextBox("CTX_CODE", {120, 120, 1500, 315}).Tab(0)}));
+    tool.Show();
+    view.ProcessEvents();
+    QWidget* toolWindow = qtview::WindowWidget(view, tool);
+    ASSERT_TRUE(toolWindow);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == toolWindow; }));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        answer.stop();
+        // What the window manager does as the box goes: the activation falls to the first window.
+        qtview::WindowWidget(view, menu)->activateWindow();
+        if (auto* m = qobject_cast<QMessageBox*>(box)) m->buttons().front()->click();
+        else if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
+    });
+    for (const bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input box" : "message box");
+        answer.start(10);
+        if (input) (void)app.InputBox("Date de début de calendrier");
+        else app.MsgBox("Cette journée existe déjà dans le calendrier.");
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == toolWindow; }));
+        EXPECT_EQ(app.ActiveForm(), &tool);
+    }
+    tool.Unload();
+    menu.Unload();
     view.ProcessEvents();
 }
 

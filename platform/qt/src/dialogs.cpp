@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -19,6 +20,16 @@ QWidget* OwnerWindow(View::Impl& v) {
         if (FormWindow* w = v.WindowOf(*f))
             if (w->isVisible()) return w;
     return QApplication::activeWindow();
+}
+
+// The window that showed a box is the active one again once the box is gone: a window manager
+// left to choose may hand the activation to another window (a tool window, one kept out of the
+// task bar, is passed over), where the user's next keys would go.
+void GiveBackActivation(QWidget* owner) {
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
 }
 
 // A message box in the middle of the screen, as the platform shows them, not over its owner (the
@@ -41,7 +52,8 @@ protected:
 }  // namespace
 
 int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
-    CentredBox box(OwnerWindow(*this));
+    QPointer<QWidget> owner = OwnerWindow(*this);
+    CentredBox box(owner);
     box.setWindowTitle(QStr(title));
     box.setText(QStr(prompt));
     box.setTextFormat(Qt::PlainText);
@@ -93,6 +105,7 @@ int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string
     int savedCursors = overrideCursors;
     for (int i = 0; i < savedCursors; ++i) QApplication::restoreOverrideCursor();
     box.exec();
+    GiveBackActivation(owner);
     for (int i = 0; i < savedCursors; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
     EndIfEnded();
     QAbstractButton* clicked = box.clickedButton();
@@ -104,7 +117,8 @@ int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string
 
 std::optional<std::string> View::Impl::InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& defaultText) {
-    QInputDialog dlg(OwnerWindow(*this));
+    QPointer<QWidget> owner = OwnerWindow(*this);
+    QInputDialog dlg(owner);
     dlg.setWindowTitle(QStr(title));
     dlg.setLabelText(QStr(prompt));
     dlg.setTextValue(QStr(defaultText));
@@ -113,6 +127,7 @@ std::optional<std::string> View::Impl::InputBox(const std::string& prompt, const
     dlg.setCancelButtonText("Annuler");
     dlg.setMinimumWidth(360);
     int result = dlg.exec();
+    GiveBackActivation(owner);
     EndIfEnded();
     if (result != QDialog::Accepted) return std::nullopt;
     return Str(dlg.textValue());
