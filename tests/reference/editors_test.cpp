@@ -148,10 +148,10 @@ TEST_F(Editors_Test, ARefusedRowIsToldAndStaysOnTheScreen) {
     } cases[] = {
         {"FOPE", 0, 1, "OP01", "(104): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
         {"FOPE", 0, 1, "OP0123", "(102): Erreur de saisie", 0},  // at or below 103: the grid tells it
-        {"FOPE", 2, 1, "", "(105): Erreur de saisie, les données n'ont pas été enregistrées.", 1},  // a code cleared: kept
+        {"FOPE", 2, 1, "", "(103): Erreur de saisie", 0},  // a code cleared: the row kept, the grid tells it
         {"FSEC", 0, 1, "TOL", "(104): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
         {"FSEC", 2, 5, "1,2,3", "(101): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
-        {"FSEC", 2, 1, "", "(105): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
+        {"FSEC", 2, 1, "", "(103): Erreur de saisie, les données n'ont pas été enregistrées.", 1},
         {"FEVP", 0, 1, "ABCDE", "(102): Saisie incorrecte ou incomplete.", 1},
     };
     for (const auto& c : cases) {
