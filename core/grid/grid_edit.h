@@ -2,6 +2,8 @@
 // and before it unloads, and the mark of the column the grid toolbar acts on.
 #pragma once
 
+#include <functional>
+
 namespace ui {
 class Form;
 class Grid;
@@ -10,8 +12,10 @@ class Grid;
 namespace core {
 
 // Enter in the last column (or `lastCol`, when given) or Down, on the last shown row whose first
-// cell holds text: a row is added and the key consumed (key set to 0).
-void Grid_Key_Down(ui::Grid& grid, int& key, int lastCol = 0);
+// cell holds text: a row is added and the key consumed (key set to 0). This move is the code's,
+// so the grid tells no LeaveCell of it: `leaving`, when given, is asked first, as that event
+// would be, and its false keeps the cursor in its cell (the key consumed, no row added).
+void Grid_Key_Down(ui::Grid& grid, int& key, int lastCol = 0, const std::function<bool()>& leaving = {});
 // The cursor leaves a row whose cell of `col` is empty and that shows no stored record: the last
 // shown row is dropped from the count, any other is deleted.
 void Grid_Leave_Row(ui::Grid& grid, int col = 1);

@@ -314,6 +314,15 @@ TEST_F(Editors_Test, AnImputationIsChosenFromTheList) {
     EXPECT_EQ(g.Text(8, tol), "L'AB");
     d().Press(ui::key::Tab).ClickCell("DBG_TSEC", 2, 1);
     EXPECT_EQ(Column("SELECT TSEC_Imput FROM TSEC WHERE TSEC_CodSec = 'PEI'"), (std::vector<std::string>{"L'AB"}));
+    // Enter in the last cell of the last row checks the cell before a row is added after it.
+    d().GoToCell("DBG_TSEC", 1, g.MaxRows()).Press(ui::key::Down);
+    const int added = g.MaxRows();
+    d().Type("SOU").GoToCell("DBG_TSEC", 8, added).Type("A").Press(ui::key::Return);
+    EXPECT_EQ(g.Text(8, added), "");
+    EXPECT_TRUE(d().Visible("FRM1_ListeImput"));
+    EXPECT_EQ(g.MaxRows(), added);
+    d().Press(ui::key::Escape).ClickCell("DBG_TSEC", 2, 1);
+    EXPECT_EQ(Column("SELECT TSEC_Imput FROM TSEC WHERE TSEC_CodSec = 'SOU'"), (std::vector<std::string>{""}));
 }
 
 TEST_F(Editors_Test, WithoutTheCommercialDatabaseTheImputationIsTakenAsTyped) {
@@ -347,7 +356,14 @@ TEST_F(Editors_Test, ADuplicateEventCodeIsToldOnceUntilTheCodeColumnIsEnteredAga
     d().Verify();
     EXPECT_EQ(g.Text(1, row), "");
     d().Type("FOR").Press(ui::key::Tab).Type("Formation").ClickCell("DBG_TEVP", 2, 1);
-    EXPECT_EQ(Column("SELECT TEVP_Code FROM TEVP ORDER BY TEVP_Code"), (std::vector<std::string>{"CP", "FOR", "MAL"}));
+    EXPECT_EQ(Column("SELECT TEVP_Code FROM TEVP ORDER BY TEVP_Code"), (std::vector<std::string>{"CP", "FOR", "MAL"}));    // Down on a new last row: told before a row is added after it.
+    d().GoToCell("DBG_TEVP", 1, g.MaxRows()).Press(ui::key::Down);
+    const int last = g.MaxRows();
+    d().Type("MAL").ExpectMsgBox("Ce code existe déjà ! ").Press(ui::key::Down);
+    d().Verify();
+    EXPECT_EQ(g.MaxRows(), last);
+    EXPECT_EQ(g.ActiveRow(), last);
+    EXPECT_EQ(g.Text(1, last), "");
 }
 
 TEST_F(Editors_Test, AnEventCodeInOtherLettersIsLeftToTheTablesKey) {

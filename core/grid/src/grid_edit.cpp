@@ -21,7 +21,7 @@ int Last_Visible_Row(ui::Grid& g, int from) {
 
 }  // namespace
 
-void Grid_Key_Down(ui::Grid& g, int& key, int lastCol) {
+void Grid_Key_Down(ui::Grid& g, int& key, int lastCol, const std::function<bool()>& leaving) {
     const int lv = Last_Visible_Row(g, g.ActiveRow());
     const int c = lastCol > 0 ? lastCol : g.MaxCols();
     const bool enter = key == ui::key::Return && g.ActiveCol() == c && g.ActiveRow() == lv;
@@ -30,6 +30,10 @@ void Grid_Key_Down(ui::Grid& g, int& key, int lastCol) {
     g.SetCol(1);
     g.SetRow(g.ActiveRow());
     if (g.Text().empty()) return;
+    if (leaving && !leaving()) {
+        key = 0;
+        return;
+    }
     g.SetMaxRows(g.MaxRows() + 1);
     g.SetRow(g.MaxRows());
     if (enter) g.SetCol(0);

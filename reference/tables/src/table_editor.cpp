@@ -93,9 +93,17 @@ void Table_Editor::Grid_KeyDown(int& KeyCode, int Shift) {
         KeyCode = 0;
         return;
     case ui::key::Return:
-    case ui::key::Down:
-        core::Grid_Key_Down(grid_, KeyCode);
+    case ui::key::Down: {
+        // The cell left for the added row gets the window's checks, as one left by the user does.
+        const int col = grid_.ActiveCol(), row = grid_.ActiveRow();
+        core::Grid_Key_Down(grid_, KeyCode, 0, [&] {
+            bool cancel = false;
+            Leave_Cell_Always(col, row, 1, row + 1, cancel);
+            if (!cancel) Leave_Cell_Checks(col, row, 1, row + 1, cancel);
+            return !cancel;
+        });
         return;
+    }
     default:
         Grid_Other_Key(KeyCode, Shift);
     }
