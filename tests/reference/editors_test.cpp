@@ -366,6 +366,24 @@ TEST_F(Editors_Test, ADuplicateEventCodeIsToldOnceUntilTheCodeColumnIsEnteredAga
     EXPECT_EQ(g.Text(1, last), "");
 }
 
+// The code a duplicate left empty, the user goes to another window and back: the new row is still
+// there with the cursor in it, and what is typed next is a new event (the row went away as the
+// window lost the focus, and the typing re-keyed the event above it).
+TEST_F(Editors_Test, ANewRowLeftForAnotherWindowStaysWithTheCursor) {
+    Of("FOPE").open(*app);
+    Of("FEVP").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TEVP");
+    d().GoToCell("DBG_TEVP", 1, g.MaxRows()).Press(ui::key::Down);
+    const int row = g.MaxRows();
+    d().Type("CP").ExpectMsgBox("Ce code existe déjà ! ").Press(ui::key::Tab);
+    d().Verify();
+    d().Focus("FOPE.DBG_TOPE").Focus("FEVP.DBG_TEVP");
+    EXPECT_EQ(g.MaxRows(), row);
+    EXPECT_EQ(g.ActiveRow(), row);
+    d().Type("AM").Press(ui::key::Tab).Type("Arrêt").Press(ui::key::Down);
+    EXPECT_EQ(Column("SELECT TEVP_Code FROM TEVP ORDER BY TEVP_Code"), (std::vector<std::string>{"AM", "CP", "MAL"}));
+}
+
 TEST_F(Editors_Test, AnEventCodeInOtherLettersIsLeftToTheTablesKey) {
     Of("FEVP").open(*app);
     auto& g = d().Get<ui::Grid>("DBG_TEVP");

@@ -112,7 +112,10 @@ void Table_Editor::Grid_KeyDown(int& KeyCode, int Shift) {
 void Table_Editor::Grid_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Cancel) {
     Leave_Cell_Always(Col, Row, NewCol, NewRow, Cancel);
     if (Cancel || read_only_) return;
-    if (NewRow != Row) core::Grid_Leave_Row(grid_);
+    // The cursor going to another row drops an empty last row; the focus going to another
+    // control or window (no new cell) does not: the cursor stays in that row, where the user
+    // comes back to type.
+    if (NewRow >= 1 && NewRow != Row) core::Grid_Leave_Row(grid_);
     Leave_Cell_Checks(Col, Row, NewCol, NewRow, Cancel);
 }
 
