@@ -1,22 +1,16 @@
 #include "messages.h"
 
 #include <cstddef>
-#include <iterator>
 
 #include "db/db.h"
+#include "text/fill.h"
 
 namespace db::detail {
 
 namespace {
 
-struct Entry {
-    Msg id;
-    int number;  // 0: a piece of another description
-    std::string_view text;
-};
-
 // clang-format off
-constexpr Entry kMessages[] = {
+constexpr text::Message<Msg> kMessages[] = {
     // Files
     {Msg::NoFileName,              err::FileNotFound,   "Aucun nom de fichier n'est donné."},
     {Msg::FileNotFound,            err::FileNotFound,   "Fichier '%1' introuvable."},
@@ -196,32 +190,14 @@ constexpr Entry kMessages[] = {
 };
 // clang-format on
 
-constexpr bool InEnumOrder() {
-    for (std::size_t i = 0; i < std::size(kMessages); ++i)
-        if (static_cast<std::size_t>(kMessages[i].id) != i) return false;
-    return std::size(kMessages) == static_cast<std::size_t>(Msg::FunctionBadArgument) + 1;
-}
-static_assert(InEnumOrder(), "the table holds every message once, in the order of Msg");
+static_assert(text::In_Id_Order(kMessages, Msg::FunctionBadArgument),
+              "the table holds every message once, in the order of Msg");
 
-const Entry& Of(Msg m) { return kMessages[static_cast<std::size_t>(m)]; }
+const text::Message<Msg>& Of(Msg m) { return kMessages[static_cast<std::size_t>(m)]; }
 
 }  // namespace
 
-std::string Describe(Msg m, std::initializer_list<std::string_view> values) {
-    const std::string_view text = Of(m).text;
-    std::string out;
-    out.reserve(text.size() + 32);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-            const auto n = static_cast<std::size_t>(text[i + 1] - '1');
-            if (n < values.size()) out += values.begin()[n];
-            ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
+std::string Describe(Msg m, std::initializer_list<std::string_view> values) { return text::Fill(Of(m).text, values); }
 
 int NumberOf(Msg m) { return Of(m).number; }
 

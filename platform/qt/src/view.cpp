@@ -618,10 +618,10 @@ bool DisplayAvailable(const char* program) {
     };
     if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return true;
     std::fprintf(stderr,
-                 "%s: no display to open its windows on (DISPLAY is not set).\n"
-                 "Run it under a virtual display, for example:\n"
+                 "%s : aucun écran où ouvrir ses fenêtres (DISPLAY n'est pas défini).\n"
+                 "Lancez-le sur un écran virtuel, par exemple :\n"
                  "    xvfb-run -a -s \"-screen 0 1024x768x24\" %s\n"
-                 "or draw offscreen with QT_QPA_PLATFORM=offscreen.\n",
+                 "ou dessinez hors écran avec QT_QPA_PLATFORM=offscreen.\n",
                  program, program);
     return false;
 #else

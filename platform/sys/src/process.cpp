@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -29,7 +28,7 @@ std::string Start_Failure(int error) {
         case ENOEXEC: return "ce fichier n'est pas un programme";
         case ENOMEM:
         case EAGAIN: return "mémoire ou ressources insuffisantes";
-        default: return std::string("erreur système ") + std::to_string(error) + " (" + std::strerror(error) + ")";
+        default: return "erreur système " + std::to_string(error);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "messages.h"
+
 namespace ui {
 
 namespace {
@@ -41,7 +43,7 @@ App::~App() {
 }
 
 App& App::Current() {
-    if (!g_current) throw Error(91, "no application object");
+    if (!g_current) detail::Raise(detail::Msg::NoApplication);
     return *g_current;
 }
 App* App::CurrentOrNull() { return g_current; }
@@ -402,14 +404,14 @@ bool App::LeaveEvent(bool ending) {
 // --- dialogs ---
 
 int App::MsgBox(const std::string& prompt, int buttons, std::optional<std::string> title) {
-    if (!dialogs_) throw Error(0, "no dialog service for the message: " + prompt);
+    if (!dialogs_) detail::Raise(detail::Msg::NoDialogsForMessage, {prompt});
     ++boxesShown_;
     return dialogs_->MsgBox(prompt, buttons, title.value_or(title_));
 }
 
 std::string App::InputBox(const std::string& prompt, std::optional<std::string> title,
                           const std::string& defaultText) {
-    if (!dialogs_) throw Error(0, "no dialog service for the input box: " + prompt);
+    if (!dialogs_) detail::Raise(detail::Msg::NoDialogsForInputBox, {prompt});
     ++boxesShown_;
     auto r = dialogs_->InputBox(prompt, title.value_or(title_), defaultText);
     return r.value_or(std::string());
@@ -439,7 +441,7 @@ void App::RunModal(Form& f) {
     processingKeys_ = false;
     ProcessKeyQueue();
     if (!f.Visible() || f.IsUnloaded() || ended_) return;
-    if (!modalLoop_) throw Error(0, "no modal loop to show " + f.Name() + " modal");
+    if (!modalLoop_) detail::Raise(detail::Msg::NoModalLoop, {f.Name()});
     modalLoop_->Run(f);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "messages.h"
 #include "ui/app.h"
 #include "ui/form.h"
 
@@ -640,7 +641,7 @@ void ListControl::AddItem(const std::string& item, int index) {
     Notify(Prop::List);
 }
 void ListControl::RemoveItem(int index) {
-    if (index < 0 || index >= ListCount()) throw Error(381, "Invalid property array index");
+    if (index < 0 || index >= ListCount()) detail::Raise(detail::Msg::BadIndex);
     items_.erase(items_.begin() + index);
     if (listIndex_ == index) listIndex_ = -1;
     else if (listIndex_ > index) --listIndex_;
@@ -656,20 +657,20 @@ std::string ListControl::List(int index) const {
     return items_[index].text;
 }
 void ListControl::SetList(int index, const std::string& v) {
-    if (index < 0 || index >= ListCount()) throw Error(381, "Invalid property array index");
+    if (index < 0 || index >= ListCount()) detail::Raise(detail::Msg::BadIndex);
     items_[index].text = v;
     Notify(Prop::List);
 }
 int ListControl::ItemData(int index) const {
-    if (index < 0 || index >= ListCount()) throw Error(381, "Invalid property array index");
+    if (index < 0 || index >= ListCount()) detail::Raise(detail::Msg::BadIndex);
     return items_[index].data;
 }
 void ListControl::SetItemData(int index, int v) {
-    if (index < 0 || index >= ListCount()) throw Error(381, "Invalid property array index");
+    if (index < 0 || index >= ListCount()) detail::Raise(detail::Msg::BadIndex);
     items_[index].data = v;
 }
 void ListControl::SetListIndex(int v) {
-    if (v < -1 || v >= ListCount()) throw Error(380, "Invalid property value");
+    if (v < -1 || v >= ListCount()) detail::Raise(detail::Msg::BadValue);
     if (v == listIndex_) return;
     listIndex_ = v;
     Notify(Prop::ListIndex);
@@ -726,7 +727,7 @@ void ComboBox::SetText(const std::string& v) {
                 SetListIndex(i);
                 return;
             }
-        if (!v.empty()) throw Error(383, "'Text' property is read-only");
+        if (!v.empty()) detail::Raise(detail::Msg::TextReadOnly);
         return;
     }
     if (text_ == v) return;
@@ -800,11 +801,11 @@ void ListCombo::SetColumnCount(int n) {
     Notify(Prop::Layout);
 }
 double ListCombo::ColumnWidth(int col) const {
-    if (col < 0 || col >= ColumnCount()) throw Error(381, "Invalid property array index");
+    if (col < 0 || col >= ColumnCount()) detail::Raise(detail::Msg::BadIndex);
     return colWidths_[col];
 }
 void ListCombo::SetColumnWidth(int col, double w) {
-    if (col < 0 || col >= ColumnCount()) throw Error(381, "Invalid property array index");
+    if (col < 0 || col >= ColumnCount()) detail::Raise(detail::Msg::BadIndex);
     colWidths_[col] = w;
     Notify(Prop::Layout);
 }
@@ -830,11 +831,11 @@ void ListCombo::ClearRows() {
     Notify(Prop::List);
 }
 const std::vector<std::string>& ListCombo::RowCells(int row) const {
-    if (row < 0 || row >= ListCount()) throw Error(381, "Invalid property array index");
+    if (row < 0 || row >= ListCount()) detail::Raise(detail::Msg::BadIndex);
     return rows_[row];
 }
 void ListCombo::SetListIndex(int v) {
-    if (v < -1 || v >= ListCount()) throw Error(380, "Invalid property value");
+    if (v < -1 || v >= ListCount()) detail::Raise(detail::Msg::BadValue);
     listIndex_ = v;
     std::string t = v >= 0 && !rows_[v].empty() ? rows_[v][0] : std::string();
     if (t != text_) {
@@ -919,7 +920,7 @@ void TabSet::SetTabs(int n) {
     Notify(Prop::Tabs);
 }
 void TabSet::SetTab(int v) {
-    if (v < 0 || v >= Tabs()) throw Error(380, "Invalid property value");
+    if (v < 0 || v >= Tabs()) detail::Raise(detail::Msg::BadValue);
     if (v == tab_) return;
     int prev = tab_;
     tab_ = v;
@@ -927,20 +928,20 @@ void TabSet::SetTab(int v) {
     Click(prev);
 }
 std::string TabSet::TabCaption(int i) const {
-    if (i < 0 || i >= Tabs()) throw Error(381, "Invalid property array index");
+    if (i < 0 || i >= Tabs()) detail::Raise(detail::Msg::BadIndex);
     return captions_[i];
 }
 void TabSet::SetTabCaption(int i, const std::string& v) {
-    if (i < 0 || i >= Tabs()) throw Error(381, "Invalid property array index");
+    if (i < 0 || i >= Tabs()) detail::Raise(detail::Msg::BadIndex);
     captions_[i] = v;
     Notify(Prop::Tabs);
 }
 bool TabSet::TabVisible(int i) const {
-    if (i < 0 || i >= Tabs()) throw Error(381, "Invalid property array index");
+    if (i < 0 || i >= Tabs()) detail::Raise(detail::Msg::BadIndex);
     return visible_[i];
 }
 void TabSet::SetTabVisible(int i, bool v) {
-    if (i < 0 || i >= Tabs()) throw Error(381, "Invalid property array index");
+    if (i < 0 || i >= Tabs()) detail::Raise(detail::Msg::BadIndex);
     visible_[i] = v;
     Notify(Prop::Tabs);
 }
@@ -1046,7 +1047,7 @@ void DriveList::SetDrive(const std::string& v) {
             }
             return;
         }
-    throw Error(68, "Device unavailable");
+    detail::Raise(detail::Msg::DeviceUnavailable);
 }
 std::vector<std::string> DriveList::List() const { return Parent().app().Drives(); }
 
@@ -1056,7 +1057,7 @@ DirList::DirList(Form& f, const ControlDesign& d) : Control(f, Kind::DirList, d)
 }
 void DirList::SetPath(const std::string& v) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(v, ec)) throw Error(76, "Path not found");
+    if (!std::filesystem::is_directory(v, ec)) detail::Raise(detail::Msg::PathNotFound);
     if (path_ == v) return;
     path_ = v;
     Notify(Prop::Text);

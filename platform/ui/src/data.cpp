@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "grid_impl.h"
+#include "messages.h"
 #include "ui/app.h"
 #include "ui/form.h"
 
@@ -45,7 +46,7 @@ db::Value ToFieldValue(const std::string& raw, db::FieldType type) {
         } catch (...) {
             pos = 0;
         }
-        if (pos != t.size()) throw db::Error(db::err::TypeMismatch, "Type de données incompatible : " + raw);
+        if (pos != t.size()) detail::RaiseData(detail::Msg::TypeMismatch, {raw});
         return db::Value(v);
     }
     case FT::Currency:
@@ -62,7 +63,7 @@ db::Value ToFieldValue(const std::string& raw, db::FieldType type) {
         } catch (...) {
             pos = 0;
         }
-        if (pos != t.size()) throw db::Error(db::err::TypeMismatch, "Type de données incompatible : " + raw);
+        if (pos != t.size()) detail::RaiseData(detail::Msg::TypeMismatch, {raw});
         return db::Value(v);
     }
     case FT::Date: {
@@ -71,7 +72,7 @@ db::Value ToFieldValue(const std::string& raw, db::FieldType type) {
         int n = std::sscanf(t.c_str(), "%d/%d/%d %d:%d:%d", &d, &m, &y, &hh, &mm, &ss);
         if (n >= 3 && db::Date::IsValidYmd(y, m, d)) return db::Date::FromYmdHms(y, m, d, hh, mm, ss);
         if (auto iso = db::Date::ParseIso(t)) return *iso;
-        throw db::Error(db::err::TypeMismatch, "Type de données incompatible : " + raw);
+        detail::RaiseData(detail::Msg::TypeMismatch, {raw});
     }
     }
     return db::Value(raw);
@@ -90,7 +91,7 @@ int EditErrorCode(int dbError) {
 }
 
 std::string EditErrorMessage(int code) {
-    return "(" + std::to_string(code) + "): Erreur de saisie, les données n'ont pas été enregistrées.";
+    return detail::Describe(detail::Msg::EntryNotSaved, {std::to_string(code)});
 }
 
 namespace {
@@ -135,12 +136,12 @@ void DataSource::SetRecordSource(const std::string& sql, std::vector<db::Value> 
 bool DataSource::HasRecordset() const { return rs_ && rs_->IsOpen(); }
 
 db::Recordset& DataSource::Recordset() {
-    if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
+    if (!HasRecordset()) detail::Raise(detail::Msg::NoRecordset, {Name()});
     return *rs_;
 }
 
 db::Database& DataSource::Database() {
-    if (!db_ || !db_->IsOpen()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de base ouverte.");
+    if (!db_ || !db_->IsOpen()) detail::Raise(detail::Msg::NoOpenDatabase, {Name()});
     return *db_;
 }
 
@@ -163,8 +164,8 @@ void DataSource::Open(bool report) {
     std::string description;
     if (!recordSource_.empty()) {
         if (databaseName_.empty()) {
-            failure = db::err::FileNotFound;
-            description = "Aucune base de données n'est indiquée pour la source de données " + Name() + ".";
+            failure = detail::NumberOf(detail::Msg::NoDatabaseNamed);
+            description = detail::Describe(detail::Msg::NoDatabaseNamed, {Name()});
         } else {
             try {
                 if (!db_ || !db_->IsOpen() || db_->Name() != databaseName_) {
@@ -229,7 +230,7 @@ bool DataSource::WriteBound() {
         for (Control* c : bound_) {
             if (!c->DataChanged()) continue;
             int idx = rs_->FieldIndex(c->DataField());
-            if (idx < 0) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + c->DataField());
+            if (idx < 0) detail::RaiseData(detail::Msg::UnknownField, {c->DataField()});
             rs_->Set(idx, ToFieldValue(c->BoundText(), rs_->Field(idx).type));
         }
         rs_->Update();
@@ -248,7 +249,7 @@ bool DataSource::WriteBound() {
 bool DataSource::UpdateRecord() { return adding_ ? AppendNew() : WriteBound(); }
 
 void DataSource::AddNew() {
-    if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
+    if (!HasRecordset()) detail::Raise(detail::Msg::NoRecordset, {Name()});
     adding_ = true;
     for (Control* c : bound_) {
         std::string v;
@@ -280,7 +281,7 @@ bool DataSource::AppendNew() {
         rs_->AddNew();
         for (Control* c : bound_) {
             const int idx = rs_->FieldIndex(c->DataField());
-            if (idx < 0) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + c->DataField());
+            if (idx < 0) detail::RaiseData(detail::Msg::UnknownField, {c->DataField()});
             const std::string text = c->BoundText();
             if (text.empty() && !c->DataChanged()) continue;  // the field keeps its default
             rs_->Set(idx, ToFieldValue(text, rs_->Field(idx).type));
@@ -312,7 +313,7 @@ void DataSource::CancelUpdate() {
 }
 
 void DataSource::Delete() {
-    if (!HasRecordset() || !HasCurrent(*rs_)) throw db::Error(db::err::NoCurrentRecord, "Aucun enregistrement en cours.");
+    if (!HasRecordset() || !HasCurrent(*rs_)) detail::RaiseData(detail::Msg::NoCurrentRecord);
     rs_->Delete();
     for (Control* c : bound_) c->LoadBoundText({});
 }
@@ -357,7 +358,7 @@ void DataSource::FindNext(const std::string& criteria, const std::vector<db::Val
 }
 
 void DataSource::Find(const std::string& criteria, bool next, const std::vector<db::Value>& params) {
-    if (!HasRecordset()) throw ui::Error(91, "La source de données " + Name() + " n'a pas de jeu d'enregistrements.");
+    if (!HasRecordset()) detail::Raise(detail::Msg::NoRecordset, {Name()});
     bool changed = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
     int a = vbDataActionFind, s = changed ? -1 : 0;
     Validate(a, s);
@@ -589,7 +590,7 @@ bool Grid::SaveRow(int row) {
             const std::string& field = impl_->cols[c].dataField;
             if (field.empty()) continue;
             int idx = rs.FieldIndex(field);
-            if (idx < 0) throw db::Error(db::err::ItemNotFound, "Champ inconnu : " + field);
+            if (idx < 0) detail::RaiseData(detail::Msg::UnknownField, {field});
             const GridCell* cellp = impl_->CellPtr(c, row);
             std::string text = cellp ? cellp->text : std::string();
             if (adding && text.empty()) continue;

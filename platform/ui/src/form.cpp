@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "messages.h"
 #include "ui/app.h"
 
 namespace ui {
@@ -49,7 +50,7 @@ std::unique_ptr<Control> MakeControl(Form& f, const ControlDesign& d) {
     case Kind::Grid: return std::make_unique<Grid>(f, d);
     case Kind::PageView: return std::make_unique<PageView>(f, d);
     }
-    throw Error(0, "unknown control kind");
+    detail::Raise(detail::Msg::UnknownControlKind);
 }
 
 namespace {
@@ -96,8 +97,7 @@ Control& Form::AddControl(const ControlDesign& d) {
     Control* raw = c.get();
     if (!d.container.empty()) {
         Control* parent = Find(d.container, d.containerIndex);
-        if (!parent) throw Error(0, "design of " + name_ + ": container " + d.container + " of " +
-                                        d.name + " is not declared before it");
+        if (!parent) detail::Raise(detail::Msg::ContainerNotDeclared, {name_, d.container, d.name});
         raw->container_ = parent;
     }
     raw->tabIndex_ = HasTabIndex(d.kind) ? d.tabIndex : 0;
@@ -109,10 +109,9 @@ Control& Form::AddControl(const ControlDesign& d) {
 }
 
 [[noreturn]] void Form::ThrowNoControl(std::string_view name, int index) const {
-    std::string what = name_ + " has no control " + std::string(name);
-    if (index >= 0) what += "(" + std::to_string(index) + ")";
-    what += " of the kind asked for";
-    throw Error(730, what);
+    std::string control(name);
+    if (index >= 0) control += "(" + std::to_string(index) + ")";
+    detail::Raise(detail::Msg::NoSuchControl, {name_, control});
 }
 
 Control* Form::Find(std::string_view name, int index) const {
@@ -264,7 +263,7 @@ void Form::ResolveBindings() {
 
 void Form::Load() {
     if (loaded_) return;
-    if (unloaded_) throw Error(364, "Object was unloaded: " + name_);
+    if (unloaded_) detail::Raise(detail::Msg::Unloaded, {name_});
     loaded_ = true;
     ResolveBindings();
     PlaceAtStartUp();
@@ -301,10 +300,10 @@ void Form::PlaceAtStartUp() {
 }
 
 void Form::Show(int mode) {
-    if (unloaded_) throw Error(364, "Object was unloaded: " + name_);
+    if (unloaded_) detail::Raise(detail::Msg::Unloaded, {name_});
     Load();
     if (unloaded_) return;
-    if (mode == vbModal && visible_) throw Error(400, "Form already displayed; can't show modally");
+    if (mode == vbModal && visible_) detail::Raise(detail::Msg::AlreadyShown);
     bool first = !visible_;
     visible_ = true;
     if (mode == vbModal) modal_ = true;  // the view opens it modal from the start
@@ -454,7 +453,7 @@ void Form::FireResize() {
 }
 
 void Form::PopupMenu(Menu& menu, double x, double y) {
-    if (!app_.Dialogs()) throw Error(0, "no dialog service for a pop-up menu");
+    if (!app_.Dialogs()) detail::Raise(detail::Msg::NoDialogsForPopupMenu);
     Menu* chosen = app_.Dialogs()->PopupMenu(*this, menu, x, y);
     if (chosen && chosen->Enabled()) chosen->Click();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "messages.h"
 #include "ui/app.h"
 #include "ui/form.h"
 #include "ui/grid.h"
@@ -53,7 +54,7 @@ bool RecordingPageOutput::BeginDoc(PrintJob& job) {
 
 void RecordingPageOutput::PrintPage(const Page& page) {
     if (documents.empty() || documents.back().ended || documents.back().killed)
-        throw Error(482, "Erreur d'imprimante");
+        detail::Raise(detail::Msg::PrinterError);
     documents.back().pages.push_back(page);
 }
 
@@ -118,7 +119,7 @@ void PagePrinter::Begin() {
     job.name = "KORVATEL";
     if (App* a = App::CurrentOrNull()) job.name = a->Title();
     job.landscape = orientation_ == 2;
-    if (!out.BeginDoc(job)) throw Error(482, "Impression annulée");
+    if (!out.BeginDoc(job)) detail::Raise(detail::Msg::PrintCancelled);
     open_ = &out;
     y_ = kMargin;
 }

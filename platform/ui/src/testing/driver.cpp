@@ -169,7 +169,14 @@ Driver& Driver::Choose(std::string_view list, std::string_view itemText) {
         if (auto* l = dynamic_cast<ListControl*>(&c)) ok = l->ChooseText(t);
         else if (auto* lc = dynamic_cast<ListCombo*>(&c)) ok = lc->ChooseText(t);
         else if (auto* dc = dynamic_cast<DataCombo*>(&c)) ok = dc->ChooseText(t);
-        else if (auto* ts = dynamic_cast<TabSet*>(&c)) {
+        else if (auto* dl = dynamic_cast<DriveList*>(&c)) {
+            for (const auto& drive : dl->List())
+                if (drive == t) {
+                    ok = true;
+                    dl->SetDrive(t);
+                    break;
+                }
+        } else if (auto* ts = dynamic_cast<TabSet*>(&c)) {
             for (int i = 0; i < ts->Tabs(); ++i)
                 if (ts->TabCaption(i) == t) {
                     ts->SetTab(i);
