@@ -155,6 +155,50 @@ TEST(QtView, TypingAndEnterReachTheModelAndMoveTheFocus) {
     view.ProcessEvents();
 }
 
+// Shift with Home, End and the arrows, and Ctrl+A, select in the box as in any text box: the model
+// makes the selection (its key events first) and the widget shows it, caret at the moving end.
+TEST(QtView, KeysSelectTextInABoxAndTheWidgetShowsIt) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& w = app.Get<FENTREE>();
+    w.Show();
+    view.ProcessEvents();
+    auto* code = qobject_cast<QLineEdit*>(qtview::ControlWidget(view, w.CTX_CODE));
+    ASSERT_TRUE(code);
+    Type(code, "Durand");
+    Key(code, Qt::Key_Home, {}, Qt::ShiftModifier);
+    EXPECT_EQ(w.CTX_CODE.SelStart(), 0);
+    EXPECT_EQ(w.CTX_CODE.SelLength(), 6);
+    EXPECT_EQ(code->selectedText(), "Durand");
+    EXPECT_EQ(code->cursorPosition(), 0);
+    Key(code, Qt::Key_Home);
+    Key(code, Qt::Key_Right);
+    Key(code, Qt::Key_Right, {}, Qt::ShiftModifier);
+    Key(code, Qt::Key_End, {}, Qt::ShiftModifier);
+    EXPECT_EQ(code->selectedText(), "urand");
+    EXPECT_EQ(code->cursorPosition(), 6);
+    Key(code, Qt::Key_A, "\x01", Qt::ControlModifier);
+    EXPECT_EQ(w.CTX_CODE.SelLength(), 6);
+    EXPECT_EQ(code->selectedText(), "Durand");
+
+    // A selection the mouse made from right to left goes on from its caret.
+    code->setSelection(4, -3);
+    EXPECT_EQ(w.CTX_CODE.SelStart(), 1);
+    EXPECT_EQ(w.CTX_CODE.SelLength(), 3);
+    Key(code, Qt::Key_Left, {}, Qt::ShiftModifier);
+    EXPECT_EQ(w.CTX_CODE.SelText(), "Dura");
+    EXPECT_EQ(code->selectedText(), "Dura");
+    EXPECT_EQ(code->cursorPosition(), 0);
+
+    // Shift+Delete cuts: the text goes to the clipboard, not only out of the box.
+    Key(code, Qt::Key_Delete, {}, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Dura");
+    EXPECT_EQ(w.CTX_CODE.Text(), "nd");
+    EXPECT_EQ(code->text(), "nd");
+    w.Unload();
+    view.ProcessEvents();
+}
+
 TEST(QtView, MessageBoxShownAndAnsweredWithFrenchButtons) {
     ui::App app("KORVATEL");
     qtview::View view(app);

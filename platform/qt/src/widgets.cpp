@@ -21,7 +21,9 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "internal.h"
 #include "ui/data.h"
@@ -178,11 +180,13 @@ public:
             if (plain_ && plain_->toPlainText() != QString(text).replace("\r\n", "\n")) plain_->setPlainText(QString(text).replace("\r\n", "\n"));
         }
         if (all || p == ui::Prop::Text || p == ui::Prop::Selection) {
+            // The caret at the end of the selection the model keeps it at.
             int start = box_.SelStart(), len = box_.SelLength();
+            const int caret = box_.Caret(), anchor = caret == start ? start + len : start;
             if (line_) {
-                int s = Utf16Index(text, start), e = Utf16Index(text, start + len);
-                if (len > 0) line_->setSelection(s, e - s);
-                else line_->setCursorPosition(s);
+                int a = Utf16Index(text, anchor), c = Utf16Index(text, caret);
+                if (len > 0) line_->setSelection(a, c - a);
+                else line_->setCursorPosition(c);
             } else if (plain_) {
                 // The model counts CR LF as two characters; the widget keeps one.
                 auto widgetPos = [&](int chars) {
@@ -190,8 +194,8 @@ public:
                     return u - static_cast<int>(text.left(u).count("\r\n"));
                 };
                 QTextCursor cur = plain_->textCursor();
-                cur.setPosition(widgetPos(start));
-                if (len > 0) cur.setPosition(widgetPos(start + len), QTextCursor::KeepAnchor);
+                cur.setPosition(widgetPos(anchor));
+                if (len > 0) cur.setPosition(widgetPos(caret), QTextCursor::KeepAnchor);
                 plain_->setTextCursor(cur);
             }
         }
@@ -214,14 +218,15 @@ public:
     }
     void SelectionFromWidget() {
         if (syncing_ || window.dead) return;
-        int start = 0, len = 0;
+        // The selection from where it began to the caret, as a drag of the mouse made it.
+        int anchor = 0, caret = 0;
         if (line_) {
             QString t = line_->text();
+            caret = CharIndex(t, line_->cursorPosition());
+            anchor = caret;
             if (line_->hasSelectedText()) {
-                start = CharIndex(t, line_->selectionStart());
-                len = CharIndex(t, line_->selectionEnd()) - start;
-            } else {
-                start = CharIndex(t, line_->cursorPosition());
+                const int start = CharIndex(t, line_->selectionStart()), end = CharIndex(t, line_->selectionEnd());
+                anchor = caret == start ? end : start;
             }
         } else if (plain_) {
             QTextCursor cur = plain_->textCursor();
@@ -236,13 +241,13 @@ public:
                 }
                 return CharIndex(model, u);
             };
-            start = modelPos(cur.selectionStart());
-            len = modelPos(cur.selectionEnd()) - start;
+            anchor = modelPos(cur.anchor());
+            caret = modelPos(cur.position());
         }
-        if (start == box_.SelStart() && len == box_.SelLength()) return;
+        const int start = std::min(anchor, caret), len = std::abs(caret - anchor);
+        if (start == box_.SelStart() && len == box_.SelLength() && caret == box_.Caret()) return;
         syncing_ = true;
-        box_.SetSelStart(start);
-        box_.SetSelLength(len);
+        box_.Select(anchor, caret);
         syncing_ = false;
     }
     ui::TextBox& box_;

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -268,6 +269,7 @@ void TextBox::SetText(const std::string& v) {
     text_ = v;
     selStart_ = std::min(selStart_, Len(text_));
     selLength_ = 0;
+    caretAtStart_ = false;
     if (!loading_) SetDataChanged(true);
     Notify(Prop::Text);
     Change();
@@ -298,10 +300,21 @@ void TextBox::SetAlignment(int v) {
 void TextBox::SetSelStart(int v) {
     selStart_ = std::clamp(v, 0, Len(text_));
     selLength_ = 0;
+    caretAtStart_ = false;
     Notify(Prop::Selection);
 }
 void TextBox::SetSelLength(int v) {
     selLength_ = std::clamp(v, 0, Len(text_) - selStart_);
+    caretAtStart_ = false;
+    Notify(Prop::Selection);
+}
+void TextBox::Select(int anchor, int caret) {
+    const int len = Len(text_);
+    anchor = std::clamp(anchor, 0, len);
+    caret = std::clamp(caret, 0, len);
+    selStart_ = std::min(anchor, caret);
+    selLength_ = std::abs(caret - anchor);
+    caretAtStart_ = caret < anchor;
     Notify(Prop::Selection);
 }
 std::string TextBox::SelText() const {
@@ -317,6 +330,7 @@ void TextBox::Replace(int start, int length, const std::u32string& with) {
     u.replace(start, length, with);
     int caret = start + static_cast<int>(with.size());
     std::string nt = Utf8(u);
+    caretAtStart_ = false;
     if (nt != text_) {
         text_ = nt;
         selStart_ = caret;
@@ -342,6 +356,10 @@ bool TextBox::DefaultKey(KeyStroke& k) {
         if (multiLine_ && !locked_) Replace(selStart_, selLength_, U"\r\n");
         return multiLine_;
     }
+    if (k.ch == 1 && (k.shift & kCtrlMask)) {  // Ctrl+A: the whole text
+        Select(0, len);
+        return true;
+    }
     if (k.ch >= 32 && k.ch != 127 && (k.shift & kCtrlMask) == 0) {
         if (locked_) return true;
         if (maxLength_ > 0 && len - selLength_ + 1 > maxLength_) {
@@ -352,16 +370,33 @@ bool TextBox::DefaultKey(KeyStroke& k) {
         return true;
     }
     if (k.ch != 0) return false;
+    // With Shift the caret moves and the selection runs from where it began to the caret.
+    const bool extend = (k.shift & kShiftMask) != 0 && (k.shift & kAltMask) == 0;
+    const int anchor = caretAtStart_ ? selStart_ + selLength_ : selStart_;
     switch (k.keyCode) {
     case key::Delete:
+        // Shift+Delete cuts a selection: the view's clipboard does it.
+        if (k.shift == kShiftMask && selLength_ > 0) return false;
         if (locked_) return true;
         if (selLength_ > 0) Replace(selStart_, selLength_, U"");
         else if (selStart_ < len) Replace(selStart_, 1, U"");
         return true;
-    case key::Left: SetSelStart(selStart_ - 1); return true;
-    case key::Right: SetSelStart(selStart_ + (selLength_ > 0 ? selLength_ : 1)); return true;
-    case key::Home: SetSelStart(0); return true;
-    case key::End: SetSelStart(len); return true;
+    case key::Left:
+        if (extend) Select(anchor, Caret() - 1);
+        else SetSelStart(selStart_ - 1);
+        return true;
+    case key::Right:
+        if (extend) Select(anchor, Caret() + 1);
+        else SetSelStart(selStart_ + (selLength_ > 0 ? selLength_ : 1));
+        return true;
+    case key::Home:
+        if (extend) Select(anchor, 0);
+        else SetSelStart(0);
+        return true;
+    case key::End:
+        if (extend) Select(anchor, len);
+        else SetSelStart(len);
+        return true;
     default: return false;
     }
 }

@@ -193,6 +193,10 @@ public:
     void SetSelLength(int v);
     std::string SelText() const;
     void SetSelText(const std::string& v);  // replaces the selection (fires Change)
+    // The caret stands at one end of the selection, the end that Shift with Home, End and the
+    // arrows moves; the other end stays. SelStart and SelLength set by code put it at the end.
+    int Caret() const { return caretAtStart_ ? selStart_ : selStart_ + selLength_; }
+    void Select(int anchor, int caret);  // the characters between the two, the caret at `caret`
     std::string BoundText() const override { return text_; }
     void LoadBoundText(const std::string& v) override;
 
@@ -213,6 +217,7 @@ private:
     bool locked_ = false, multiLine_ = false;
     int scrollBars_ = 0, alignment_ = 0;
     int selStart_ = 0, selLength_ = 0;
+    bool caretAtStart_ = false;
     bool loading_ = false;
 };
 
