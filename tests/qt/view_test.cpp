@@ -180,6 +180,10 @@ TEST(QtView, KeysSelectTextInABoxAndTheWidgetShowsIt) {
     Key(code, Qt::Key_A, "\x01", Qt::ControlModifier);
     EXPECT_EQ(w.CTX_CODE.SelLength(), 6);
     EXPECT_EQ(code->selectedText(), "Durand");
+    // Alt with a letter no control answers types nothing over the selection.
+    Key(code, Qt::Key_P, "p", Qt::AltModifier);
+    EXPECT_EQ(w.CTX_CODE.Text(), "Durand");
+    EXPECT_EQ(code->text(), "Durand");
 
     // A selection the mouse made from right to left goes on from its caret.
     code->setSelection(4, -3);

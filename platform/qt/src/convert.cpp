@@ -197,6 +197,8 @@ ui::KeyStroke KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods, const QString& 
     // Ctrl with a letter makes the control character, as on the platform.
     if ((k.shift & ui::kCtrlMask) && !(k.shift & ui::kAltMask) && k.keyCode >= 65 && k.keyCode <= 90)
         ch = static_cast<char32_t>(k.keyCode - 64);
+    // Alt with a character is a command (an access key, a menu title), never typed text.
+    if ((k.shift & ui::kAltMask) && !(k.shift & ui::kCtrlMask) && ch >= 32) ch = 0;
     if (k.keyCode == 0 && ch != 0) k.keyCode = ui::KeyForChar(ch).keyCode;
     k.ch = ch;
     return k;
