@@ -87,6 +87,20 @@ TEST_F(Editor, ARefusedSaveWritesNothingAndKeepsTheTyping) {
     EXPECT_EQ(Stored("CAI2800AC"), before);
     EXPECT_EQ(Grid().ActiveRow(), 2);
     d().Click("Cmd_Annul");
+    // A value its field cannot hold, put in by code past the cell's own checks.
+    const struct {
+        int col;
+        std::string text, code;
+    } refused[] = {{4, "1,2,3", "(101)"}, {3, std::string(21, 'x'), "(102)"}};
+    for (const auto& c : refused) {
+        Grid().SetText(c.col, 3, c.text);
+        Grid().SetChangeMade(true);
+        d().ExpectMsgBox(c.code + ": Erreur de saisie").Click("Cmd_Update");
+        EXPECT_EQ(Stored("CAI2800AC"), before) << c.code;
+        EXPECT_EQ(Grid().ActiveRow(), 3) << c.code;
+        EXPECT_EQ(d().Cell("DBG_SaisieGam", c.col, 3), c.text) << c.code;
+        d().Click("Cmd_Annul");
+    }
 
     // The article gone from the stock: a routing of two rows is refused.
     Stock().Execute("DELETE FROM TARTI WHERE TARTI_CODART = 'CAI2800AC'");

@@ -56,6 +56,21 @@ std::string Number_Text(double value, int decimals) {
     return text;
 }
 
+// A cell's text that already reads as Number_Text would give it (digits, the user's separator,
+// at most those decimals, no trailing zero): the cell keeps it.
+bool Shown_As_Number_Text(const std::string& text, int decimals) {
+    const char separator = sys::DecimalSeparator();
+    std::size_t point = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == separator && point == std::string::npos) point = i;
+        else if (!(c >= '0' && c <= '9') && !(c == '-' && i == 0)) return false;
+    }
+    if (point == std::string::npos) return true;
+    const std::size_t d = text.size() - point - 1;
+    return d >= 1 && d <= static_cast<std::size_t>(decimals) && text.back() != '0';
+}
+
 }  // namespace
 
 const ui::FormDesign& FGAMM::Design() {
@@ -66,7 +81,8 @@ const ui::FormDesign& FGAMM::Design() {
             .Border(ui::BorderStyle::FixedSingle).NoControlBox().NoMinButton().NoMaxButton().NotInTaskbar()
             .KeyPreview().Back(0xFDAD7D).Help(610)
             .Controls({
-                DataSource("DBD_GAM"),
+                // Read only: the save writes the routing in its own transaction.
+                DataSource("DBD_GAM").Set("RecordsetType", ui::vbRSTypeSnaspShot),
                 DataSource("DBD_SEC", "TSEC").Set("RecordsetType", ui::vbRSTypeTable),
                 DataSource("DBD_TARTI", "select * from TARTI where TARTI_TYPE = 'F' order by TARTI_CODART"),
                 DataSource("DBD_FOU", "select * from TFOU order by TFOU_CODFOURN"),
@@ -392,7 +408,8 @@ void FGAMM::Affiche_Detail() {
     // Times and cycles show at most the decimals their columns take.
     for (int r = 1; r <= grid.MaxRows(); ++r)
         for (const auto& [col, decimals] : {std::pair{Prep, 4}, std::pair{Piece, 4}, std::pair{Cycle, 2}})
-            if (!grid.Text(col, r).empty()) grid.SetText(col, r, Number_Text(grid.NumberValue(col, r), decimals));
+            if (const std::string text = grid.Text(col, r); !text.empty() && !Shown_As_Number_Text(text, decimals))
+                grid.SetText(col, r, Number_Text(grid.NumberValue(col, r), decimals));
     if (grid.MaxRows() >= 1) Mark_Row(grid.ActiveRow() >= 1 ? grid.ActiveRow() : 1);
     grid.SetChangeMade(false);
 }
@@ -948,7 +965,10 @@ bool FGAMM::Write_Routing(int& refused_row) {
     database.BeginTrans();
     try {
         database.Execute("DELETE FROM TGAM WHERE TGAM_CodArt = ? AND TGAM_VarGam = ?", {loaded_article_, loaded_variant_});
-        db::Recordset rs = database.OpenRecordset("TGAM", db::RecordsetType::Table);
+        // Each row is added with the fields it fills; the others take their defaults. The table's
+        // constraints refuse what the field cannot hold, as a recordset's Update would.
+        const db::TableDef table = database.GetTableDef("TGAM");
+        std::vector<db::Value> values;
         for (int r = 1; r <= grid.MaxRows(); ++r) {
             if (grid.IsRowHidden(r)) continue;
             bool content = false;
@@ -956,17 +976,20 @@ bool FGAMM::Write_Routing(int& refused_row) {
                 if (!grid.Text(c, r).empty()) content = true;
             if (!content) continue;
             refused_row = r;
-            rs.AddNew();
+            std::string names, marks;
+            values.clear();
             for (int c = Num; c <= Variant; ++c) {
                 const std::string field = grid.ColDataField(c);
-                const int index = rs.FieldIndex(field);
-                const db::Value value = ui::ToFieldValue(grid.Text(c, r), rs.Field(index).type);
-                if (!value.IsNull()) rs.Set(index, value);
+                const db::FieldDef* def = table.FindField(field);
+                const db::Value value = ui::ToFieldValue(grid.Text(c, r), def ? def->type : db::FieldType::Text);
+                if (value.IsNull()) continue;
+                names += (names.empty() ? "" : ", ") + field;
+                marks += marks.empty() ? "?" : ", ?";
+                values.push_back(value);
             }
-            rs.Update();
+            database.Execute("INSERT INTO TGAM (" + names + ") VALUES (" + marks + ")", values);
         }
         refused_row = 0;
-        rs.Close();
         database.CommitTrans();
     } catch (const db::Error& e) {
         try {
