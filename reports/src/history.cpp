@@ -1,21 +1,15 @@
 #include "reports/history.h"
 
+#include "text/utf8.h"
+
 #include <map>
 
 namespace reports {
 
 namespace {
 
-std::string Left(const std::string& s, size_t n) {
-    // Characters, not bytes: a UTF-8 sequence is never cut.
-    size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        ++count;
-    }
-    return s.substr(0, std::min(i, s.size()));
-}
+// Characters, not bytes: a UTF-8 sequence is never cut.
+std::string Left(const std::string& s, size_t n) { return std::string(utf8::Left(s, n)); }
 
 }  // namespace
 

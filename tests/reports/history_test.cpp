@@ -20,6 +20,7 @@ TEST(HistoryCriteria, ConditionsAndTextPerOption) {
         {Option_Order, "0123456789", "WHERE Trim(THEU.THEU_NumAff) = ?", {"012345"}, "       OF n° 012345"},
         {Option_Standard_Job, "S1234X", "WHERE Left(TOFA.TOFA_IMPUT, 5) = ?", {"S1234"}, "       Affaire: S1234"},
         {Option_Job, "A1234-2", "WHERE Left(THEU.THEU_NumAff, 5) = ?", {"A1234"}, "       Affaire: A1234"},
+        {Option_Job, "É1234-2", "WHERE Left(THEU.THEU_NumAff, 5) = ?", {"É1234"}, "       Affaire: É1234"},  // characters, not bytes
         {Option_Job, "", "", {}, ""},  // an empty box restricts nothing
         {Option_Works_Type, "CAR", "WHERE TAFF.TAFF_TypTrav = ?", {"CAR"}, "       Type de travaux: Carrosserie(CAR)"},
         {Option_Event, "CPXX", "WHERE THEU.THEU_EvenPaye = ?", {"CPXX"}, "       Evènement: CPXX"},

@@ -1,6 +1,7 @@
 // The routing editor's rules as tables: listing lines, labour cost, renumbering, insertion
 // numbers, the composer's segment check, the lots.
 #include "routing/rules.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ TEST(Listing, HeadingAndLinesKeepTheirColumnsWithAccentsCutByCharacters) {
     const std::string heading = Listing_Heading();
     // "Commentaires" at position 106: 105 characters before it (the "°" and "é" count one each).
     auto characters_before = [](const std::string& s, const std::string& what) {
-        const std::size_t at = s.find(what);
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < at; ++i)
-            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
-        return n;
+        return utf8::Length(std::string_view(s).substr(0, s.find(what)));
     };
     EXPECT_EQ(characters_before(heading, "Commentaires"), 105u);
 
