@@ -11,6 +11,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
@@ -26,12 +27,11 @@ namespace reference_test {
 
 namespace fs = std::filesystem;
 
-class Production : public ::testing::Test {
+class Production : public ::testing::Test, protected support::Program {
 public:
     void SetUp() override {
         fs::create_directories(dir / "DATA");
-        core::Reset_Declare();
-        core::Reset_App_Vars();
+        Reset_Core();
         schema::CreateProductionDatabase(dir / "DATA" / "DURVINAS.mdb");
         {
             auto commercial = fixtures::CreateDatabase(dir / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
@@ -39,28 +39,19 @@ public:
                 commercial.Execute("INSERT INTO TIMP (TIMP_CODE, TIMP_LIBELLE) VALUES (?, ?)",
                                    {code, std::string("Imputation ") + code});
         }
+        support::Open_Main_Db(dir / "DATA");
         core::Declare_State& s = core::Declare();
-        s.Main_Db_Folder = (dir / "DATA").string() + "/";
-        s.Main_Db_File = "DURVINAS.mdb";
-        s.Main_Db = db::Database::Open(dir / "DATA" / "DURVINAS.mdb");
         s.Commercial_Db_Folder = s.Main_Db_Folder;
         s.Commercial_Db_File = "PELSTRA.mdb";
-        s.Data_Folder_Name = "DATA";
         s.Child_Form_Top = 1500;
         s.Child_Form_Height = 7500;
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<ui::testing::Driver>(*app);
-        core::Connect_Host_To_App();
+        Start_Model();
         menu = &app->FormFromDesign(core::MENUTMPS::Design());
         menu->Load();
     }
     void TearDown() override {
         if (driver) driver->Verify();
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_Model();
     }
 
     // The logged-in profile, with its menu item's read-only mark and its control rights.
@@ -89,8 +80,6 @@ public:
 
     support::TempDir temp{"reference"};
     fs::path dir = temp.path();
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<ui::testing::Driver> driver;
     ui::Form* menu = nullptr;
 };
 

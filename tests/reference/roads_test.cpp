@@ -10,6 +10,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
 
@@ -31,7 +32,7 @@ support::DemoSiteTemplate& Template() {
     return site;
 }
 
-class Roads : public ::testing::Test {
+class Roads : public ::testing::Test, protected support::Program {
 protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);
@@ -39,20 +40,13 @@ protected:
         folder = std::make_unique<support::CurrentFolder>(root / "work");
         sys::SetCurrentClock(&clock);
         clock.Set({2024, 3, 13, 9, 0, 0});
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        app = std::make_unique<ui::App>("KORVATEL");
-        driver = std::make_unique<Driver>(*app);
-        core::Connect_Host_To_App();
+        Reset_Core();
+        Start_Model();
         reference::Wire_Reference_Tables();
     }
     void TearDown() override {
         if (driver) driver->Verify();
-        driver.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_Model();
         sys::SetCurrentClock(nullptr);
         folder.reset();
     }
@@ -83,8 +77,6 @@ protected:
     fs::path root = dir.path();
     std::unique_ptr<support::CurrentFolder> folder;
     sys::FixedClock clock;
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<Driver> driver;
 };
 
 TEST_F(Roads, AnAdministratorAddsToEachTable) {
