@@ -273,8 +273,9 @@ TEST_F(Tools, IntegrationWritesTheGroupedPiecesAndARunAgainGivesTheSame) {
     d.Focus("CTX_CODOPE");
     for (int run = 0; run < 2; ++run) {
         d.ExpectMsgBox("Confirmation de l'intégration ?", ui::vbYes)
-            .ExpectMsgBox("Pointages ignorés (fin avant début) : 1")
-            .Click("Cmd_OK");
+            .ExpectMsgBox("Pointages ignorés (fin avant début) : 1");
+        if (run == 0) d.Click("Cmd_OK");
+        else d.Keys("%x");  // "E&xécuter", after the boxes of the first run
         EXPECT_EQ(d.Text("CTX_CTRLIG"), "3");
         EXPECT_NEAR(Row(D, "OP1", "A1234", "MEC")->first, 3.25, 1e-9);
         EXPECT_DOUBLE_EQ(Row(D, "OP1", "A1234", "MEC")->second, 0.0);
