@@ -147,6 +147,42 @@ TEST_F(MenuKeys, ALetterTwoTitlesShareOpensTheFirstThenTheNext) {
     EXPECT_TRUE(MenuOpen("&Tables de base"));
 }
 
+// Alt with a letter sent by program (a macro's keys) opens the menu as the keyboard's does, from
+// the strip or from a window shown over it, and the keys after it go to the open menu.
+TEST_F(MenuKeys, AnAltLetterSentByProgramOpensTheMenuAndTheNextKeysGoToIt) {
+    Open();
+    int sections = 0;
+    form->Ctl<ui::Menu>("M_SEC").Click = [&] { ++sections; };
+    auto send = [&](const char* keys) {
+        app.Dispatch([&] { app.SendKeys(keys); });
+        view.ProcessEvents();
+    };
+    send("%t");
+    EXPECT_TRUE(WaitFor([&] { return MenuOpen("&Tables de base"); }));
+    send("{ESC}{ESC}");
+    EXPECT_EQ(Active(), "");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    send("%ts");
+    EXPECT_EQ(sections, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    send("%s");  // two titles have it: the first
+    EXPECT_TRUE(MenuOpen("&Suivi des temps"));
+    send("{ESC}{ESC}");
+
+    using namespace ui::design;
+    ui::Form& other = app.FormFromDesign(Window("FAUTRE", "Autre", 6000, 3000).Controls({
+        TextBox("CTX_AUTRE", {120, 120, 1500, 315}).Tab(0),
+    }));
+    other.Show();
+    view.ProcessEvents();
+    ASSERT_EQ(app.ActiveForm(), &other);
+    send("%ts");
+    EXPECT_EQ(sections, 2);
+    EXPECT_EQ(other.Ctl<ui::TextBox>("CTX_AUTRE").Text(), "");
+    other.Unload();
+    view.ProcessEvents();
+}
+
 TEST_F(MenuKeys, AMenuBeginningWithASeparatorDrawsIt) {
     Open();
     for (QAction* title : bar->actions()) {

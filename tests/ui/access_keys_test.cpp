@@ -1,6 +1,6 @@
 // Access keys: Alt with the letter a caption marks with "&" does what a click on the control does,
 // for each kind of control, and what the platform does when the key is shared, hidden, disabled
-// or the menu bar's.
+// or the menu bar's; sent by program, a menu bar's letter opens its menu.
 #include <gtest/gtest.h>
 
 #include "ui/design.h"
@@ -18,6 +18,8 @@ const ui::FormDesign& Design() {
             .Controls({
                 Menu("M_FICHIER", "&Fichier"),
                 Menu("M_QUITTER", "&Quitter").In("M_FICHIER"),
+                Menu("M_AIDE", "&Aide").Hidden(),
+                Menu("M_GRISE", "&Grisé").Set("Enabled", false),
                 TextBox("CTX_CODE", {120, 120, 1500, 315}).Tab(0),
                 Label("LBL_NOM", {120, 600, 1000, 255}, "&Nom").Tab(1),
                 TextBox("CTX_NOM", {1200, 600, 1500, 315}).Tab(2),
@@ -131,6 +133,102 @@ TEST_F(Keys, AHandlerThatSwallowsTheKeyKeepsItFromTheControl) {
     d.Keys("%v");
     EXPECT_EQ(d.FocusName(), "CTX_CODE");
     EXPECT_EQ(log, "");
+}
+
+// What the window system is asked for when keys are sent by program: the titles to drop down, and
+// the keys a menu in use takes.
+struct MenuSide : ui::AppObserver {
+    std::string opened;
+    bool inUse = false;  // once a title is open, its menu takes the keys
+    std::string taken;
+    bool KeyToMenu(const ui::KeyStroke& k) override {
+        if (inUse) taken += static_cast<char>(k.keyCode);
+        return inUse;
+    }
+    void OpenMenuTitle(ui::Menu& title) override {
+        opened += (opened.empty() ? "" : " ") + title.Parent().Name() + "." + title.Name();
+        inUse = true;
+    }
+};
+
+// A second window, without a menu bar, shown over the first.
+const ui::FormDesign& OtherDesign() {
+    using namespace ui::design;
+    static const ui::FormDesign design = Window("FAUTRE", "Autre", 6000, 3000).Controls({
+        TextBox("CTX_AUTRE", {120, 120, 1500, 315}).Tab(0),
+        CommandButton("Cmd_VALIDER", {120, 600, 1200, 375}, "&Valider").Tab(1),
+    });
+    return design;
+}
+
+// Alt with a letter sent by program that no control takes opens the menu of that letter: the
+// active window's own, else the main window's (the first loaded) unless a modal window holds the
+// keys; the keys after it go to the open menu. From the keyboard the window system does this.
+TEST_F(Keys, AnAltLetterSentByProgramThatNoControlTakesOpensTheMenuOfThatLetter) {
+    MenuSide menus;
+    app.SetObserver(&menus);
+    bool swallow = false;
+    f->Ctl<ui::TextBox>("CTX_CODE").KeyDown = [&](int& KeyCode, int) {
+        if (swallow) KeyCode = 0;
+    };
+    struct Case {
+        const char* where;  // the window active: "main", "other", "modal" (the other shown modal)
+        const char* keys;
+        const char* opened;
+        const char* taken;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"main", "%f", "FCLES.M_FICHIER", "", ""},
+        {"main", "%fq", "FCLES.M_FICHIER", "Q", ""},  // the item's letter goes to the open menu
+        {"main", "%v", "", "", "left CTX_CODE click Cmd_OK"},  // a control's key stays the control's
+        {"main", "%x", "", "", ""},                    // no title has it
+        {"main", "%a", "", "", ""},                    // hidden title
+        {"main", "%g", "", "", ""},                    // disabled title
+        {"main", "^f", "", "", ""},                    // Ctrl is no menu key
+        {"swallowed", "%f", "", "", ""},               // a KeyDown handler took it
+        {"other", "%f", "FCLES.M_FICHIER", "", ""},    // the main window's menu
+        {"other", "%v", "", "", "click FAUTRE.Cmd_VALIDER"},
+        {"modal", "%f", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.keys);
+        menus = {};
+        const std::string where = c.where;
+        swallow = where == "swallowed";
+        d.Focus("FCLES.CTX_CODE");
+        log.clear();
+        if (where == "main" || where == "swallowed") {
+            d.Keys(c.keys);
+        } else {
+            ui::Form& other = app.FormFromDesign(OtherDesign());
+            other.Ctl<ui::CommandButton>("Cmd_VALIDER").Click = [&] { log += "click FAUTRE.Cmd_VALIDER"; };
+            auto send = [&](Driver& m) {
+                log.clear();
+                m.Keys(c.keys);
+            };
+            if (where == "other") {
+                app.Dispatch([&] { other.Show(); });
+                send(d);
+            } else {
+                d.OnModal("FAUTRE", [&](Driver& m) {
+                    send(m);
+                    m.Active().Hide();
+                });
+                app.Dispatch([&] { other.Show(ui::vbModal); });
+            }
+            app.Dispatch([&] { other.Unload(); });
+        }
+        EXPECT_EQ(menus.opened, c.opened);
+        EXPECT_EQ(menus.taken, c.taken);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(f->Ctl<ui::TextBox>("CTX_CODE").Text(), "");
+    }
+    // From the keyboard the window system opens the menu before the window sees the key.
+    menus = {};
+    d.Focus("FCLES.CTX_CODE").Press('F', ui::kAltMask);
+    EXPECT_EQ(menus.opened, "");
+    app.SetObserver(nullptr);
 }
 
 }  // namespace

@@ -176,6 +176,18 @@ int KeyCodeOf(int k, Qt::KeyboardModifiers mods) {
     }
 }
 
+int QtKeyOf(int keyCode) {
+    if (keyCode >= 'A' && keyCode <= 'Z') return Qt::Key_A + (keyCode - 'A');
+    if (keyCode >= ui::key::D0 && keyCode <= ui::key::D0 + 9) return Qt::Key_0 + (keyCode - ui::key::D0);
+    if (keyCode >= ui::key::F1 && keyCode <= ui::key::F1 + 15) return Qt::Key_F1 + (keyCode - ui::key::F1);
+    static const int keys[] = {Qt::Key_Backspace, Qt::Key_Tab,   Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space,
+                               Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,   Qt::Key_Left,
+                               Qt::Key_Up,        Qt::Key_Right, Qt::Key_Down,   Qt::Key_Insert, Qt::Key_Delete};
+    for (int k : keys)
+        if (KeyCodeOf(k, Qt::NoModifier) == keyCode) return k;
+    return Qt::Key_unknown;
+}
+
 ui::KeyStroke KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
     ui::KeyStroke k;
     k.shift = ShiftMask(mods);

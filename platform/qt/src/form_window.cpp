@@ -325,6 +325,22 @@ bool FormWindow::OpenSharedMnemonic(int qtKey, QAction* before) {
     return true;
 }
 
+void FormWindow::OpenTitle(ui::Menu& title) {
+    auto it = menuActions_.find(&title);
+    if (!menuBar_ || menuBar_->isHidden() || it == menuActions_.end()) return;
+    QAction* a = it->second;
+    if (!a->menu()) {
+        a->trigger();
+        return;
+    }
+    if (!isActiveWindow()) {
+        raise();
+        activateWindow();
+    }
+    if (!menuBar_->activeAction()) SelectMenuBar();
+    menuBar_->setActiveAction(a);
+}
+
 QMenu* FormWindow::MenuFor(ui::Menu& m) {
     auto* menu = new QMenu(this);
     menu->setSeparatorsCollapsible(false);

@@ -43,6 +43,8 @@ int ButtonMask(Qt::MouseButtons b);
 int ButtonOf(Qt::MouseButton b);
 // A keystroke of a Qt key event as the model receives it; keyCode 0 when the key means nothing.
 ui::KeyStroke KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+// The toolkit's key for a key code of the model (Qt::Key_unknown when it has none).
+int QtKeyOf(int keyCode);
 // The frame the model's designs were drawn with (twips): border on each side, title bar. Pictures
 // of windows draw it; the window system's own frame is the model's (ui::Form::FrameHeight).
 double BorderTwips(const ui::FormDesign& d);
@@ -105,6 +107,8 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     std::map<std::string, Read_Picture> pictures;
     void ProgramEnded() override;
     void TimersChanged() override;
+    bool KeyToMenu(const ui::KeyStroke& k) override;
+    void OpenMenuTitle(ui::Menu& title) override;
     // DialogService
     int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
@@ -179,6 +183,10 @@ public:
     bool SharesMnemonic(int qtKey) const;
     bool OpenSharedMnemonic(int qtKey, QAction* before = nullptr);
     QAction* ActiveTitle() const;  // the title of the bar open or highlighted; nullptr none
+    QMenuBar* MenuBar() const { return menuBar_; }
+    // Opens a title of the bar as Alt with its letter does: its menu dropped down (the window
+    // active first), or a title without items chosen.
+    void OpenTitle(ui::Menu& title);
 
     // FormObserver
     void ControlChanged(ui::Control& c, ui::Prop p) override;

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -265,6 +267,33 @@ void View::Impl::MousePointerChanged(int v) {
         QApplication::restoreOverrideCursor();
         --overrideCursors;
     }
+}
+
+bool View::Impl::KeyToMenu(const ui::KeyStroke& k) {
+    QWidget* to = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    // A bar selected from the keyboard has the focus (a title under the mouse is highlighted only).
+    for (auto it = windows.begin(); !to && it != windows.end(); ++it)
+        if (QMenuBar* bar = it->second->MenuBar(); !it->second->dead && bar && bar->hasFocus()) to = bar;
+    if (!to) return false;
+    const int key = QtKeyOf(k.keyCode);
+    Qt::KeyboardModifiers mods;
+    if (k.shift & ui::kShiftMask) mods |= Qt::ShiftModifier;
+    if (k.shift & ui::kCtrlMask) mods |= Qt::ControlModifier;
+    if (k.shift & ui::kAltMask) mods |= Qt::AltModifier;
+    const QString text = k.ch >= 32 ? QString::fromUcs4(&k.ch, 1) : QString();
+    // Through the event filter, as the keyboard's: a letter several titles share goes on to the next.
+    QPointer<QWidget> target = to;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
+void View::Impl::OpenMenuTitle(ui::Menu& title) {
+    if (FormWindow* w = WindowOf(title.Parent()); w && !w->dead) w->OpenTitle(title);
 }
 
 void View::Impl::Beeped() { QApplication::beep(); }

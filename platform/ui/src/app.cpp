@@ -364,6 +364,18 @@ bool App::PressAccessKey(Form& f, int keyCode) {
     return true;
 }
 
+Menu* App::MenuTitleForKey(int keyCode) const {
+    if (!activeForm_ || ended_) return nullptr;
+    std::vector<Menu*> titles = activeForm_->MenuTitlesWithKey(keyCode);
+    if (titles.empty() && !activeForm_->IsModal()) {
+        const std::vector<Form*> forms = Forms();
+        Form* main = forms.empty() ? nullptr : forms.front();
+        if (main && main != activeForm_ && main->Visible() && main->Enabled() && !main->IsUnloaded())
+            titles = main->MenuTitlesWithKey(keyCode);
+    }
+    return titles.empty() ? nullptr : titles.front();
+}
+
 void App::ProcessKeyQueue() {
     if (processingKeys_) return;
     processingKeys_ = true;
@@ -371,7 +383,12 @@ void App::ProcessKeyQueue() {
     while (!keyQueue_.empty() && !ended_) {
         KeyStroke k = keyQueue_.front();
         keyQueue_.pop_front();
-        Dispatch([&] { DeliverKey(k); });
+        // A menu in use takes the keys, as the keyboard's go to it.
+        if (observer_ && observer_->KeyToMenu(k)) continue;
+        int left = 0;
+        Dispatch([&] { left = DeliverKey(k); });
+        if (left == 0 || (k.shift & (kAltMask | kCtrlMask)) != kAltMask || ended_) continue;
+        if (Menu* title = MenuTitleForKey(left); title && observer_) observer_->OpenMenuTitle(*title);
     }
 }
 

@@ -211,6 +211,17 @@ std::vector<Control*> Form::AccessKeyControls(int keyCode) const {
     return out;
 }
 
+std::vector<Menu*> Form::MenuTitlesWithKey(int keyCode) const {
+    std::vector<Menu*> out;
+    if (keyCode == 0) return out;
+    for (Control* c : order_) {
+        if (c->GetKind() != Kind::Menu || !c->EffectivelyVisible() || !c->EffectivelyEnabled()) continue;
+        if (const Control* up = c->Container(); up && up->GetKind() == Kind::Menu) continue;  // an item
+        if (AccessKeyOf(c->Caption()) == keyCode) out.push_back(static_cast<Menu*>(c));
+    }
+    return out;
+}
+
 Control* Form::ControlAfterLabel(const Control& label) const {
     Control* next = nullptr;
     for (Control* c : order_)

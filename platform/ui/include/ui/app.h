@@ -126,6 +126,11 @@ public:
     virtual void PicturePreload(const std::string& /*path*/) {}
     virtual void ProgramEnded() {}
     virtual void TimersChanged() {}  // a timer was armed or stopped: NextTimerDue may differ
+    // Keys sent by program (Send_Keys) where the keyboard's would go to the window system's menus:
+    // a key while a menu bar is in use (true when the menu took it), and a title to open as Alt
+    // with its letter does (its menu dropped down, or a title without items chosen).
+    virtual bool KeyToMenu(const KeyStroke&) { return false; }
+    virtual void OpenMenuTitle(Menu&) {}
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -316,6 +321,10 @@ private:
     // the focus to the control after it. When several controls share the key, the focus goes to
     // the next of them and nothing is pressed. False when no control has the key.
     bool PressAccessKey(Form& f, int keyCode);
+    // Where Alt with a letter sent by program goes when no control of the active window took it:
+    // the title of the active window's menu bar with that letter, else the main window's (the
+    // first loaded) unless a modal window holds the keys; the first of several. nullptr: none.
+    Menu* MenuTitleForKey(int keyCode) const;
     void CollectGarbage();
     Form* NextActiveCandidate(Form* except) const;
 

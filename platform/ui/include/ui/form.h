@@ -168,6 +168,9 @@ public:
     // now (shown and enabled): labels, buttons, check boxes and option buttons, by TabIndex. None
     // when a title of the window's menu bar marks it: the menu bar has it.
     std::vector<Control*> AccessKeyControls(int keyCode) const;
+    // The titles of the window's menu bar whose caption marks `keyCode` with "&" and that can be
+    // opened now (shown and enabled), in the bar's order.
+    std::vector<Menu*> MenuTitlesWithKey(int keyCode) const;
     // Where a label's access key sends the focus: the first control after it by TabIndex that can
     // take the focus now; nullptr when none.
     Control* ControlAfterLabel(const Control& label) const;
