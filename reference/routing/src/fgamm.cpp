@@ -967,7 +967,13 @@ bool FGAMM::Write_Routing(int& refused_row) {
         database.Execute("DELETE FROM TGAM WHERE TGAM_CodArt = ? AND TGAM_VarGam = ?", {loaded_article_, loaded_variant_});
         // Each row is added with the fields it fills; the others take their defaults. The table's
         // constraints refuse what the field cannot hold, as a recordset's Update would.
-        const db::TableDef table = database.GetTableDef("TGAM");
+        if (field_types_.empty()) {
+            const db::TableDef table = database.GetTableDef("TGAM");
+            for (int c = Num; c <= Variant; ++c) {
+                const db::FieldDef* def = table.FindField(grid.ColDataField(c));
+                field_types_.push_back(def ? def->type : db::FieldType::Text);
+            }
+        }
         std::vector<db::Value> values;
         for (int r = 1; r <= grid.MaxRows(); ++r) {
             if (grid.IsRowHidden(r)) continue;
@@ -979,11 +985,9 @@ bool FGAMM::Write_Routing(int& refused_row) {
             std::string names, marks;
             values.clear();
             for (int c = Num; c <= Variant; ++c) {
-                const std::string field = grid.ColDataField(c);
-                const db::FieldDef* def = table.FindField(field);
-                const db::Value value = ui::ToFieldValue(grid.Text(c, r), def ? def->type : db::FieldType::Text);
+                const db::Value value = ui::ToFieldValue(grid.Text(c, r), field_types_[static_cast<std::size_t>(c - Num)]);
                 if (value.IsNull()) continue;
-                names += (names.empty() ? "" : ", ") + field;
+                names += (names.empty() ? "" : ", ") + grid.ColDataField(c);
                 marks += marks.empty() ? "?" : ", ?";
                 values.push_back(value);
             }

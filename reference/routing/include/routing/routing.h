@@ -96,6 +96,7 @@ private:
     db::Recordset supplier_table_;
     // The routing the grid was loaded from, and its article's label.
     std::string loaded_article_, loaded_variant_, loaded_label_;
+    std::vector<db::FieldType> field_types_;  // of the grid's columns' fields, read at the first save
 };
 
 // The article-code composer: the segments of a family's code, checked on Enter, the code handed
