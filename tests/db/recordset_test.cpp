@@ -3,6 +3,8 @@
 
 #include "support/support.h"
 
+#include <algorithm>
+
 using namespace support;
 using db::Date;
 using db::RecordsetType;
@@ -658,6 +660,47 @@ TEST_F(Hours, DynasetRowsReadWhenFirstUsedGiveTheSameValuesInAnyOrder) {
         EXPECT_TRUE(rs.BOF()) << sql;
         d.Execute("UPDATE THEU SET THEU_NbrHRea = 5 WHERE THEU_NbrHRea = 9");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows visited one after the other are read a batch at a time. Each row still shows its own values
+// whatever the order of the query against the order the rows were written, and rows deleted or
+// changed through another connection once the set is open are skipped or shown as they are now,
+// inside a batch read already (the rows from 120 on were read with the one before) as well as in
+// one not read yet.
+TEST(Dynaset, RowsVisitedInTurnAreReadInBatchesEachWithItsOwnValues) {
+    TempDir dir;
+    const int n = 200;
+    std::vector<std::vector<Value>> rows;
+    for (int i = 1; i <= n; ++i) rows.push_back({i, "L" + std::to_string(i), (i * 37) % n});
+    db::Database d = DatabaseWithTable(dir / "P.MDB", {"T", {Num("ID"), Text("LIB", 10), Num("V")}, {PrimaryKey({"ID"})}},
+                                       rows);
+    auto rs = d.OpenRecordset("SELECT * FROM T ORDER BY V DESC, ID");
+    ASSERT_EQ(rs.RecordCount(), n);
+    std::vector<int> order;  // the query's order, worked out here
+    for (int i = 1; i <= n; ++i) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return (a * 37) % n > (b * 37) % n; });
+    auto shown = [&] {
+        return std::to_string(rs.Get("ID").AsInt()) + "/" + std::to_string(rs.Get("V").AsInt()) + "/" +
+               rs.Get("LIB").AsText();
+    };
+    std::vector<std::string> walked;
+    for (int p = 0; p < 120; ++p, rs.MoveNext()) walked.push_back(shown());
+    db::Database other = db::Database::Open(dir / "P.MDB");
+    other.Execute("DELETE FROM T WHERE ID = ? OR ID = ?", {order[130], order[190]});
+    other.Execute("UPDATE T SET LIB = 'changé' WHERE ID = ? OR ID = ?", {order[125], order[150]});
+    for (; !rs.EOF(); rs.MoveNext()) walked.push_back(shown());
+    std::vector<std::string> expected;
+    for (int p = 0; p < n; ++p) {
+        const int id = order[static_cast<std::size_t>(p)];
+        if (p == 130 || p == 190) continue;
+        expected.push_back(std::to_string(id) + "/" + std::to_string((id * 37) % n) + "/" +
+                           (p == 125 || p == 150 ? "changé" : "L" + std::to_string(id)));
+    }
+    EXPECT_EQ(walked, expected);
 }
 
 }  // namespace

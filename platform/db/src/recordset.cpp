@@ -402,11 +402,55 @@ bool RecordsetImpl::Lazy_Eligible() const {
 }
 
 void RecordsetImpl::Read_Row(long pos) {
+    const bool onward = pos == lastRead_ + 1;
     unread_[static_cast<std::size_t>(pos)] = 0;
     if (!Refresh(pos)) {
         deleted_[static_cast<std::size_t>(pos)] = 1;
         --live_;
         detail::Raise(detail::Msg::RecordDeleted);
+    }
+    lastRead_ = pos;
+    if (onward) Read_Ahead(pos + 1);
+}
+
+void RecordsetImpl::Read_Ahead(long from) {
+    long end = from;
+    while (end < stored_ && end - from < kReadAhead && unread_[static_cast<std::size_t>(end)] &&
+           !deleted_[static_cast<std::size_t>(end)])
+        ++end;
+    if (end == from) return;
+    if (rowsReadSql_.empty()) {
+        // The one-row read with the id in front and a list of ids in place of the one.
+        const std::string one = " WHERE rowid = ?1";
+        if (rowReadSql_.rfind("SELECT ", 0) != 0 || rowReadSql_.size() < one.size() ||
+            rowReadSql_.compare(rowReadSql_.size() - one.size(), one.size(), one) != 0)
+            return;
+        std::string ids;
+        for (int i = 1; i <= kReadAhead; ++i) ids += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        rowsReadSql_ = "SELECT rowid, " + rowReadSql_.substr(7, rowReadSql_.size() - one.size() - 7) +
+                       " WHERE rowid IN (" + ids + ")";
+    }
+    auto s = c_->Cached(rowsReadSql_);
+    StmtRun run(*s);
+    std::unordered_map<std::int64_t, long> at;
+    at.reserve(static_cast<std::size_t>(end - from));
+    for (int i = 0; i < kReadAhead; ++i) {
+        const long p = from + i;
+        if (p < end) {
+            s->BindInt(i + 1, rids_[static_cast<std::size_t>(p)]);
+            at.emplace(rids_[static_cast<std::size_t>(p)], p);
+        } else {
+            s->BindNull(i + 1);
+        }
+    }
+    const int n = static_cast<int>(fields_.size());
+    raw_.resize(static_cast<std::size_t>(n) + 1);
+    while (s->Step()) {
+        const auto it = at.find(s->ColumnInt(0));
+        if (it == at.end() || !unread_[static_cast<std::size_t>(it->second)]) continue;
+        s->ReadColumns(1, n, raw_.data());
+        Store_Row(it->second);
+        lastRead_ = std::max(lastRead_, it->second);
     }
 }
 
@@ -431,6 +475,7 @@ void RecordsetImpl::Load() {
         stored_ = static_cast<long>(rids_.size());
         cells_.resize(static_cast<std::size_t>((stored_ + kChunkRows - 1) / kChunkRows));
         unread_.assign(static_cast<std::size_t>(stored_), 1);
+        lastRead_ = -2;
         loadedSeq_ = c_->WriteSeq();
         deleted_.assign(static_cast<std::size_t>(stored_), 0);
         live_ = stored_;
@@ -493,6 +538,11 @@ bool RecordsetImpl::Refresh(long pos) {
     const int n = static_cast<int>(fields_.size());
     raw_.resize(static_cast<std::size_t>(n) + 1);
     s->ReadColumns(0, n, raw_.data());
+    Store_Row(pos);
+    return true;
+}
+
+void RecordsetImpl::Store_Row(long pos) {
     Cell* row = RowAt(pos);
     if (lazy_) unread_[static_cast<std::size_t>(pos)] = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -503,7 +553,6 @@ bool RecordsetImpl::Refresh(long pos) {
     }
     // Rows read again and again (others write meanwhile) must not grow the set without end.
     if (textWaste_ > 4 * kTextBlock && textWaste_ * 2 > textKept_) CompactTexts();
-    return true;
 }
 
 bool RecordsetImpl::Visible(long pos) {

@@ -112,6 +112,12 @@ private:
     // keeps only the row ids in order when it opens, and reads a row by its id when it is used.
     bool Lazy_Eligible() const;
     void Read_Row(long pos);  // a row not read yet, read now; RecordDeleted when it is gone
+    // Rows used one after the other (a grid filled, a walk to the end) are read a batch at a time:
+    // the rows not read yet from `from` on, up to kReadAhead, in one statement. A row gone
+    // meanwhile is left unread, and says so when it is used.
+    void Read_Ahead(long from);
+    static constexpr int kReadAhead = 64;
+    void Store_Row(long pos);  // raw_ kept as the row's cells
     Cell* AppendRow();
     long Rows() const { return static_cast<long>(deleted_.size()); }
     void Keep(Cell& cell, const engine::RawColumn& raw);  // text copied into the blocks
@@ -196,6 +202,8 @@ private:
     bool lost_ = false;  // no current record (after a failed Find or a Delete)
     std::uint64_t loadedSeq_ = 0;
     std::string rowReadSql_;
+    std::string rowsReadSql_;  // lazy: kReadAhead rows by their ids, each with its id first
+    long lastRead_ = -2;       // lazy: the row read last
     std::unordered_map<std::string, std::shared_ptr<engine::Stmt>> finds_;
 
     // Table recordsets

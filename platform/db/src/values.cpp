@@ -272,6 +272,17 @@ std::string Value::AsText() const {
         case Kind::Date: {
             const Date& d = std::get<Date>(v_);
             char buf[40];
+            if (d.seconds == 0 && d.days != 0) {
+                // The common case, a day, written out without the formatting machinery.
+                const int day = d.Day(), month = d.Month(), year = d.Year();
+                if (year >= 0 && year <= 9999) {
+                    const char t[10] = {static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10), '/',
+                                        static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '/',
+                                        static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                                        static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10)};
+                    return std::string(t, sizeof t);
+                }
+            }
             if (d.days == 0 && d.seconds != 0) {
                 std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.Hour(), d.Minute(), d.Second());
             } else if (d.seconds == 0) {
