@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsqlite3-dev googletest libgtest-dev libbenchmark-dev
           qt6-base-dev libxlsxwriter-dev zlib1g-dev libsodium-dev fonts-liberation libfontconfig-dev xvfb xauth clang libclang-rt-14-dev
-          sqlite3 libx11-dev libxfixes-dev)
+          sqlite3 libx11-dev libxfixes-dev qt6-translations-l10n)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

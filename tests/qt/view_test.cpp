@@ -7,12 +7,17 @@
 #include "ui/design.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -201,6 +206,21 @@ TEST(QtView, KeysSelectTextInABoxAndTheWidgetShowsIt) {
     EXPECT_EQ(code->text(), "nd");
     w.Unload();
     view.ProcessEvents();
+}
+
+// The toolkit's own dialogs, such as the page setup before a print, speak French too.
+TEST(QtView, ThePrintersDialogsSpeakFrench) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    QPrinter printer;
+    QPageSetupDialog setup(&printer);
+    QStringList texts{setup.windowTitle()};
+    for (auto* l : setup.findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : setup.findChildren<QAbstractButton*>()) texts << b->text();
+    for (auto* g : setup.findChildren<QGroupBox*>()) texts << g->title();
+    EXPECT_EQ(setup.windowTitle(), "Mise en page");
+    for (const char* french : {"Papier", "Paysage", "Marges", "Annuler"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(french))) << french << " in " << texts.join(" | ").toStdString();
 }
 
 TEST(QtView, MessageBoxShownAndAnsweredWithFrenchButtons) {

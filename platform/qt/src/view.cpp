@@ -16,6 +16,8 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -23,6 +25,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -98,10 +101,24 @@ void ApplyLook() {
     QApplication::setFont(ToQFont(ui::Font{}));
 }
 
+// The toolkit's own texts (the printer's and the page setup's dialogs) in French, as every other
+// text of the program.
+void TranslateToolkit() {
+    if (qApp->property("korvFrench").toBool()) return;
+    qApp->setProperty("korvFrench", true);
+    auto* qt = new QTranslator(qApp);
+    if (qt->load(QLocale(QLocale::French, QLocale::France), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+}
+
 }  // namespace
 
 View::Impl::Impl(View& v, ui::App& a) : view(v), app(a) {
     ApplyLook();
+    TranslateToolkit();
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, this, [this] {
         Enter([this] { app.RunDueTimers(); });
