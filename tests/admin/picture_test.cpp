@@ -6,7 +6,7 @@
 #include "admin/profiles.h"
 #include "admin/release_notes.h"
 #include "templates/templates.h"
-#include "support/program.h"
+#include "support/pictures.h"
 #include "support/support.h"
 
 #include "app/app_state.h"
@@ -47,13 +47,10 @@ public:
     }
 };
 
-class Pictures : public ::testing::Test {
+class Pictures : public ::testing::Test, protected support::Pictures {
 protected:
     support::TempDir temp{"admin_pictures"};
     fs::path dir = temp.path();
-    std::string out = std::string(KORV_TEST_OUTPUT) + "/";
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<qtview::Application> qt;
 
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -69,34 +66,15 @@ protected:
             n.Execute("INSERT INTO TEVOLUTION VALUES (6, 95, #11/20/2023#, 'Import des pointages de la badgeuse.')");
         }
         for (const char* f : {"IMPCHTM.rpt", "IMPCHTMA3.rpt", "IMPCHTMpaysage.rpt"}) std::ofstream(dir / f) << "";
-        core::Reset_Declare();
-        core::Reset_App_Vars();
+        Reset_Core();
         support::Open_Main_Db(dir / "DATA");
         core::Declare_State& s = core::Declare();
         s.App_Code = 6;
         s.Drive_Folders.defaultFolder = dir.string() + "/";
         core::App_Vars().Current_Profile = "ADMIN";
-        int argc = 1;
-        static char name[] = "test_admin_picture";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<ui::App>("KORVATEL");
-        qt = std::make_unique<qtview::Application>(argc, argv, *app);
-        core::Connect_Host_To_App();
+        Start_View(KORV_TEST_OUTPUT);
     }
-    void TearDown() override {
-        qt.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
-    }
-    QImage Draw(ui::Form& form, const std::string& file) {
-        qt->view().ProcessEvents();
-        EXPECT_TRUE(qt->view().Snapshot(form, out + file, false));
-        return QImage(QString::fromStdString(out + file));
-    }
-    // The colour at a point of the client area, in twips.
-    static QRgb At(const QImage& image, double x, double y) { return image.pixel(int(x / 15), int(y / 15)); }
+    void TearDown() override { End_View(); }
 };
 
 TEST_F(Pictures, SettingsMacrosReleaseNotesAndTemplates) {

@@ -11,6 +11,7 @@
 #include "services/host.h"
 #include "services/paths.h"
 #include "services/translate_form.h"
+#include "support/pictures.h"
 #include "support/support.h"
 #include "ui/ui.h"
 
@@ -24,13 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Pictures : public ::testing::Test {
+class Pictures : public ::testing::Test, protected support::Pictures {
 protected:
     support::TempDir temp{"reference_pictures"};
     fs::path dir = temp.path() / "site";
-    std::string out = std::string(KORV_TEST_OUTPUT) + "/";
-    std::unique_ptr<ui::App> app;
-    std::unique_ptr<qtview::Application> qt;
     sys::FixedClock clock;
 
     void SetUp() override {
@@ -41,41 +39,21 @@ protected:
         site.CopyTo(dir);
         sys::SetCurrentClock(&clock);
         clock.Set({2024, 3, 15, 9, 0, 0});
-        core::Reset_Declare();
-        core::Reset_App_Vars();
+        Reset_Core();
+        support::Open_Main_Db(dir / "DATA");
         core::Declare_State& s = core::Declare();
-        s.Main_Db_Folder = (dir / "DATA").string() + "/";
-        s.Main_Db_File = make_site::kProductionFile;
-        s.Main_Db = db::Database::Open(dir / "DATA" / make_site::kProductionFile);
         s.Commercial_Db_Folder = s.Main_Db_Folder;
         s.Commercial_Db_File = make_site::kCommercialFile;
-        s.Data_Folder_Name = "DATA";
         s.Child_Form_Top = 1500;
         s.Child_Form_Height = 9000;
         core::App_Vars().Current_Profile = "ADMIN";
-        int argc = 1;
-        static char name[] = "test_reference_picture";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<ui::App>("KORVATEL");
-        qt = std::make_unique<qtview::Application>(argc, argv, *app);
-        core::Connect_Host_To_App();
+        Start_View(KORV_TEST_OUTPUT);
         app->FormFromDesign(core::MENUTMPS::Design()).Load();  // the first window: its task buttons
     }
     void TearDown() override {
-        qt.reset();
-        app.reset();
-        core::Reset_Declare();
-        core::Reset_App_Vars();
-        core::Host() = core::Host_Services{};
+        End_View();
         sys::SetCurrentClock(nullptr);
     }
-    QImage Draw(ui::Form& form, const std::string& file) {
-        qt->view().ProcessEvents();
-        EXPECT_TRUE(qt->view().Snapshot(form, out + file, false));
-        return QImage(QString::fromStdString(out + file));
-    }
-    // The colour at a point of the client area, in twips.
-    static QRgb At(const QImage& image, double x, double y) { return image.pixel(int(x / 15), int(y / 15)); }
 };
 
 TEST_F(Pictures, TheThreeEditors) {

@@ -5,6 +5,7 @@
 
 #include "routing/routing.h"
 #include "qtview/view.h"
+#include "support/pictures.h"
 
 #include <QImage>
 
@@ -12,23 +13,17 @@
 
 namespace routing_test {
 
-class Pictures : public Routing_Site {
+class Pictures : public Routing_Site, protected support::Pictures {
 protected:
-    std::string out = std::string(KORV_TEST_OUTPUT) + "/";
-    std::unique_ptr<qtview::Application> qt;
+    const std::string pdf = std::string(KORV_TEST_OUTPUT) + "/listing_fgamm.pdf";
 
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("KORV_SCREEN_TWIPS", "15360x11520", 1);
-        ::setenv("KORV_PRINT_TO_PDF", (out + "listing_fgamm.pdf").c_str(), 1);
+        ::setenv("KORV_PRINT_TO_PDF", pdf.c_str(), 1);
         Routing_Site::SetUp();
-        driver.reset();
-        app = std::make_unique<ui::App>("KORVATEL");
-        int argc = 1;
-        static char name[] = "test_routing_picture";
-        static char* argv[] = {name, nullptr};
-        qt = std::make_unique<qtview::Application>(argc, argv, *app);
-        core::Connect_Host_To_App();
+        driver.reset();  // the view answers the boxes from here on
+        Start_View(KORV_TEST_OUTPUT);
         app->FormFromDesign(core::MENUTMPS::Design()).Load();
     }
     void TearDown() override {
@@ -36,12 +31,6 @@ protected:
         ::unsetenv("KORV_PRINT_TO_PDF");
         Routing_Site::TearDown();
     }
-    QImage Draw(ui::Form& form, const std::string& file) {
-        qt->view().ProcessEvents();
-        EXPECT_TRUE(qt->view().Snapshot(form, out + file, false));
-        return QImage(QString::fromStdString(out + file));
-    }
-    static QRgb At(const QImage& image, double x, double y) { return image.pixel(int(x / 15), int(y / 15)); }
     template <class F>
     void Do(F&& f) {
         app->Dispatch(std::forward<F>(f));
@@ -72,9 +61,9 @@ TEST_F(Pictures, TheEditorItsListsTheComposerAndThePrint) {
     Do([&] { w.Ctl<ui::CommandButton>("Cmd_AnnulerInserer").UserClick(); });
 
     // The listing goes to the PDF file.
-    std::filesystem::remove(out + "listing_fgamm.pdf");
+    std::filesystem::remove(pdf);
     Do([&] { w.Ctl<ui::CommandButton>("Cmd_Imprimer").UserClick(); });
-    EXPECT_TRUE(std::filesystem::exists(out + "listing_fgamm.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 
     Do([&] {
         core::Declare().Article_Code_Exchange = "ROB";

@@ -28,7 +28,7 @@ namespace routing_test {
 
 namespace fs = std::filesystem;
 
-class Routing_Site : public ::testing::Test, protected support::Program {
+class Routing_Site : public ::testing::Test, protected virtual support::Program {
 public:
     void SetUp() override {
         ::setenv("LC_ALL", "C", 1);  // a French workshop's separators: ","

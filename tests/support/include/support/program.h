@@ -17,6 +17,11 @@
 namespace support {
 
 class Program {
+public:
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
 protected:
     // The declarations, the application variables and the core's messages as at a start.
     static void Reset_Core();
