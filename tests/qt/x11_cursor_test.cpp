@@ -15,6 +15,7 @@
 #include "qtview/qt.h"
 #include "qtview/view.h"
 #include "support/support.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 #include "x11_server.h"
 
@@ -33,16 +34,10 @@ bool WithEvents(const std::function<bool()>& done) {
 }
 
 ui::FormDesign WindowDesign() {
-    ui::FormDesign f;
-    f.name = "FATTENTE";
-    f.caption = "Attente";
-    f.left = 600;
-    f.top = 600;
-    f.width = 6000;
-    f.height = 4500;
-    f.controls = {{.kind = ui::Kind::TextBox, .name = "CTX_CODE", .left = 120, .top = 120, .width = 1500,
-                   .height = 315, .tabIndex = 0}};
-    return f;
+    using namespace ui::design;
+    return Window("FATTENTE", "Attente", 6000, 4500).At(600, 600).Controls({
+        TextBox("CTX_CODE", {120, 120, 1500, 315}).Tab(0),
+    });
 }
 
 TEST(X11Cursor, TheHourglassShowsAtOnceWhileAStatementWaitsForALock) {
