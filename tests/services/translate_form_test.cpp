@@ -110,11 +110,7 @@ TEST(Connected_Host, HourglassWhileAStatementWaitsForALock) {
     support::TempDir dir("hourglass");
     {
         // Two connections of this program to one file: HELD.MDB itself, and OTHER.MDB's attachment.
-        auto held = db::Database::Create(dir / "HELD.MDB");
-        db::TableDef t;
-        t.name = "T";
-        t.fields = {{.name = "A", .type = db::FieldType::Long}};
-        held.CreateTable(t);
+        auto held = support::DatabaseWithTable(dir / "HELD.MDB", {"T", {support::Num("A")}, {}});
         auto other = db::Database::Create(dir / "OTHER.MDB");
         const std::string alias = other.Attach(dir / "HELD.MDB");
 
