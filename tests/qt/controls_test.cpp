@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -328,6 +329,37 @@ TEST(QtControls, PrinterPrintsLinesAndReportsAMissingPrinter) {
         EXPECT_EQ(e.Number(), 482);
         EXPECT_STREQ(e.what(), "Aucune imprimante n'est installée.");
     }
+}
+
+// --- the folder list: the folder open, its subfolders by name, every text drawn with the list's font ---
+
+TEST(QtControls, FolderListShowsItsFolderAndSubfoldersInTheListsFont) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    support::TempDir dir("qt_dirlist");
+    std::filesystem::create_directory(dir / "Archives");
+    std::filesystem::create_directory(dir / "Imports");
+    using namespace ui::design;
+    ui::Form& f = app.FormFromDesign(Window("FDOSSIERS", "Dossiers", 5000, 4000).Controls({
+        DirList("DIR_1", {120, 120, 4000, 3000}),
+    }));
+    f.Ctl<ui::DirList>("DIR_1").SetPath(dir.path().string());
+    f.Show();
+    view.ProcessEvents();
+    auto* list = qtview::WindowWidget(view, f)->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(list->item(1)->text(), "Archives") << "a subfolder by its name";
+    EXPECT_EQ(list->item(2)->text(), "Imports");
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        EXPECT_FALSE(list->item(i)->icon().isNull()) << "row " << i << " shows a folder picture";
+        for (QChar c : list->item(i)->text())
+            EXPECT_TRUE(metrics.inFont(c)) << "row " << i << " holds a character its font cannot draw: U+"
+                                           << std::hex << static_cast<int>(c.unicode());
+    }
+    f.Unload();
 }
 
 // --- pictures: read once, read again when their file has changed ---

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -859,11 +861,15 @@ public:
         l->clear();
         QString path = QStr(dl_.Path());
         QDir dir(path);
-        auto* up = new QListWidgetItem(QString::fromUtf8("\xF0\x9F\x93\x82 ") + (path.isEmpty() ? QString("\\") : path), l);
+        // The folder shown open, its subfolders closed beneath it, with the style's own pictures
+        // (a character for a folder is missing from most fonts and drew as an empty box).
+        auto* up = new QListWidgetItem(l->style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                       path.isEmpty() ? QString("\\") : path, l);
         QDir parent = dir;
         up->setData(Qt::UserRole, parent.cdUp() ? parent.path() : dir.path());
         for (const auto& sub : dl_.List()) {
-            auto* it = new QListWidgetItem(QString("    ") + QStr(sub), l);
+            auto* it = new QListWidgetItem(l->style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                           QFileInfo(QStr(sub)).fileName(), l);
             it->setData(Qt::UserRole, dir.filePath(QStr(sub)));
         }
         syncing_ = false;
