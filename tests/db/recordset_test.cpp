@@ -616,6 +616,27 @@ TEST(DbRecordset, EveryKindOfValueReadsTheSameFromEveryRecordset) {
             rs.MoveNext();
         }
     }
+    // A row added through a dynaset, and a row another statement changes meanwhile, read back
+    // from the set as they were written.
+    {
+        auto rs = d.OpenRecordset("SELECT * FROM TK ORDER BY ID", RecordsetType::Dynaset);
+        rs.AddNew();
+        const std::vector<Value> added{4, true, Date{45366, 17 * 3600}, "Martin", 1.5, -7, 255, 0.25};
+        for (std::size_t f = 0; f < added.size(); ++f) rs.Set(static_cast<int>(f), added[f]);
+        rs.Update();
+        rs.SetBookmark(rs.LastModified());
+        for (std::size_t f = 0; f < added.size(); ++f)
+            EXPECT_EQ(rs.Get(static_cast<int>(f)), added[f]) << "added row, field " << f;
+        d.Execute("UPDATE TK SET FLAG = True, DAY = ?, NAME = 'Rey', H = 2.5 WHERE ID = 3", {Date::FromYmd(2024, 1, 2)});
+        rs.MoveFirst();
+        rs.MoveNext();
+        rs.MoveNext();
+        const std::vector<Value> changed{3, true, Date::FromYmd(2024, 1, 2), "Rey", 2.5, Value(), Value(), Value()};
+        for (std::size_t f = 0; f < changed.size(); ++f)
+            EXPECT_EQ(rs.Get(static_cast<int>(f)), changed[f]) << "changed row, field " << f;
+        d.Execute("DELETE FROM TK WHERE ID >= 4");
+        d.Execute("UPDATE TK SET FLAG = Null, DAY = Null, NAME = Null, H = Null WHERE ID = 3");
+    }
     // Columns of expressions take the kind of what they hold.
     auto rs = d.OpenRecordset("SELECT ID * 2 AS X, NAME & '!' AS Y, H / 2 AS Z, DAY AS W FROM TK WHERE ID = 1",
                               RecordsetType::Dynaset);

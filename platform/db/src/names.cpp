@@ -209,31 +209,6 @@ void DecodeInto(Value& out, const engine::RawColumn& raw, FieldType type) {
     out = Value();
 }
 
-Value DecodeValue(const engine::RawColumn& raw, FieldType type) {
-    using engine::Storage;
-    const bool plain = type != FieldType::Boolean && type != FieldType::Date && type != kUnknownType;
-    switch (raw.storage) {
-        case Storage::Null:
-            if (type != FieldType::Boolean) return Value();
-            break;
-        case Storage::Integer:
-            if (plain) return Value(static_cast<long long>(raw.integer));
-            break;
-        case Storage::Real:
-            if (plain) return Value(raw.real);
-            break;
-        case Storage::Text:
-        case Storage::Blob:
-            if (plain) return Value(raw.text);
-            if (type == FieldType::Date)
-                if (auto d = Date::ParseIso(raw.text)) return Value(*d);
-            break;
-    }
-    Value v;
-    DecodeInto(v, raw, type);
-    return v;
-}
-
 void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type) {
     engine::RawColumn raw;
     s.ReadColumns(col, 1, &raw);

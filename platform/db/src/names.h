@@ -46,9 +46,6 @@ Value ReadValue(const engine::Stmt& s, int col, FieldType type);
 void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type);
 // The same from a column value read before.
 void DecodeInto(Value& out, const engine::RawColumn& raw, FieldType type);
-// The same as a new value: the usual kinds (a number or text of a field of that kind, a stored
-// date) made at once, the others by DecodeInto.
-Value DecodeValue(const engine::RawColumn& raw, FieldType type);
 
 // The value is already in the form ToStorage would give for this field type.
 inline bool IsStoredAs(const Value& v, FieldType type) {

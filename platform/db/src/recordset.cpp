@@ -274,13 +274,10 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
     return r;
 }
 
-RecordsetImpl::Cell* RecordsetImpl::AppendRow() {
-    const std::size_t n = std::max<std::size_t>(fields_.size(), 1);
-    if (stored_ % kChunkRows == 0) cells_.emplace_back(new Cell[kChunkRows * n]);
-    Cell* row = RowAt(stored_);
-    ++stored_;
-    if (lazy_) unread_.push_back(0);
-    return row;
+void RecordsetImpl::FindPlainFields() {
+    plain_.resize(types_.size());
+    for (std::size_t i = 0; i < types_.size(); ++i)
+        plain_[i] = types_[i] != FieldType::Boolean && types_[i] != FieldType::Date && types_[i] != kUnknownType;
 }
 
 void RecordsetImpl::ClearRows() {
@@ -300,43 +297,96 @@ void RecordsetImpl::CompactTexts() {
         Cell* row = RowAt(r);
         for (std::size_t i = 0; i < n; ++i) {
             Cell& c = row[i];
-            if (c.storage == engine::Storage::Text || c.storage == engine::Storage::Blob)
-                c.text = KeepText(std::string_view(c.text, c.length));
+            if (c.kind == Value::Kind::Text) c.text = KeepText(std::string_view(c.text, c.length));
         }
     }
 }
 
-const char* RecordsetImpl::KeepText(std::string_view t) {
-    if (t.empty()) return "";
-    if (t.size() > textRoom_ - textUsed_) {
-        const std::size_t room = std::max(kTextBlock, t.size());
-        texts_.emplace_back(new char[room]);
-        textUsed_ = 0;
-        textRoom_ = room;
-    }
-    char* at = texts_.back().get() + textUsed_;
-    std::memcpy(at, t.data(), t.size());
-    textUsed_ += t.size();
-    textKept_ += t.size();
-    return at;
+const char* RecordsetImpl::KeepTextInNewBlock(std::string_view t) {
+    const std::size_t room = std::max(kTextBlock, t.size());
+    texts_.emplace_back(new char[room]);
+    textUsed_ = 0;
+    textRoom_ = room;
+    return KeepText(t);
 }
 
-void RecordsetImpl::Keep(Cell& cell, const engine::RawColumn& raw) {
-    cell.storage = raw.storage;
+void RecordsetImpl::Store(Cell& cell, const Value& v) {
+    cell.kind = v.kind();
+    switch (v.kind()) {
+        case Value::Kind::Null: break;
+        case Value::Kind::Boolean: cell.integer = v.AsBool() ? 1 : 0; break;
+        case Value::Kind::Integer: cell.integer = v.AsInt(); break;
+        case Value::Kind::Double: cell.real = v.AsDouble(); break;
+        case Value::Kind::Date: cell.date = {v.DateIf()->days, v.DateIf()->seconds}; break;
+        case Value::Kind::Text: {
+            const std::string& t = *v.TextIf();
+            if (t.size() > 0xffffffffu) detail::Raise(detail::Msg::ValueTooLarge);
+            cell.text = KeepText(t);
+            cell.length = static_cast<std::uint32_t>(t.size());
+            break;
+        }
+    }
+}
+
+void RecordsetImpl::Keep(Cell& cell, const engine::RawColumn& raw, FieldType type) {
+    // The usual kinds at once; what DecodeInto does for the others.
+    const bool plain = type != FieldType::Boolean && type != FieldType::Date && type != kUnknownType;
     switch (raw.storage) {
-        case engine::Storage::Integer: cell.integer = raw.integer; break;
-        case engine::Storage::Real: cell.real = raw.real; break;
+        case engine::Storage::Null:
+            if (type == FieldType::Boolean) {
+                cell.kind = Value::Kind::Boolean;
+                cell.integer = raw.integer != 0;
+            } else {
+                cell.kind = Value::Kind::Null;
+            }
+            return;
+        case engine::Storage::Integer:
+            if (plain) {
+                cell.kind = Value::Kind::Integer;
+                cell.integer = raw.integer;
+                return;
+            }
+            if (type == FieldType::Boolean) {
+                cell.kind = Value::Kind::Boolean;
+                cell.integer = raw.integer != 0;
+                return;
+            }
+            break;
+        case engine::Storage::Real:
+            if (plain) {
+                cell.kind = Value::Kind::Double;
+                cell.real = raw.real;
+                return;
+            }
+            if (type == FieldType::Boolean) {
+                cell.kind = Value::Kind::Boolean;
+                cell.integer = raw.real != 0.0;
+                return;
+            }
+            break;
         case engine::Storage::Text:
         case engine::Storage::Blob:
-            if (raw.text.size() > 0xffffffffu) detail::Raise(detail::Msg::ValueTooLarge);
-            cell.text = KeepText(raw.text);
-            cell.length = static_cast<std::uint32_t>(raw.text.size());
+            if (plain) {
+                if (raw.text.size() > 0xffffffffu) detail::Raise(detail::Msg::ValueTooLarge);
+                cell.kind = Value::Kind::Text;
+                cell.text = KeepText(raw.text);
+                cell.length = static_cast<std::uint32_t>(raw.text.size());
+                return;
+            }
+            if (type == FieldType::Date)
+                if (auto d = Date::ParseIso(raw.text)) {
+                    cell.kind = Value::Kind::Date;
+                    cell.date = {d->days, d->seconds};
+                    return;
+                }
             break;
-        case engine::Storage::Null: break;
     }
+    Value v;
+    DecodeInto(v, raw, type);
+    Store(cell, v);
 }
 
-void RecordsetImpl::Keep(Cell& cell, const Value& v) {
+void RecordsetImpl::KeepWritten(Cell& cell, const Value& v, FieldType type) {
     engine::RawColumn raw;
     char iso[kIsoRoom];
     switch (v.kind()) {
@@ -362,26 +412,14 @@ void RecordsetImpl::Keep(Cell& cell, const Value& v) {
             raw.text = std::string_view(iso, IsoInto(*v.DateIf(), iso));
             break;
     }
-    Keep(cell, raw);
-}
-
-engine::RawColumn RecordsetImpl::RawAt(long pos, int i) {
-    if (lazy_ && unread_[static_cast<std::size_t>(pos)]) Read_Row(pos);
-    const Cell& cell = RowAt(pos)[i];
-    engine::RawColumn raw;
-    raw.storage = cell.storage;
-    switch (cell.storage) {
-        case engine::Storage::Integer: raw.integer = cell.integer; break;
-        case engine::Storage::Real: raw.real = cell.real; break;
-        case engine::Storage::Text:
-        case engine::Storage::Blob: raw.text = std::string_view(cell.text, cell.length); break;
-        case engine::Storage::Null: break;
-    }
-    return raw;
+    Keep(cell, raw, type);
 }
 
 void RecordsetImpl::Decode(Value& out, long pos, int i) {
-    DecodeInto(out, RawAt(pos, i), types_[static_cast<std::size_t>(i)]);
+    if (lazy_ && unread_[static_cast<std::size_t>(pos)]) Read_Row(pos);
+    const Cell& cell = RowAt(pos)[i];
+    if (cell.kind == Value::Kind::Text) out.AssignText(std::string_view(cell.text, cell.length));
+    else out = ValueOf(cell);
 }
 
 void RecordsetImpl::MakeRowRead() {
@@ -493,11 +531,11 @@ void RecordsetImpl::Load() {
     const int off = hasRid_ ? 1 : 0;
     const int n = static_cast<int>(fields_.size());
     raw_.resize(static_cast<std::size_t>(n + off));
+    FindPlainFields();
     while (s->Step()) {
         s->ReadColumns(0, n + off, raw_.data());
         if (hasRid_) rids_.push_back(raw_[0].integer);
-        Cell* row = AppendRow();
-        for (int i = 0; i < n; ++i) Keep(row[i], raw_[static_cast<std::size_t>(i + off)]);
+        KeepRow(AppendRow(), raw_.data() + off);
     }
     loadedSeq_ = c_->WriteSeq();
     const long count = stored_;
@@ -508,7 +546,7 @@ void RecordsetImpl::Load() {
     for (int i = 0; i < n; ++i) {
         if (types_[static_cast<std::size_t>(i)] != kUnknownType) continue;
         for (long r = 0; r < count; ++r) {
-            if (RowAt(r)[i].storage == engine::Storage::Null) continue;
+            if (RowAt(r)[i].kind == Value::Kind::Null) continue;
             Decode(v, r, i);
             if (!v.IsNull()) {
                 fields_[static_cast<std::size_t>(i)].type = TypeOfValue(v);
@@ -547,9 +585,8 @@ void RecordsetImpl::Store_Row(long pos) {
     if (lazy_) unread_[static_cast<std::size_t>(pos)] = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (baseCol_[i] < 0) continue;
-        if (row[i].storage == engine::Storage::Text || row[i].storage == engine::Storage::Blob)
-            textWaste_ += row[i].length;
-        Keep(row[i], raw_[i]);
+        if (row[i].kind == Value::Kind::Text) textWaste_ += row[i].length;
+        Keep(row[i], raw_[i], types_[i]);
     }
     // Rows read again and again (others write meanwhile) must not grow the set without end.
     if (textWaste_ > 4 * kTextBlock && textWaste_ * 2 > textKept_) CompactTexts();
@@ -1093,7 +1130,7 @@ int RecordsetImpl::FieldIndex(std::string_view name) const {
     return -1;
 }
 
-Value RecordsetImpl::Get(int i) {
+Value RecordsetImpl::GetOther(int i) {
     CheckField(i);
     if (mode_ != EditMode::None) return Pending(static_cast<std::size_t>(i));
     if (IsTable()) {
@@ -1102,7 +1139,8 @@ Value RecordsetImpl::Get(int i) {
     }
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
     if (deleted_[static_cast<std::size_t>(pos_)]) detail::Raise(detail::Msg::RecordDeleted);
-    return DecodeValue(RawAt(pos_, i), types_[static_cast<std::size_t>(i)]);
+    if (lazy_ && unread_[static_cast<std::size_t>(pos_)]) Read_Row(pos_);
+    return ValueOf(RowAt(pos_)[i]);
 }
 
 void RecordsetImpl::Set(int i, const Value& v) {
@@ -1281,7 +1319,7 @@ void RecordsetImpl::Update() {
     if (was == EditMode::Adding) {
         rids_.push_back(rid);
         Cell* row = AppendRow();
-        for (std::size_t i = 0; i < buf_.size(); ++i) Keep(row[i], Pending(i));
+        for (std::size_t i = 0; i < buf_.size(); ++i) KeepWritten(row[i], Pending(i), types_[i]);
         deleted_.push_back(0);
         ++live_;
         if (bof_ && eof_) pos_ = Rows();  // an empty set: still nowhere

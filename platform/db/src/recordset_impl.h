@@ -5,6 +5,7 @@
 // No statement is left running between calls: long-lived recordsets never hold a read lock.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,7 +46,14 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const FieldInfo& Field(int i) const;
     int FieldIndex(std::string_view name) const;
-    Value Get(int i);
+    Value Get(int i) {
+        // The usual case at once: a field of the current row of a query recordset, not being edited.
+        if (static_cast<std::size_t>(i) < fields_.size() && mode_ == EditMode::None && !IsTable() && !lost_ &&
+            pos_ >= 0 && pos_ < Rows() && !deleted_[static_cast<std::size_t>(pos_)] &&
+            !(lazy_ && unread_[static_cast<std::size_t>(pos_)]))
+            return ValueOf(RowAt(pos_)[i]);
+        return GetOther(i);
+    }
     void Set(int i, const Value& v);
 
     void AddNew();
@@ -88,17 +96,22 @@ private:
         std::unordered_set<std::int64_t> ids;
     };
     std::unique_ptr<FoundSet> found_;
-    // Rows are kept compactly as the engine gave them, one cell a column, and made into values
-    // only when read. Cells are kept in chunks and their texts in blocks: nothing moves as a set
-    // grows, so a cell's text stays where it is.
+    // Rows are kept compactly, one cell a column, each already made into the value its field
+    // reads as (a date parsed, a Yes/No a boolean), so that reading a field only copies it out.
+    // Cells are kept in chunks and their texts in blocks: nothing moves as a set grows, so a
+    // cell's text stays where it is.
     struct Cell {
+        struct DayTime {
+            std::int32_t days, seconds;
+        };
         union {
-            std::int64_t integer;
+            std::int64_t integer;  // Integer, and Boolean (0 or 1)
             double real;
             const char* text;
+            DayTime date;
         };
         std::uint32_t length;  // of the text
-        engine::Storage storage;
+        Value::Kind kind;
     };
     static constexpr long kChunkRows = 256;
     static constexpr std::size_t kTextBlock = 16384;
@@ -118,13 +131,73 @@ private:
     void Read_Ahead(long from);
     static constexpr int kReadAhead = 64;
     void Store_Row(long pos);  // raw_ kept as the row's cells
-    Cell* AppendRow();
+    Cell* AppendRow() {
+        if (stored_ % kChunkRows == 0) cells_.emplace_back(new Cell[kChunkRows * std::max<std::size_t>(fields_.size(), 1)]);
+        Cell* row = RowAt(stored_);  // the last chunk may be one of rows never read
+        ++stored_;
+        if (lazy_) unread_.push_back(0);
+        return row;
+    }
     long Rows() const { return static_cast<long>(deleted_.size()); }
-    void Keep(Cell& cell, const engine::RawColumn& raw);  // text copied into the blocks
-    void Keep(Cell& cell, const Value& v);                // in the form the engine stores it
-    void Decode(Value& out, long pos, int i);
-    engine::RawColumn RawAt(long pos, int i);  // a kept cell as the engine gave it
-    const char* KeepText(std::string_view t);
+    // A column as the engine gave it, made into the value of a field of this type.
+    void Keep(Cell& cell, const engine::RawColumn& raw, FieldType type);
+    // A row as the engine gave it (its fields' columns, in order). Fields whose type reads a
+    // number or a text as it is stored (plain_) are kept here at once.
+    void KeepRow(Cell* row, const engine::RawColumn* raw) {
+        const std::size_t n = fields_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const engine::RawColumn& r = raw[i];
+            Cell& c = row[i];
+            if (plain_[i]) {
+                switch (r.storage) {
+                    case engine::Storage::Null: c.kind = Value::Kind::Null; continue;
+                    case engine::Storage::Integer:
+                        c.kind = Value::Kind::Integer;
+                        c.integer = r.integer;
+                        continue;
+                    case engine::Storage::Real:
+                        c.kind = Value::Kind::Double;
+                        c.real = r.real;
+                        continue;
+                    case engine::Storage::Text:
+                    case engine::Storage::Blob:
+                        if (r.text.size() > 0xffffffffu) break;
+                        c.kind = Value::Kind::Text;
+                        c.text = KeepText(r.text);
+                        c.length = static_cast<std::uint32_t>(r.text.size());
+                        continue;
+                }
+            }
+            Keep(c, r, types_[i]);
+        }
+    }
+    void FindPlainFields();  // plain_ from types_
+    // A value written through the recordset, as the engine would give it back.
+    void KeepWritten(Cell& cell, const Value& v, FieldType type);
+    void Store(Cell& cell, const Value& v);  // the value as it is (texts copied into the blocks)
+    [[gnu::always_inline]] static Value ValueOf(const Cell& cell) {
+        switch (cell.kind) {
+            case Value::Kind::Null: break;
+            case Value::Kind::Boolean: return Value(cell.integer != 0);
+            case Value::Kind::Integer: return Value(static_cast<long long>(cell.integer));
+            case Value::Kind::Double: return Value(cell.real);
+            case Value::Kind::Text: return Value(std::string_view(cell.text, cell.length));
+            case Value::Kind::Date: return Value(Date{cell.date.days, cell.date.seconds});
+        }
+        return Value();
+    }
+    Value GetOther(int i);
+    void Decode(Value& out, long pos, int i);  // a text value keeps its room
+    const char* KeepText(std::string_view t) {
+        if (t.empty()) return "";
+        if (t.size() > textRoom_ - textUsed_) return KeepTextInNewBlock(t);
+        char* at = texts_.back().get() + textUsed_;
+        std::memcpy(at, t.data(), t.size());
+        textUsed_ += t.size();
+        textKept_ += t.size();
+        return at;
+    }
+    const char* KeepTextInNewBlock(std::string_view t);
     void ClearRows();
     void CompactTexts();  // when rows read again have left too much text behind
 
@@ -156,6 +229,7 @@ private:
     bool updatable_ = false;
     std::vector<FieldInfo> fields_;
     std::vector<FieldType> types_;
+    std::vector<char> plain_;  // per field: its values read as they are stored
     std::shared_ptr<const TableInfo> base_;
     std::vector<int> baseCol_;
     bool hasRid_ = false;

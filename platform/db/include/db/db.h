@@ -123,8 +123,8 @@ public:
     Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
     Value(double d) : v_(d) {}
     Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<std::string>, s.data(), s.size()) {}
+    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(Date d) : v_(d) {}
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
