@@ -7,7 +7,7 @@
 //   - the scratch database BDLOC.MDB deleted and made again with its journal in memory and no
 //     sync; the templates (the production database's tables named TMP_...) read from the
 //     production database and created in it in one transaction, with the catalogue rows our layer
-//     keeps beside them;
+//     keeps beside them, and their rows (read through the production database's connection);
 //   - when the settings name a language, the translations copied from BDTRAD.MDB into the scratch
 //     database's TMP_TRAD, which is then indexed and made ready for look-ups.
 // Prints both medians, their spread and the ratio.
@@ -179,9 +179,40 @@ void Plain_Start(Plain_Dbs& dbs) {
     Exec(scratch, "BEGIN");
     for (const std::string& sql : g_plan.catalogue) Exec(scratch, sql);
     for (const std::string& sql : g_plan.info_rows) Exec(scratch, sql);
-    for (const std::string& sql :
-         Column_Texts(production, "SELECT sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid"))
-        Exec(scratch, sql);
+    std::vector<std::string> templates;
+    {
+        sqlite3_stmt* s = nullptr;
+        Check(sqlite3_prepare_v2(production,
+                                 "SELECT name, sql FROM sqlite_schema WHERE type='table' AND name GLOB 'TMP_*' ORDER BY rowid",
+                                 -1, &s, nullptr),
+              production, "templates");
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            templates.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            Exec(scratch, reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        }
+        sqlite3_finalize(s);
+    }
+    // The templates' rows, read through the production database's connection.
+    for (const std::string& name : templates) {
+        sqlite3_stmt *read = nullptr, *write = nullptr;
+        Check(sqlite3_prepare_v2(production, ("SELECT * FROM \"" + name + "\"").c_str(), -1, &read, nullptr), production,
+              "read template");
+        const int n = sqlite3_column_count(read);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            if (!write) {
+                std::string marks;
+                for (int i = 0; i < n; ++i) marks += i ? ", ?" : "?";
+                Check(sqlite3_prepare_v2(scratch, ("INSERT INTO \"" + name + "\" VALUES (" + marks + ")").c_str(), -1,
+                                         &write, nullptr),
+                      scratch, "write template");
+            }
+            for (int i = 0; i < n; ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+            Check(sqlite3_step(write), scratch, "write template");
+            sqlite3_reset(write);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+    }
     {
         // The templates' catalogue rows, read from the production database and written with bound values.
         sqlite3_stmt *read = nullptr, *write = nullptr;

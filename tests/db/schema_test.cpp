@@ -1,5 +1,6 @@
 // Values, files and structure: what a file keeps and refuses.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -99,6 +100,15 @@ TEST(DbFile, OneConnectionPerFileAndDeleteRefusedWhileHeld) {
     a.CreateTable(db::TableDef{"T", {Num("n")}, {}});
     EXPECT_TRUE(b.HasTable("t"));
     EXPECT_EQ(ErrorOf([&] { db::DeleteDatabaseFile(dir / "X.MDB"); }), db::err::FileInUse);
+    // The same file reached through a link to its folder: the same file, named by its real path.
+    std::filesystem::create_directory_symlink(dir.path(), dir / "LINK");
+    {
+        auto c = db::Database::Open(dir / "LINK" / "X.MDB");
+        EXPECT_EQ(c.Name(), a.Name());
+        EXPECT_TRUE(c.HasTable("T"));
+        EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "LINK" / "X.MDB", {.exclusive = true}); }), db::err::FileInUse);
+        EXPECT_EQ(ErrorOf([&] { db::DeleteDatabaseFile(dir / "LINK" / "X.MDB"); }), db::err::FileInUse);
+    }
     // Closing every handle releases the file.
     a.Close();
     b.Close();
@@ -197,6 +207,50 @@ TEST(DbSchema, TablesFieldsIndexesAndTheirProperties) {
     EXPECT_FALSE(d.HasTable("TSEC"));
     EXPECT_EQ(ErrorOf([&] { d.DropTable("TSEC"); }), db::err::ItemNotFound);
     EXPECT_EQ(ErrorOf([&] { d.GetTableDef("nothing"); }), db::err::ItemNotFound);
+}
+
+// What the layer knows of a file's tables follows every change: its own, undone by a rollback,
+// made by a statement, made through another connection; on a file that another program made without the
+// layer's catalogue too.
+TEST(DbSchema, TablesAreSeenAsTheyAreAfterEveryKindOfChange) {
+    TempDir dir;
+    const auto file = dir / "PLAIN.MDB";
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((file).c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE OLD (a INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto d = db::Database::Open(file);
+    auto other = db::Database::Open(file, {.readOnly = true});  // a connection of its own
+    EXPECT_TRUE(d.HasTable("old"));
+    EXPECT_EQ(d.GetTableDef("OLD").fields.size(), 1u);
+
+    // A table made in a transaction that is rolled back, with the catalogue it brought.
+    d.BeginTrans();
+    d.CreateTable(db::TableDef{"T1", {Text("T1_Code", 5)}, {}});
+    EXPECT_TRUE(d.HasTable("t1"));
+    d.Rollback();
+    EXPECT_FALSE(d.HasTable("t1"));
+    EXPECT_EQ(d.TableNames(), std::vector<std::string>{"OLD"});
+    d.CreateTable(db::TableDef{"T1", {Text("T1_Code", 5)}, {}});
+    EXPECT_EQ(d.GetTableDef("T1").fields.at(0).size, 5);
+
+    // Seen by the other connection as they come and go.
+    EXPECT_FALSE(other.HasTable("T2"));
+    d.CreateTable(db::TableDef{"T2", {Num("T2_N")}, {}});
+    EXPECT_TRUE(other.HasTable("t2"));
+    d.DropTable("T2");
+    EXPECT_FALSE(other.HasTable("T2"));
+    EXPECT_FALSE(d.HasTable("T2"));
+    EXPECT_EQ(ErrorOf([&] { d.GetTableDef("T2"); }), db::err::ItemNotFound);
+
+    // Made by a statement.
+    d.Execute("SELECT * INTO T3 FROM T1");
+    EXPECT_TRUE(d.HasTable("t3"));
+    EXPECT_TRUE(other.HasTable("T3"));
+    EXPECT_EQ(d.GetTableDef("T3").fields.at(0).size, 5);
+    EXPECT_EQ(ErrorOf([&] { d.CreateTable(db::TableDef{"t1", {Num("X")}, {}}); }), db::err::AlreadyExists);
 }
 
 TEST(DbSchema, WritesAreCheckedAgainstTheFieldProperties) {

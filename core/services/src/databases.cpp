@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace core {
 
@@ -117,35 +119,38 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
         if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
     if (!templates.empty()) {
         // Copies of the templates, fields (types, sizes, defaults) and rows, without indexes, made
-        // in one transaction of the scratch database: it gets every template or none, and the
-        // shared database is only read, through the layer's attach call.
+        // in one transaction of the scratch database: it gets every template or none. The shared
+        // database is only read, through its own connection (templates are seldom more than
+        // empty tables: attaching the file would cost more than reading them).
         db::Database& local = s.Local_Db;
-        const std::string source = local.Attach(app.Name());
+        local.BeginTrans();
         try {
-            local.BeginTrans();
-            try {
-                for (const std::string& name : templates) {
-                    db::TableDef def = app.GetTableDef(name);
-                    def.indexes.clear();
-                    local.CreateTable(def);
-                    std::string fields;
-                    for (const db::FieldDef& f : def.fields) fields += (fields.empty() ? "[" : ", [") + f.name + "]";
-                    local.Execute("INSERT INTO [" + name + "] (" + fields + ") SELECT " + fields + " FROM [" + source +
-                                  "].[" + name + "]");
+            for (const std::string& name : templates) {
+                db::TableDef def = app.GetTableDef(name);
+                def.indexes.clear();
+                local.CreateTable(def);
+                std::string fields, marks;
+                for (const db::FieldDef& f : def.fields) {
+                    fields += (fields.empty() ? "[" : ", [") + f.name + "]";
+                    marks += marks.empty() ? "?" : ", ?";
                 }
-                local.CommitTrans();
-            } catch (...) {
-                try {
-                    local.Rollback();
-                } catch (...) {
+                auto rows = app.OpenRecordset("SELECT " + fields + " FROM [" + name + "]", db::RecordsetType::Snapshot);
+                if (rows.EOF()) continue;
+                const std::string insert = "INSERT INTO [" + name + "] (" + fields + ") VALUES (" + marks + ")";
+                std::vector<db::Value> values(def.fields.size());
+                for (; !rows.EOF(); rows.MoveNext()) {
+                    for (std::size_t i = 0; i < values.size(); ++i) values[i] = rows.Get(static_cast<int>(i));
+                    local.Execute(insert, values);
                 }
-                throw;
             }
+            local.CommitTrans();
         } catch (...) {
-            local.Detach(source);
+            try {
+                local.Rollback();
+            } catch (...) {
+            }
             throw;
         }
-        local.Detach(source);
     }
     // Local_Db stays open: the layer reads a database's table list afresh once its structure has
     // changed, so the copied tables are seen without opening the file again.

@@ -63,27 +63,36 @@ void Ouvre_Trad() {
     try {
         const std::string n = std::to_string(s.Translation_Language);
         db::Database& local = s.Local_Db;
-        // A second load (the monitor's) starts from an empty table.
-        local.Execute("DELETE FROM TMP_TRAD;");
+        // The table emptied (a second load, the monitor's, starts from an empty table) and filled
+        // in one transaction.
         const std::string alias = local.Attach(*sys::ResolveNoCase(path));
+        long loaded = 0;
         try {
-            local.Execute("INSERT INTO TMP_TRAD ( T_ABREGE, T_VALEUR, T_TRAD ) "
-                          "SELECT Left([T_VALEUR],20) AS Expr1, TTRAD.T_VALEUR, TTRAD.T_TRAD" + n + " "
-                          "FROM [" + alias + "].TTRAD "
-                          "where TTRAD.T_TRAD" + n + " & '' <> '' "
-                          "order by T_VALEUR; ");
+            local.BeginTrans();
+            try {
+                local.Execute("DELETE FROM TMP_TRAD;");
+                loaded = local.Execute("INSERT INTO TMP_TRAD ( T_ABREGE, T_VALEUR, T_TRAD ) "
+                                       "SELECT Left([T_VALEUR],20) AS Expr1, TTRAD.T_VALEUR, TTRAD.T_TRAD" + n + " "
+                                       "FROM [" + alias + "].TTRAD "
+                                       "where TTRAD.T_TRAD" + n + " & '' <> '' "
+                                       "order by T_VALEUR; ");
+                local.CommitTrans();
+            } catch (...) {
+                try {
+                    local.Rollback();
+                } catch (...) {
+                }
+                throw;
+            }
         } catch (...) {
             local.Detach(alias);
             throw;
         }
         local.Detach(alias);
-        s.Translation_Table = local.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);
-        if (s.Translation_Table.RecordCount() == 0) {
-            s.Translation_Table.Close();
+        if (loaded == 0) {
             s.Translation_Language = 0;
             return;
         }
-        s.Translation_Table.Close();
         if (!local.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE"))
             local.CreateIndex("TMP_TRAD", db::IndexDef{"NTX_ABREGE", {"T_ABREGE"}, false, false});
         s.Translation_Table = local.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);

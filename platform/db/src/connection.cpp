@@ -4,9 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include "jet/jet_sql.h"
@@ -116,10 +116,35 @@ void Attached_Count(Registry& reg, const std::string& path, int change) {
 
 // Read only while the engine does not hold the file (see EngineHolds).
 bool HasDatabaseHeader(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     char head[16] = {};
-    if (!in.read(head, sizeof head)) return false;
-    return std::memcmp(head, "SQLite format 3", 16) == 0;
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+// An existing file's or folder's path with every link resolved, as the system resolves it: the
+// path is looked up once (opened without being read, its name asked back) rather than one
+// component after the other.
+fs::path CanonicalPath(const fs::path& p, std::error_code& ec) {
+    ec.clear();
+    const int fd = ::open(p.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        char buf[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+        ::close(fd);
+        if (n > 0 && n < static_cast<ssize_t>(sizeof buf) && buf[0] == '/') return fs::path(std::string(buf, static_cast<std::size_t>(n)));
+    }
+    return fs::canonical(p, ec);
+}
+
+fs::path CanonicalPath(const fs::path& p) {
+    std::error_code ec;
+    fs::path c = CanonicalPath(p, ec);
+    if (ec) throw fs::filesystem_error("canonical", p, ec);
+    return c;
 }
 
 [[noreturn]] void InUse(const fs::path& p, bool exclusive) {
@@ -164,11 +189,11 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
         auto parent = ResolveFileNoCase(path.parent_path());
         if (!parent || !fs::is_directory(*parent))
             Raise(Msg::PathNotFound, {path.parent_path().string()});
-        path = fs::canonical(*parent) / path.filename();
+        path = CanonicalPath(*parent) / path.filename();
     } else {
         auto found = ResolveFileNoCase(file);
         if (!found || fs::is_directory(*found)) Raise(Msg::FileNotFound, {file.string()});
-        path = fs::canonical(*found);
+        path = CanonicalPath(*found);
     }
 
     const bool readOnly = options.readOnly && !create;
@@ -218,7 +243,13 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
             throw;
         }
     }
-    c->LoadInfo();
+    try {
+        if (create) c->version_ = create->oldFormat ? "3.0" : "4.0";
+        else c->LoadInfo();  // the first reading of the structure
+    } catch (const Error& e) {
+        if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {base});
+        throw;
+    }
     reg.open[key] = c;
     return c;
 }
@@ -237,16 +268,16 @@ Connection::~Connection() {
 }
 
 void Connection::LoadInfo() {
-    auto& chk = *Cached(std::string("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='") + kCatInfo + "'");
-    bool has = false;
-    {
-        StmtRun run(chk);
-        has = chk.Step();
+    // A file made by another program has no catalogue: its version stays the default.
+    std::shared_ptr<engine::Stmt> s;
+    try {
+        s = Cached(std::string("SELECT value FROM ") + kCatInfo + " WHERE key='version'");
+    } catch (const Error& e) {
+        if (e.Number() == err::TableNotFound) return;
+        throw;
     }
-    if (!has) return;
-    auto& s = *Cached(std::string("SELECT value FROM ") + kCatInfo + " WHERE key='version'");
-    StmtRun run(s);
-    if (s.Step()) version_ = std::string(s.ColumnText(0));
+    StmtRun run(*s);
+    if (s->Step()) version_ = std::string(s->ColumnText(0));
 }
 
 std::shared_ptr<engine::Stmt> Connection::Cached(const std::string& sql) {
@@ -257,7 +288,57 @@ std::shared_ptr<engine::Stmt> Connection::Cached(const std::string& sql) {
     return s;
 }
 
+Connection::SchemaInfo& Connection::Schema(std::string_view schema) {
+    CheckSchemaCookie();
+    const std::string key = Lower(schema);
+    if (auto it = schemas_.find(key); it != schemas_.end()) return it->second;
+    SchemaInfo found;
+    // The files attached for a statement are not watched for changes: only their catalogue
+    // tables are noted, and their tables are looked for each time.
+    found.listed = key == "main";
+    auto& s = *Cached(found.listed ? std::string("SELECT name, type = 'table' FROM main.sqlite_schema WHERE type IN "
+                                                 "('table','view')")
+                                   : "SELECT name, 1 FROM " + QuoteId(schema) +
+                                         ".sqlite_schema WHERE type='table' AND name IN ('" + kCatFields + "','" +
+                                         kCatIndexes + "','" + kCatInfo + "')");
+    StmtRun run(s);
+    while (s.Step()) {
+        const std::string_view n = s.ColumnText(0);
+        if (s.ColumnInt(1) != 0) {
+            if (n == kCatFields) found.catalog.fields = true;
+            else if (n == kCatIndexes) found.catalog.indexes = true;
+            else if (n == kCatInfo) found.catalog.info = true;
+        }
+        if (found.listed) found.tables.emplace(Lower(n), std::string(n));
+    }
+    return schemas_[key] = std::move(found);
+}
+
+void Connection::ForgetStatementsNaming(std::string_view schema) {
+    auto names = [&](const std::string& sql) {
+        for (std::size_t at = sql.find(schema); at != std::string::npos; at = sql.find(schema, at + 1)) {
+            const std::size_t end = at + schema.size();
+            const auto part = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+            if ((at == 0 || !part(sql[at - 1])) && (end == sql.size() || !part(sql[end]))) return true;
+        }
+        return false;
+    };
+    std::erase_if(stmts_, [&](const auto& entry) { return names(entry.first); });
+    for (auto it = exec_.begin(); it != exec_.end();) {
+        if (it->second.stmt && names(it->second.stmt->Sql())) {
+            if (lastExec_ == &*it) lastExec_ = nullptr;
+            it = exec_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Connection::EnsureCatalog(std::string_view schema) {
+    // Known to be there (till a rollback or another program's change is seen): nothing to read.
+    auto it = schemas_.find(Lower(schema));
+    const CatalogTables known = it != schemas_.end() ? it->second.catalog : Catalog(schema);
+    if (known.fields && known.indexes && known.info) return;
     std::string q = QuoteId(schema) + ".";
     Exec("CREATE TABLE IF NOT EXISTS " + q + kCatFields +
          "(tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER, name TEXT NOT NULL COLLATE NOCASE, type INTEGER, "
@@ -267,30 +348,70 @@ void Connection::EnsureCatalog(std::string_view schema) {
          "(tbl TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, sqlname TEXT, fields TEXT, "
          "isprimary INTEGER, isunique INTEGER, PRIMARY KEY(tbl, name))");
     Exec("CREATE TABLE IF NOT EXISTS " + q + kCatInfo + "(key TEXT PRIMARY KEY, value TEXT)");
+    // Looked for again when next needed.
+    schemas_.erase(Lower(schema));
+    SchemaChanged();
+}
+
+std::int64_t Connection::ReadCookie() {
+    auto& s = *Cached("PRAGMA main.schema_version");
+    StmtRun run(s);
+    return s.Step() ? s.ColumnInt(0) : 0;
 }
 
 void Connection::CheckSchemaCookie() {
-    auto& s = *Cached("PRAGMA main.schema_version");
-    StmtRun run(s);
-    std::int64_t v = s.Step() ? s.ColumnInt(0) : 0;
+    if (cookieFresh_) return;
+    const std::int64_t v = ReadCookie();
     if (v != schemaCookie_) {
-        tables_.clear();
-        plans_.clear();
+        ForgetTables();
+        schemas_.clear();
         schemaCookie_ = v;
     }
+    if (transDepth_ > 0 || readingTogether_) cookieFresh_ = true;
 }
 
 void Connection::SchemaChanged() {
-    tables_.clear();
-    plans_.clear();
+    ForgetTables();
+    if (eng_->InTransaction()) {
+        // Nobody else can change the structure before this transaction ends.
+        schemaCookie_ = ReadCookie();
+    } else {
+        schemas_.clear();
+        schemaCookie_ = -1;
+    }
+}
+
+void Connection::TableAdded(std::string_view schema, const std::string& name) {
+    auto it = schemas_.find(Lower(schema));
+    if (it != schemas_.end() && it->second.listed) it->second.tables.emplace(Lower(name), name);
+}
+
+void Connection::TableDropped(std::string_view schema, std::string_view name) {
+    auto it = schemas_.find(Lower(schema));
+    if (it != schemas_.end()) it->second.tables.erase(Lower(name));
+}
+
+void Connection::ForgetStructure() {
+    ForgetTables();
+    schemas_.clear();
     schemaCookie_ = -1;
+    cookieFresh_ = false;
 }
 
 std::shared_ptr<const TableInfo> Connection::FindTable(std::string_view name, std::string_view schema) {
     CheckSchemaCookie();
     std::string key = Lower(schema) + '\x1f' + Lower(name);
     if (auto it = tables_.find(key); it != tables_.end()) return it->second;
-    auto t = LoadTable(name, schema);
+    ReadTogether together(*this, true);
+    const SchemaInfo& info = Schema(schema);
+    std::shared_ptr<TableInfo> t;
+    if (info.listed) {
+        auto it = info.tables.find(Lower(name));
+        if (it == info.tables.end()) return nullptr;
+        t = LoadTable(it->second, schema, true);
+    } else {
+        t = LoadTable(name, schema, false);
+    }
     if (t) tables_.emplace(key, t);
     return t;
 }
@@ -301,12 +422,62 @@ std::shared_ptr<const TableInfo> Connection::Table(std::string_view name, std::s
     return t;
 }
 
-std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::string_view schema) {
+namespace {
+
+// A DEFAULT clause as the engine gives it back: a quoted text or a number, as AddNew shows it.
+std::optional<Value> DefaultOfClause(std::string_view d, const ColumnInfo& c) {
+    std::optional<Value> v;
+    if (d.size() >= 2 && d.front() == '\'' && d.back() == '\'') {
+        std::string t;
+        for (std::size_t i = 1; i + 1 < d.size(); ++i) {
+            t += d[i];
+            if (d[i] == '\'' && d[i + 1] == '\'') ++i;
+        }
+        v = Value(std::move(t));
+    } else if (!d.empty() && d != "NULL") {
+        try {
+            v = Value(Value(d).AsDouble());
+            if (d.find('.') == std::string_view::npos) v = Value(Value(d).AsInt());
+        } catch (const Error&) {
+        }
+    }
+    if (v) {
+        try {
+            v = ToStorage(*v, c.type, c.name);
+        } catch (const Error&) {
+            v.reset();
+        }
+    }
+    return v;
+}
+
+// Default values are kept in the catalogue with their kind: "B1", "I12", "D2.5", "T...", "A<iso>".
+std::optional<Value> DecodeDefault(std::string_view t) {
+    if (t.empty()) return std::nullopt;
+    std::string_view rest = t.substr(1);
+    switch (t[0]) {
+        case 'B': return Value(rest == "1");
+        case 'I': return Value(Value(rest).AsInt());
+        case 'D': return Value(Value(rest).AsDouble());
+        case 'T': return Value(rest);
+        case 'A':
+            if (auto d = Date::ParseIso(rest)) return Value(*d);
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::string_view schema, bool stored) {
     const std::string qs = QuoteId(schema);
-    auto& find = *Cached("SELECT name FROM " + qs +
-                         ".sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
+    const CatalogTables cat = Catalog(schema);
     auto t = std::make_shared<TableInfo>();
-    {
+    if (stored) {
+        t->name = std::string(name);
+    } else {
+        auto& find = *Cached("SELECT name FROM " + qs +
+                             ".sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
         StmtRun run(find);
         find.BindText(1, name);
         if (!find.Step()) return nullptr;
@@ -317,7 +488,8 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     t->schema = std::string(schema);
     t->qualified = qs + "." + QuoteId(t->name);
     {
-        auto& cols = *Cached("SELECT name, type, dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid");
+        // One row a column, in the columns' order.
+        auto& cols = *Cached("SELECT name, type, dflt_value FROM pragma_table_info(?1, ?2)");
         StmtRun run(cols);
         cols.BindText(1, t->name);
         cols.BindText(2, schema);
@@ -326,41 +498,32 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
             c.name = std::string(cols.ColumnText(0));
             c.type = TypeFromDeclared(cols.ColumnText(1), &c.size);
             c.autoIncrement = EqualNoCase(cols.ColumnText(1), "COUNTER_INT");
-            if (cols.ColumnStorage(2) == engine::Storage::Text) {
-                // The DEFAULT clause as written: a quoted text or a number.
-                std::string_view d = cols.ColumnText(2);
-                if (d.size() >= 2 && d.front() == '\'' && d.back() == '\'') {
-                    std::string t;
-                    for (std::size_t i = 1; i + 1 < d.size(); ++i) {
-                        t += d[i];
-                        if (d[i] == '\'' && d[i + 1] == '\'') ++i;
-                    }
-                    c.defaultValue = Value(std::move(t));
-                } else if (!d.empty() && d != "NULL") {
-                    try {
-                        c.defaultValue = Value(Value(d).AsDouble());
-                        if (d.find('.') == std::string_view::npos)
-                            c.defaultValue = Value(Value(d).AsInt());
-                    } catch (const Error&) {
-                    }
-                }
-                if (c.defaultValue) {
-                    try {
-                        c.defaultValue = ToStorage(*c.defaultValue, c.type, c.name);
-                    } catch (const Error&) {
-                        c.defaultValue.reset();
-                    }
-                }
-            }
+            if (cols.ColumnStorage(2) == engine::Storage::Text) c.defaultValue = DefaultOfClause(cols.ColumnText(2), c);
             t->cols.push_back(std::move(c));
         }
     }
-    bool hasCatalog = false;
-    {
-        auto& chk = *Cached("SELECT 1 FROM " + qs + ".sqlite_schema WHERE type='table' AND name='" +
-                            kCatIndexes + "'");
-        StmtRun run(chk);
-        hasCatalog = chk.Step();
+    if (t->cols.empty()) return nullptr;  // gone meanwhile
+    if (cat.fields) {
+        // The fields as they were defined, where the catalogue has them.
+        auto& s = *Cached("SELECT name, type, size, zerolen, required, autoinc, defval FROM " + qs + "." + kCatFields +
+                          " WHERE tbl = ?1");
+        StmtRun run(s);
+        s.BindText(1, t->name);
+        while (s.Step()) {
+            const std::string_view n = s.ColumnText(0);
+            for (auto& c : t->cols) {
+                if (!EqualNoCase(c.name, n)) continue;
+                FieldDef f;
+                f.name = c.name;
+                f.type = static_cast<FieldType>(s.ColumnInt(1));
+                f.size = static_cast<int>(s.ColumnInt(2));
+                f.allowZeroLength = s.ColumnInt(3) != 0;
+                f.required = s.ColumnInt(4) != 0;
+                f.autoIncrement = s.ColumnInt(5) != 0;
+                if (s.ColumnStorage(6) == engine::Storage::Text) f.defaultValue = DecodeDefault(s.ColumnText(6));
+                c.catalog = std::move(f);
+            }
+        }
     }
     auto resolve = [&](IndexInfo& ix) {
         for (auto& f : ix.fields) {
@@ -369,7 +532,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
             if (c >= 0) f = t->cols[static_cast<std::size_t>(c)].name;
         }
     };
-    if (hasCatalog) {
+    if (cat.indexes) {
         auto& ixs = *Cached("SELECT name, sqlname, fields, isprimary, isunique FROM " + qs + "." +
                             kCatIndexes + " WHERE tbl = ?1 ORDER BY rowid");
         StmtRun run(ixs);
@@ -426,6 +589,28 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     return t;
 }
 
+Connection::ReadTogether::ReadTogether(Connection& c, bool cookieChecked) {
+    if (c.eng_->InTransaction()) return;
+    c.Exec("BEGIN");
+    c_ = &c;
+    c.readingTogether_ = true;
+    c.cookieFresh_ = cookieChecked;
+}
+
+Connection::ReadTogether::~ReadTogether() {
+    if (!c_) return;
+    c_->readingTogether_ = false;
+    if (c_->transDepth_ == 0) c_->cookieFresh_ = false;
+    try {
+        c_->Exec("COMMIT");
+    } catch (...) {
+        try {
+            c_->Exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files named in statements
 // ---------------------------------------------------------------------------------------------
@@ -433,7 +618,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
 std::string Connection::AttachFile(const fs::path& file) {
     auto found = ResolveFileNoCase(file);
     if (!found || fs::is_directory(*found)) Raise(Msg::FileNotFound, {file.string()});
-    fs::path path = fs::canonical(*found);
+    fs::path path = CanonicalPath(*found);
     if (path == file_) return "main";
     for (const auto& a : attached_)
         if (a.file == path) return a.schema;
@@ -449,7 +634,7 @@ std::string Connection::AttachFile(const fs::path& file) {
     eng_->Attach(path, a.schema);
     Attached_Count(reg, path.string(), +1);
     attached_.push_back(std::move(a));
-    SchemaChanged();
+    ForgetTables();
     return attached_.back().schema;
 }
 
@@ -465,11 +650,12 @@ std::string Connection::SchemaForWrittenFile(const std::string& written) {
 void Connection::DetachName(std::string_view name) {
     for (auto it = attached_.begin(); it != attached_.end(); ++it) {
         if (EqualNoCase(it->schema, name)) {
-            stmts_.clear();  // statements that name the file go with it
+            ForgetStatementsNaming(it->schema);  // they could not be made again
             eng_->Detach(it->schema);
             Attached_Count(Reg(), it->file.string(), -1);
+            schemas_.erase(Lower(it->schema));
             attached_.erase(it);
-            SchemaChanged();
+            ForgetTables();
             return;
         }
     }
@@ -481,10 +667,12 @@ void Connection::DetachName(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 
 void Connection::Begin() {
-    if (transDepth_ == 0)
+    if (transDepth_ == 0) {
         Exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
-    else
+        cookieFresh_ = false;
+    } else {
         Exec("SAVEPOINT korv_t" + std::to_string(transDepth_));
+    }
     ++transDepth_;
 }
 
@@ -495,6 +683,7 @@ void Connection::Commit() {
     else
         Exec("RELEASE korv_t" + std::to_string(transDepth_ - 1));
     --transDepth_;
+    if (transDepth_ == 0) cookieFresh_ = false;
 }
 
 void Connection::Rollback() {
@@ -507,7 +696,7 @@ void Connection::Rollback() {
     }
     --transDepth_;
     ++writeSeq_;
-    SchemaChanged();
+    ForgetStructure();
 }
 
 }  // namespace db::detail
@@ -574,7 +763,7 @@ void DeleteDatabaseFile(const fs::path& file) {
     auto found = ResolveFileNoCase(file);
     if (!found) detail::Raise(detail::Msg::FileNotFound, {file.string()});
     std::error_code ec;
-    fs::path path = fs::canonical(*found, ec);
+    fs::path path = detail::CanonicalPath(*found, ec);
     if (ec) path = *found;
     // Only a database file is deleted: a folder of that name stays, and says so.
     if (fs::is_directory(path, ec)) detail::Raise(detail::Msg::DeleteNotAFile, {path.string()});

@@ -30,6 +30,7 @@ struct ColumnInfo {
     std::optional<Value> defaultValue;  // as AddNew shows it
     bool inPrimaryKey = false;
     bool autoIncrement = false;  // a counter: the layer gives each new row the next number
+    std::optional<FieldDef> catalog;  // the field as the catalogue keeps it, when it has a row for it
 };
 
 struct IndexInfo {
@@ -117,9 +118,22 @@ public:
     // Table lookups (name without regard to case). Throws TableNotFound.
     std::shared_ptr<const TableInfo> Table(std::string_view name, std::string_view schema = "main");
     std::shared_ptr<const TableInfo> FindTable(std::string_view name, std::string_view schema = "main");
-    void SchemaChanged();  // after a structure change
+    // After a change of the structure made through the layer, inside the transaction that makes
+    // it: what was known of tables and queries goes, and the structure's version is taken as it
+    // now is, so that a later change by another program is still told apart.
+    void SchemaChanged();
+    void TableAdded(std::string_view schema, const std::string& name);  // made through the layer
+    void TableDropped(std::string_view schema, std::string_view name);  // dropped through the layer
+    // After a change that may have undone anything (a rollback, SQL that changes the structure):
+    // everything known of the structure is looked for again.
+    void ForgetStructure();
     void CheckSchemaCookie();  // forgets what it knows when another program changed the structure
 
+    // Which of the catalogue tables a schema holds, looked for once.
+    struct CatalogTables {
+        bool fields = false, indexes = false, info = false;
+    };
+    const CatalogTables& Catalog(std::string_view schema) { return Schema(schema).catalog; }
     // Makes sure the catalogue tables exist in a schema.
     void EnsureCatalog(std::string_view schema);
 
@@ -152,15 +166,46 @@ public:
                 Exec(outer ? "ROLLBACK" : "ROLLBACK TO korv_stmt; RELEASE korv_stmt");
             } catch (...) {
             }
+            ForgetStructure();
             throw;
         }
     }
     void Exec(const std::string& sql) { eng_->Exec(sql); }
 
+    // Statements that only read, made in one read transaction of the engine's when none is open:
+    // the file's locks are taken once for all of them, and they all see the same state.
+    class ReadTogether {
+    public:
+        // cookieChecked: the structure's version was read just before, and is not read again.
+        explicit ReadTogether(Connection& c, bool cookieChecked = false);
+        ~ReadTogether();
+        ReadTogether(const ReadTogether&) = delete;
+        ReadTogether& operator=(const ReadTogether&) = delete;
+
+    private:
+        Connection* c_ = nullptr;
+    };
+
 private:
     Connection() = default;
     void LoadInfo();
-    std::shared_ptr<TableInfo> LoadTable(std::string_view name, std::string_view schema);
+    // name: as stored when known (found in the list of the main schema's tables), else as given.
+    std::shared_ptr<TableInfo> LoadTable(std::string_view name, std::string_view schema, bool stored);
+    std::int64_t ReadCookie();
+    void ForgetStatementsNaming(std::string_view schema);  // an attached file's, as it is detached
+    void ForgetTables() {
+        tables_.clear();
+        plans_.clear();
+    }
+
+    // What is known of a schema's structure. The main schema lists every table and view (by name
+    // in lower case: the name as stored), so that a table that is not there is known at once.
+    struct SchemaInfo {
+        CatalogTables catalog;
+        bool listed = false;
+        std::unordered_map<std::string, std::string> tables;
+    };
+    SchemaInfo& Schema(std::string_view schema);
 
     std::unique_ptr<engine::Conn> eng_;
     std::filesystem::path file_;
@@ -179,7 +224,13 @@ private:
     std::unordered_map<std::string, ExecEntry, TextHash, std::equal_to<>> exec_;
     std::pair<const std::string, ExecEntry>* lastExec_ = nullptr;  // an entry of exec_
     std::unordered_map<std::string, std::shared_ptr<const void>> plans_;
-    std::int64_t schemaCookie_ = -1;
+    std::unordered_map<std::string, SchemaInfo> schemas_;  // by schema name in lower case
+    std::int64_t schemaCookie_ = -1;  // -1: not known
+    // Inside a transaction (of the layer's, or the read transaction of a ReadTogether) the
+    // structure does not change but through this connection: once checked there, the cookie is
+    // not read again until the transaction ends.
+    bool cookieFresh_ = false;
+    bool readingTogether_ = false;
 
     struct Attached {
         std::string schema;

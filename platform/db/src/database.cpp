@@ -65,40 +65,29 @@ std::string EncodeDefault(const Value& v) {
     return {};
 }
 
-std::optional<Value> DecodeDefault(std::string_view t) {
-    if (t.empty()) return std::nullopt;
-    std::string_view rest = t.substr(1);
-    switch (t[0]) {
-        case 'B': return Value(rest == "1");
-        case 'I': return Value(Value(rest).AsInt());
-        case 'D': return Value(Value(rest).AsDouble());
-        case 'T': return Value(rest);
-        case 'A':
-            if (auto d = Date::ParseIso(rest)) return Value(*d);
-            return std::nullopt;
-        default: return std::nullopt;
-    }
-}
-
-void WriteFieldCatalog(Connection& c, std::string_view schema, const std::string& table, int pos,
-                       const FieldDef& f) {
+// The catalogue rows of a table's fields, from position first on.
+void WriteFieldCatalog(Connection& c, std::string_view schema, const std::string& table, int first,
+                       std::span<const FieldDef> fields) {
     auto& s = *c.Cached("INSERT OR REPLACE INTO " + QuoteId(schema) + "." + detail::kCatFields +
                         "(tbl, pos, name, type, size, zerolen, required, autoinc, defval) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    StmtRun run(s);
-    s.BindText(1, table);
-    s.BindInt(2, pos);
-    s.BindText(3, f.name);
-    s.BindInt(4, static_cast<int>(f.type));
-    s.BindInt(5, f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : f.size);
-    s.BindInt(6, f.allowZeroLength ? 1 : 0);
-    s.BindInt(7, f.required ? 1 : 0);
-    s.BindInt(8, f.autoIncrement ? 1 : 0);
-    if (f.defaultValue && !f.defaultValue->IsNull())
-        s.BindText(9, EncodeDefault(*f.defaultValue));
-    else
-        s.BindNull(9);
-    s.Step();
+    int pos = first;
+    for (const FieldDef& f : fields) {
+        StmtRun run(s);
+        s.BindText(1, table);
+        s.BindInt(2, pos++);
+        s.BindText(3, f.name);
+        s.BindInt(4, static_cast<int>(f.type));
+        s.BindInt(5, f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : f.size);
+        s.BindInt(6, f.allowZeroLength ? 1 : 0);
+        s.BindInt(7, f.required ? 1 : 0);
+        s.BindInt(8, f.autoIncrement ? 1 : 0);
+        if (f.defaultValue && !f.defaultValue->IsNull())
+            s.BindText(9, EncodeDefault(*f.defaultValue));
+        else
+            s.BindNull(9);
+        s.Step();
+    }
 }
 
 void CheckName(detail::Msg what, std::string_view name) {
@@ -174,23 +163,10 @@ void SourceField(Connection& c, const std::string& schema, const std::string& ta
     const auto& col = t->cols[static_cast<std::size_t>(ci)];
     out.type = col.type;
     out.size = col.size;
-    auto& s = *c.Cached("SELECT type, size, defval FROM " + QuoteId(t->schema) + "." + detail::kCatFields +
-                        " WHERE tbl = ?1 AND name = ?2");
-    bool hasCatalog = false;
-    {
-        auto& chk = *c.Cached("SELECT 1 FROM " + QuoteId(t->schema) + ".sqlite_schema WHERE name='" +
-                              detail::kCatFields + "'");
-        StmtRun run(chk);
-        hasCatalog = chk.Step();
-    }
-    if (!hasCatalog) return;
-    StmtRun run(s);
-    s.BindText(1, t->name);
-    s.BindText(2, col.name);
-    if (s.Step()) {
-        out.type = static_cast<FieldType>(s.ColumnInt(0));
-        out.size = static_cast<int>(s.ColumnInt(1));
-        if (s.ColumnStorage(2) == detail::engine::Storage::Text) out.defaultValue = DecodeDefault(s.ColumnText(2));
+    if (col.catalog) {
+        out.type = col.catalog->type;
+        out.size = col.catalog->size;
+        if (col.catalog->defaultValue) out.defaultValue = col.catalog->defaultValue;
     }
 }
 
@@ -271,6 +247,7 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
         }
         c.Exec("CREATE TABLE " + QuoteId(intoSchema) + "." + QuoteId(st.intoTable) + " (" + cols + ")");
         c.SchemaChanged();
+        c.TableAdded(intoSchema, st.intoTable);
         auto ins = c.Eng().Prepare("INSERT INTO " + QuoteId(intoSchema) + "." + QuoteId(st.intoTable) + " (" +
                                    names + ") " + select);
         StmtRun run(*ins);
@@ -279,8 +256,7 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
         }
         long n = static_cast<long>(c.Eng().Changes());
         c.EnsureCatalog(intoSchema);
-        int pos = 0;
-        for (const auto& f : fields) WriteFieldCatalog(c, intoSchema, st.intoTable, pos++, f);
+        WriteFieldCatalog(c, intoSchema, st.intoTable, 0, fields);
         c.Wrote();
         return n;
     });
@@ -332,37 +308,16 @@ TableDef Database::GetTableDef(std::string_view name) const {
     TableDef def;
     def.name = t->name;
     for (const auto& col : t->cols) {
+        if (col.catalog) {
+            def.fields.push_back(*col.catalog);
+            continue;
+        }
         FieldDef f;
         f.name = col.name;
         f.type = col.type == detail::kUnknownType ? FieldType::Text : col.type;
         f.size = col.size;
         f.allowZeroLength = true;
         def.fields.push_back(std::move(f));
-    }
-    bool hasCatalog = false;
-    {
-        auto& chk = *c.Cached(std::string("SELECT 1 FROM sqlite_schema WHERE name='") + detail::kCatFields + "'");
-        StmtRun run(chk);
-        hasCatalog = chk.Step();
-    }
-    if (hasCatalog) {
-        auto& s = *c.Cached(std::string("SELECT name, type, size, zerolen, required, autoinc, defval FROM ") +
-                            detail::kCatFields + " WHERE tbl = ?1");
-        StmtRun run(s);
-        s.BindText(1, t->name);
-        while (s.Step()) {
-            std::string n(s.ColumnText(0));
-            for (auto& f : def.fields) {
-                if (!EqualNoCase(f.name, n)) continue;
-                f.type = static_cast<FieldType>(s.ColumnInt(1));
-                f.size = static_cast<int>(s.ColumnInt(2));
-                f.allowZeroLength = s.ColumnInt(3) != 0;
-                f.required = s.ColumnInt(4) != 0;
-                f.autoIncrement = s.ColumnInt(5) != 0;
-                if (s.ColumnStorage(6) == detail::engine::Storage::Text)
-                    f.defaultValue = DecodeDefault(s.ColumnText(6));
-            }
-        }
     }
     for (const auto& ix : t->indexes) {
         IndexDef d;
@@ -415,9 +370,9 @@ void Database::CreateTable(const TableDef& def) {
                    q + "), 0) + 1 FROM " + t + ") WHERE rowid = NEW.rowid; END");
         }
         c.EnsureCatalog("main");
-        int pos = 0;
-        for (const auto& f : def.fields) WriteFieldCatalog(c, "main", def.name, pos++, f);
+        WriteFieldCatalog(c, "main", def.name, 0, def.fields);
         c.SchemaChanged();
+        c.TableAdded("main", def.name);
         for (const auto& ix : def.indexes) {
             auto t = c.Table(def.name);
             CreateIndexIn(c, *t, ix);
@@ -425,7 +380,6 @@ void Database::CreateTable(const TableDef& def) {
         }
         return 0;
     });
-    c.SchemaChanged();
     c.Wrote();
 }
 
@@ -440,10 +394,10 @@ void Database::AppendField(std::string_view table, const FieldDef& def) {
     c.Atomic([&] {
         c.Exec("ALTER TABLE " + t->qualified + " ADD COLUMN " + ColumnSql(def));
         c.EnsureCatalog("main");
-        WriteFieldCatalog(c, "main", t->name, static_cast<int>(t->cols.size()), def);
+        WriteFieldCatalog(c, "main", t->name, static_cast<int>(t->cols.size()), std::span<const FieldDef>(&def, 1));
+        c.SchemaChanged();
         return 0;
     });
-    c.SchemaChanged();
     c.Wrote();
 }
 
@@ -454,9 +408,9 @@ void Database::CreateIndex(std::string_view table, const IndexDef& def) {
     if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
     c.Atomic([&] {
         CreateIndexIn(c, *t, def);
+        c.SchemaChanged();
         return 0;
     });
-    c.SchemaChanged();
 }
 
 void Database::DropTable(std::string_view name) {
@@ -473,9 +427,10 @@ void Database::DropTable(std::string_view name) {
             s.BindText(1, t->name);
             s.Step();
         }
+        c.SchemaChanged();
+        c.TableDropped(t->schema, t->name);
         return 0;
     });
-    c.SchemaChanged();
     c.Wrote();
 }
 
@@ -502,7 +457,7 @@ long Database::Run(std::string_view sql, std::span<const Value> params) {
             }
             if (st.kind != K::Other) n = static_cast<long>(c.Eng().Changes());
         }
-        if (st.kind == K::Other) c.SchemaChanged();
+        if (st.kind == K::Other) c.ForgetStructure();
         c.Wrote();
         return n;
     }
@@ -524,7 +479,7 @@ long Database::Run(std::string_view sql, std::span<const Value> params) {
         if (st.kind == K::Insert || st.kind == K::Update || st.kind == K::Delete)
             n = static_cast<long>(c.Eng().Changes());
     }
-    if (st.kind == K::Other) c.SchemaChanged();
+    if (st.kind == K::Other) c.ForgetStructure();
     c.Wrote();
     return n;
 }

@@ -431,26 +431,26 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
     sqlite3_busy_handler(raw, BusyWait, conn->Wait());
     if (flags.readOnly) conn->Exec("PRAGMA query_only=1");
     db::jet::RegisterDialect(raw);
-    // Reading the schema proves the file is a database.
+    // Setting the journal reads the file's header: a file that is no database fails there (the
+    // caller's first reading of the structure proves the rest).
     try {
-        conn->Exec("SELECT count(*) FROM sqlite_schema");
+        if (flags.scratch || flags.bulk) {
+            conn->Exec("PRAGMA journal_mode=MEMORY");
+            conn->Exec("PRAGMA synchronous=OFF");
+            if (flags.bulk) {
+                // Up to 512 MiB, taken only as pages are read or written.
+                conn->Exec("PRAGMA cache_size=-524288");
+                // Indexes made on the rows already in are sorted by several threads.
+                conn->Exec("PRAGMA threads=4");
+                conn->LeaveInWalModeAtClose();
+            }
+        } else if (!flags.readOnly) {
+            conn->Exec("PRAGMA journal_mode=WAL");
+            conn->Exec("PRAGMA synchronous=NORMAL");
+        }
     } catch (const Error& e) {
         if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {file.string()});
         throw;
-    }
-    if (flags.scratch || flags.bulk) {
-        conn->Exec("PRAGMA journal_mode=MEMORY");
-        conn->Exec("PRAGMA synchronous=OFF");
-        if (flags.bulk) {
-            // Up to 512 MiB, taken only as pages are read or written.
-            conn->Exec("PRAGMA cache_size=-524288");
-            // Indexes made on the rows already in are sorted by several threads.
-            conn->Exec("PRAGMA threads=4");
-            conn->LeaveInWalModeAtClose();
-        }
-    } else if (!flags.readOnly) {
-        conn->Exec("PRAGMA journal_mode=WAL");
-        conn->Exec("PRAGMA synchronous=NORMAL");
     }
     return conn;
 }

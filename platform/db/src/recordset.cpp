@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "jet/jet_sql.h"
 #include "messages.h"
@@ -129,9 +130,12 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
     std::unique_ptr<RecordsetImpl> r(new RecordsetImpl());
     r->c_ = c;
     r->type_ = type;
+    // The source's structure and its rows read in one go (once any file it names is attached).
+    std::optional<Connection::ReadTogether> together;
     const bool canWrite = !c->ReadOnly() && !options.readOnly;
     auto bare = BareTableName(source);
     if (bare && !EqualNoCase(*bare, "select")) {
+        together.emplace(*c);
         r->base_ = c->Table(*bare);
         const auto& t = *r->base_;
         r->baseCol_.resize(t.cols.size());
@@ -165,6 +169,7 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
         if (type == RecordsetType::Table)
             detail::Raise(detail::Msg::TableRecordsetNeedsTable);
         std::string planKey = std::string(source) + (type == RecordsetType::Dynaset ? "\x1f" "D" : "\x1f" "S");
+        together.emplace(*c);
         c->CheckSchemaCookie();
         if (auto it = c->Plans().find(planKey); it != c->Plans().end()) {
             const auto& plan = *static_cast<const QueryPlan*>(it->second.get());
@@ -191,9 +196,11 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
         if (st.files.empty() && st.parts.size() == 1) {
             text = st.parts[0];
         } else {
+            together.reset();  // a file is attached outside any transaction
             std::vector<std::string> schemas;
             for (const auto& f : st.files) schemas.push_back(c->SchemaForWrittenFile(f));
             text = st.Assemble(schemas);
+            together.emplace(*c);
         }
         auto probe = c->Cached(text);
         const int n = probe->ColumnCount();
