@@ -687,14 +687,14 @@ TEST_F(Hours, DynasetRowsReadWhenFirstUsedGiveTheSameValuesInAnyOrder) {
 
 namespace {
 
-// Rows visited one after the other are read a batch at a time. Each row still shows its own values
-// whatever the order of the query against the order the rows were written, and rows deleted or
-// changed through another connection once the set is open are skipped or shown as they are now,
-// inside a batch read already (the rows from 120 on were read with the one before) as well as in
-// one not read yet.
+// Rows past those a set reads when it opens (4096), visited one after the other, are read a batch
+// at a time. Each row still shows its own values whatever the order of the query against the
+// order the rows were written, and rows deleted or changed through another connection once the
+// set is open are skipped or shown as they are now, inside a batch read already (the rows from
+// 120 past the first 4096 on were read with the one before) as well as in one not read yet.
 TEST(Dynaset, RowsVisitedInTurnAreReadInBatchesEachWithItsOwnValues) {
     TempDir dir;
-    const int n = 200;
+    const int base = 4096, n = base + 200;
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= n; ++i) rows.push_back({i, "L" + std::to_string(i), (i * 37) % n});
     db::Database d = DatabaseWithTable(dir / "P.MDB", {"T", {Num("ID"), Text("LIB", 10), Num("V")}, {PrimaryKey({"ID"})}},
@@ -709,19 +709,109 @@ TEST(Dynaset, RowsVisitedInTurnAreReadInBatchesEachWithItsOwnValues) {
                rs.Get("LIB").AsText();
     };
     std::vector<std::string> walked;
-    for (int p = 0; p < 120; ++p, rs.MoveNext()) walked.push_back(shown());
+    for (int p = 0; p < base + 120; ++p, rs.MoveNext()) walked.push_back(shown());
     db::Database other = db::Database::Open(dir / "P.MDB");
-    other.Execute("DELETE FROM T WHERE ID = ? OR ID = ?", {order[130], order[190]});
-    other.Execute("UPDATE T SET LIB = 'changé' WHERE ID = ? OR ID = ?", {order[125], order[150]});
+    other.Execute("DELETE FROM T WHERE ID = ? OR ID = ?", {order[base + 130], order[base + 190]});
+    other.Execute("UPDATE T SET LIB = 'changé' WHERE ID = ? OR ID = ?", {order[base + 125], order[base + 150]});
     for (; !rs.EOF(); rs.MoveNext()) walked.push_back(shown());
     std::vector<std::string> expected;
     for (int p = 0; p < n; ++p) {
         const int id = order[static_cast<std::size_t>(p)];
-        if (p == 130 || p == 190) continue;
+        if (p == base + 130 || p == base + 190) continue;
         expected.push_back(std::to_string(id) + "/" + std::to_string((id * 37) % n) + "/" +
-                           (p == 125 || p == 150 ? "changé" : "L" + std::to_string(id)));
+                           (p == base + 125 || p == base + 150 ? "changé" : "L" + std::to_string(id)));
     }
     EXPECT_EQ(walked, expected);
+}
+
+// A dynaset larger than what it reads when it opens keeps the ids of the rest and reads each of
+// those rows when it is first used. Whatever order the rows are visited in, from either side of
+// that boundary, every field reads what a set that read all its rows at once reads; a row deleted
+// or changed before it is first visited is seen as it is now.
+TEST(DbRecordset, ALargeDynasetGivesTheSameRowsWhereverItIsFirstVisited) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "LARGE.MDB");
+    d.CreateTable(db::TableDef{"TL",
+                               {Num("ID"), Num("FLAG", db::FieldType::Boolean), DateField("DAY"), Text("NAME", 20),
+                                Num("H", db::FieldType::Double)},
+                               {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}});
+    constexpr int kRows = 10000;
+    d.BeginTrans();
+    for (int id = 1; id <= kRows; ++id) {
+        if (id % 11 == 0) {
+            d.Execute("INSERT INTO TL (ID) VALUES (?)", {id});
+            continue;
+        }
+        d.Execute("INSERT INTO TL (ID, FLAG, DAY, NAME, H) VALUES (?, ?, ?, ?, ?)",
+                  {id, id % 3 == 0, Date::FromYmd(2024, 1, 1).AddDays(id % 400),
+                   id % 7 == 0 ? std::string() : "R" + std::to_string(id), id * 0.25});
+    }
+    d.CommitTrans();
+    const char* large = "SELECT * FROM TL ORDER BY H DESC, ID";
+    const char* read_at_once = "SELECT TL.*, ID * 2 AS Twice FROM TL ORDER BY H DESC, ID";
+    auto row = [](db::Recordset& rs) {
+        std::vector<Value> out;
+        for (int f = 0; f < 5; ++f) out.push_back(rs.Get(f));
+        return out;
+    };
+    std::vector<std::vector<Value>> all;
+    {
+        auto rs = d.OpenRecordset(read_at_once);
+        for (; !rs.EOF(); rs.MoveNext()) all.push_back(row(rs));
+    }
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows));
+    // The most hours first (9999 has none), the rows without hours last.
+    EXPECT_EQ(all[1], (std::vector<Value>{9998, false, Date::FromYmd(2024, 1, 1).AddDays(398), "R9998", 2499.5}));
+    EXPECT_EQ(all.back()[0], Value(9999));
+    auto at = [&](int id) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i][0] == Value(id)) return i;
+        return all.size();
+    };
+
+    // Forward, backward from the end, and by bookmarks taken on the way.
+    {
+        auto rs = d.OpenRecordset(large);
+        EXPECT_EQ(rs.RecordCount(), kRows);
+        std::vector<db::Bookmark> marks;
+        for (std::size_t i = 0; i < all.size(); ++i, rs.MoveNext()) {
+            ASSERT_FALSE(rs.EOF());
+            ASSERT_EQ(row(rs), all[i]) << "forward, row " << i;
+            if (i % 997 == 0) marks.push_back(rs.GetBookmark());
+        }
+        EXPECT_TRUE(rs.EOF());
+        for (std::size_t m = marks.size(); m-- > 0;) {
+            rs.SetBookmark(marks[m]);
+            EXPECT_EQ(row(rs), all[m * 997]) << "bookmark " << m;
+        }
+    }
+    {
+        auto rs = d.OpenRecordset(large);
+        rs.MoveLast();
+        for (std::size_t i = all.size(); i-- > 0; rs.MovePrevious()) {
+            ASSERT_FALSE(rs.BOF());
+            ASSERT_EQ(row(rs), all[i]) << "backward, row " << i;
+        }
+        EXPECT_TRUE(rs.BOF());
+    }
+    // A find from the first row reads the rows it passes; a row past the boundary changed and one
+    // deleted before they are visited.
+    {
+        auto rs = d.OpenRecordset(large);
+        rs.FindFirst("ID = 17");
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(row(rs), all[at(17)]);
+        ASSERT_GT(at(5), static_cast<std::size_t>(kRows / 2));
+        d.Execute("UPDATE TL SET NAME = 'Changé' WHERE ID = 5");
+        d.Execute("DELETE FROM TL WHERE ID = 4");
+        rs.MoveLast();
+        EXPECT_EQ(rs.Get("ID"), Value(9999));
+        rs.FindFirst("ID = 4");
+        EXPECT_TRUE(rs.NoMatch());
+        rs.FindFirst("ID < 6");
+        EXPECT_EQ(rs.Get("ID"), Value(5));
+        EXPECT_EQ(rs.Get("NAME"), Value("Changé"));
+    }
 }
 
 }  // namespace

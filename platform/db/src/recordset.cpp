@@ -288,6 +288,7 @@ void RecordsetImpl::FindPlainFields() {
 }
 
 void RecordsetImpl::ClearRows() {
+    ForgetHere();
     cells_.clear();
     stored_ = 0;
     texts_.clear();
@@ -340,12 +341,8 @@ void RecordsetImpl::Keep(Cell& cell, const engine::RawColumn& raw, FieldType typ
     const bool plain = type != FieldType::Boolean && type != FieldType::Date && type != kUnknownType;
     switch (raw.storage) {
         case engine::Storage::Null:
-            if (type == FieldType::Boolean) {
-                cell.kind = Value::Kind::Boolean;
-                cell.integer = raw.integer != 0;
-            } else {
-                cell.kind = Value::Kind::Null;
-            }
+            cell.kind = type == FieldType::Boolean ? Value::Kind::Boolean : Value::Kind::Null;
+            cell.integer = 0;  // a Yes/No field without a value reads No
             return;
         case engine::Storage::Integer:
             if (plain) {
@@ -451,6 +448,7 @@ void RecordsetImpl::Read_Row(long pos) {
     unread_[static_cast<std::size_t>(pos)] = 0;
     if (!Refresh(pos)) {
         deleted_[static_cast<std::size_t>(pos)] = 1;
+        ForgetHere();
         --live_;
         detail::Raise(detail::Msg::RecordDeleted);
     }
@@ -504,34 +502,10 @@ void RecordsetImpl::Load() {
     rids_.clear();
     deleted_.clear();
     unread_.clear();
-    lazy_ = Lazy_Eligible();
-    if (lazy_) {
-        // The row ids in the query's order: the engine walks an index that covers them when
-        // there is one, without reading the rows.
-        std::string inner = sql_;
-        while (!inner.empty() && (inner.back() == ';' || std::isspace(static_cast<unsigned char>(inner.back()))))
-            inner.pop_back();
-        // A query names its row id korv_rid; a table's list begins with the plain rowid.
-        const char* id = inner.find("korv_rid") != std::string::npos ? "korv_rid" : "rowid";
-        auto k = c_->Cached(std::string("SELECT ") + id + " FROM (" + inner + ")");
-        StmtRun run(*k);
-        for (std::size_t i = 0; i < params_.size(); ++i) k->BindRef(static_cast<int>(i) + 1, params_[i]);
-        while (k->Step()) rids_.push_back(k->ColumnInt(0));
-        stored_ = static_cast<long>(rids_.size());
-        cells_.resize(static_cast<std::size_t>((stored_ + kChunkRows - 1) / kChunkRows));
-        unread_.assign(static_cast<std::size_t>(stored_), 1);
-        lastRead_ = -2;
-        loadedSeq_ = c_->WriteSeq();
-        deleted_.assign(static_cast<std::size_t>(stored_), 0);
-        live_ = stored_;
-        mode_ = EditMode::None;
-        noMatch_ = false;
-        lost_ = false;
-        pos_ = -1;
-        bof_ = eof_ = true;
-        if (stored_ > 0) MoveFirst();
-        return;
-    }
+    lazy_ = false;
+    // A set that may read its rows when they are first used reads the first ones at once; only
+    // one larger than that keeps the row ids of the rest.
+    const bool may_defer = Lazy_Eligible();
     auto s = c_->Cached(sql_);
     StmtRun run(*s);
     for (std::size_t i = 0; i < params_.size(); ++i) s->BindRef(static_cast<int>(i) + 1, params_[i]);
@@ -539,18 +513,24 @@ void RecordsetImpl::Load() {
     const int n = static_cast<int>(fields_.size());
     raw_.resize(static_cast<std::size_t>(n + off));
     FindPlainFields();
+    bool more = false;
     while (s->Step()) {
+        if (may_defer && stored_ == kReadAtOnce) {
+            more = true;
+            break;
+        }
         s->ReadColumns(0, n + off, raw_.data());
         if (hasRid_) rids_.push_back(raw_[0].integer);
         KeepRow(AppendRow(), raw_.data() + off);
     }
+    if (more) Load_Row_Ids();  // while the statement above still holds the same view of the file
     loadedSeq_ = c_->WriteSeq();
     const long count = stored_;
     deleted_.assign(static_cast<std::size_t>(count), 0);
     live_ = count;
     // Columns no declaration types take the type of their first value.
     Value v;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !lazy_; ++i) {
         if (types_[static_cast<std::size_t>(i)] != kUnknownType) continue;
         for (long r = 0; r < count; ++r) {
             if (RowAt(r)[i].kind == Value::Kind::Null) continue;
@@ -567,6 +547,44 @@ void RecordsetImpl::Load() {
     pos_ = -1;
     bof_ = eof_ = true;
     if (count > 0) MoveFirst();
+}
+
+void RecordsetImpl::Load_Row_Ids() {
+    // The row ids in the query's order: the engine walks an index that covers them when there is
+    // one, without reading the rows.
+    std::string inner = sql_;
+    while (!inner.empty() && (inner.back() == ';' || std::isspace(static_cast<unsigned char>(inner.back()))))
+        inner.pop_back();
+    // A query names its row id korv_rid; a table's list begins with the plain rowid.
+    const char* id = inner.find("korv_rid") != std::string::npos ? "korv_rid" : "rowid";
+    auto k = c_->Cached(std::string("SELECT ") + id + " FROM (" + inner + ")");
+    StmtRun run(*k);
+    for (std::size_t i = 0; i < params_.size(); ++i) k->BindRef(static_cast<int>(i) + 1, params_[i]);
+    const std::vector<std::int64_t> first = std::move(rids_);
+    rids_.clear();
+    rids_.reserve(first.size());
+    while (k->Step()) rids_.push_back(k->ColumnInt(0));
+    lazy_ = true;
+    const long read = stored_;
+    stored_ = static_cast<long>(rids_.size());
+    // The rows read already are kept where this query gives them in the same order.
+    const bool same = rids_.size() >= first.size() && std::equal(first.begin(), first.end(), rids_.begin());
+    if (!same) {
+        const long kept = stored_;
+        ClearRows();
+        stored_ = kept;
+    }
+    cells_.resize(static_cast<std::size_t>((stored_ + kChunkRows - 1) / kChunkRows));
+    unread_.assign(static_cast<std::size_t>(stored_), 1);
+    lastRead_ = same ? read - 1 : -2;  // a walk on from the rows read reads ahead
+    if (!same) return;
+    std::fill(unread_.begin(), unread_.begin() + read, 0);
+    // The rest of the last chunk read holds no row yet.
+    if (read % kChunkRows != 0 && read < stored_) {
+        Cell* rest = RowAt(read);
+        const std::size_t cells = static_cast<std::size_t>(kChunkRows - read % kChunkRows) * std::max<std::size_t>(fields_.size(), 1);
+        std::fill(rest, rest + cells, Cell{});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,6 +622,7 @@ bool RecordsetImpl::Visible(long pos) {
     if (hasRid_ && loadedSeq_ != c_->WriteSeq()) {
         if (!Refresh(pos)) {
             deleted_[static_cast<std::size_t>(pos)] = 1;
+        ForgetHere();
             --live_;
             return false;
         }
@@ -743,6 +762,7 @@ void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& pa
             }
             noMatch_ = true;
             lost_ = true;
+            ForgetHere();
             return;
         }
     }
@@ -766,6 +786,7 @@ void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& pa
     }
     noMatch_ = true;
     lost_ = true;
+    ForgetHere();
 }
 
 const std::unordered_set<std::int64_t>* RecordsetImpl::FoundIds(const std::string& crit,
@@ -1147,7 +1168,9 @@ Value RecordsetImpl::GetOther(int i) {
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
     if (deleted_[static_cast<std::size_t>(pos_)]) detail::Raise(detail::Msg::RecordDeleted);
     if (lazy_ && unread_[static_cast<std::size_t>(pos_)]) Read_Row(pos_);
-    return ValueOf(RowAt(pos_)[i]);
+    here_ = RowAt(pos_);
+    hereAt_ = pos_;
+    return ValueOf(here_[i]);
 }
 
 void RecordsetImpl::Set(int i, const Value& v) {
@@ -1359,6 +1382,7 @@ void RecordsetImpl::Delete() {
         return;
     }
     deleted_[static_cast<std::size_t>(pos_)] = 1;
+    ForgetHere();
     --live_;
 }
 

@@ -47,11 +47,10 @@ public:
     const FieldInfo& Field(int i) const;
     int FieldIndex(std::string_view name) const;
     Value Get(int i) {
-        // The usual case at once: a field of the current row of a query recordset, not being edited.
-        if (static_cast<std::size_t>(i) < fields_.size() && mode_ == EditMode::None && !IsTable() && !lost_ &&
-            pos_ >= 0 && pos_ < Rows() && !deleted_[static_cast<std::size_t>(pos_)] &&
-            !(lazy_ && unread_[static_cast<std::size_t>(pos_)]))
-            return ValueOf(RowAt(pos_)[i]);
+        // The usual case at once: a field of the current row of a query recordset, not being
+        // edited, when the row has been read through GetOther already.
+        if (hereAt_ == pos_ && mode_ == EditMode::None && static_cast<std::size_t>(i) < fields_.size())
+            return ValueOf(here_[i]);
         return GetOther(i);
     }
     void Set(int i, const Value& v);
@@ -131,6 +130,8 @@ private:
     void Read_Ahead(long from);
     static constexpr int kReadAhead = 64;
     void Store_Row(long pos);  // raw_ kept as the row's cells
+    void Load_Row_Ids();      // the ids of every row, the rows read so far kept
+    static constexpr long kReadAtOnce = 4096;  // rows read when the set opens
     Cell* AppendRow() {
         if (stored_ % kChunkRows == 0) cells_.emplace_back(new Cell[kChunkRows * std::max<std::size_t>(fields_.size(), 1)]);
         Cell* row = RowAt(stored_);  // the last chunk may be one of rows never read
@@ -268,6 +269,11 @@ private:
     std::vector<engine::RawColumn> raw_;       // a row as read
     std::vector<Value> findRow_;               // a row's values for the criteria
     std::vector<std::int64_t> rids_;
+    // The cells of the row at hereAt_, whose fields Get reads at once: set when a field of the
+    // current row is read, forgotten when rows are read anew, deleted or the position is lost.
+    Cell* here_ = nullptr;
+    long hereAt_ = -2;
+    void ForgetHere() { hereAt_ = -2; }
     bool lazy_ = false;
     std::vector<char> unread_;  // lazy: rows not read yet
     std::vector<char> deleted_;
