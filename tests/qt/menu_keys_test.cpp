@@ -214,6 +214,24 @@ TEST_F(MenuKeys, AMessageBoxSitsInTheMiddleOfTheScreen) {
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
 
+TEST_F(MenuKeys, AShortMessageBoxIsWideEnoughForItsTitle) {
+    Open();
+    int width = 0, titleWidth = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        answer.stop();
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->defaultButton()->click();
+    });
+    answer.start(10);
+    app.Dispatch([&] { app.MsgBox("Non.", ui::vbOKOnly, "KORVATEL - Gestion des temps de production"); });
+    ASSERT_GT(titleWidth, 0);
+    EXPECT_GE(width, titleWidth + 100) << "the title bar cuts the title of a box narrower than it";
+}
+
 // Alt with the letter a control's caption marks, through the widgets: the model does what a click
 // does (an option chosen, a check box toggled, a button pressed, each with the focus); a letter
 // the menu bar has opens its menu.

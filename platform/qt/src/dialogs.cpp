@@ -1,6 +1,7 @@
 // Message boxes, input boxes and pop-up menus of the model, with French buttons.
 #include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,6 +38,15 @@ void GiveBackActivation(QWidget* owner) {
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+    // Wide enough for its title too, beside the title bar's icon and buttons: a short message left
+    // the window manager to cut the program's name. The box sizes itself from its layout.
+    void KeepTitleWhole() {
+        constexpr int kTitleBarRoom = 120;  // the title bar's icon, buttons and margins, in pixels
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid) return;
+        grid->addItem(new QSpacerItem(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom, 0),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 
 protected:
     void showEvent(QShowEvent* e) override {
@@ -102,6 +112,7 @@ int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string
         if (set[i].result == ui::vbCancel) escape = made[i];
     if (!escape && set.size() == 1) escape = made[0];
     box.setEscapeButton(escape);
+    box.KeepTitleWhole();  // last: setting the icon lays the box out anew
     int savedCursors = overrideCursors;
     for (int i = 0; i < savedCursors; ++i) QApplication::restoreOverrideCursor();
     box.exec();
