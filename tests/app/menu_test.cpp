@@ -95,6 +95,27 @@ TEST_F(Main_Menu, F12TogglesTheStripOnlyWhileTheWindowItselfHasTheFocus) {
     EXPECT_EQ(menu.WindowState(), ui::vbNormal);
 }
 
+// The macro panel, shown when the program runs macros, holds a button that never takes the focus:
+// the panel does not take it either, and F12 reaches the window (the demo's "Agrandir le menu"
+// macro is that key).
+TEST_F(Main_Menu, F12TogglesTheStripWithTheMacroPanelShown) {
+    Usual_Site();
+    int runs = 0;
+    core::App_Vars().Run_Form_Macro = [&] { ++runs; };
+    ASSERT_TRUE(Start());
+    auto& menu = app->Get<core::MENUTMPS>();
+    ASSERT_TRUE(menu.Find("Pic_Boutons_Macro")->Visible());
+    EXPECT_EQ(app->ActiveControl(), nullptr);
+    driver->Press(ui::key::F12);
+    EXPECT_EQ(menu.WindowState(), ui::vbMaximized);
+    driver->Press(ui::key::Tab).Press(ui::key::F12);
+    EXPECT_EQ(menu.WindowState(), ui::vbNormal);
+    driver->Click("MENUTMPS.TLB_MACRO");
+    EXPECT_EQ(runs, 1);
+    driver->Press(ui::key::F12);
+    EXPECT_EQ(menu.WindowState(), ui::vbMaximized);
+}
+
 TEST_F(Main_Menu, ItemsHandTheirReadOnlyMarkAndModeToTheirWindow) {
     Usual_Site(false);
     ASSERT_TRUE(Start());

@@ -107,7 +107,9 @@ const ui::FormDesign& MENUTMPS::Design() {
         // The strip, title bar, borders and menu bar.
         WindowLine f = Window("MENUTMPS", "KORVATEL", 11880, 420 + 405 + 120 + 300);
         f.Font({"Arial", 8.25}).Back(0x00FDAD7D).NoMaxButton().Controls({
-            PictureBox("Pic_Boutons_Macro", {12240, 60, 495, 405}).Hidden().Back(0x00FBC2B9).Set("BorderStyle", 0),
+            // The macro panel is no stop of its own: the window keeps the focus (and F12).
+            PictureBox("Pic_Boutons_Macro", {12240, 60, 495, 405}).Hidden().Back(0x00FBC2B9).Set("BorderStyle", 0)
+                .NoTabStop(),
             // Its keys go to the control that has the focus.
             PressButton("TLB_MACRO", {0, 0, 495, 360}, "Macro").In("Pic_Boutons_Macro").Set("FocusOnPress", false),
         });
