@@ -209,6 +209,60 @@ TEST(DbSchema, TablesFieldsIndexesAndTheirProperties) {
     EXPECT_EQ(ErrorOf([&] { d.GetTableDef("nothing"); }), db::err::ItemNotFound);
 }
 
+// A table's definition as a line, to compare two files' tables.
+std::string Described(const db::TableDef& t) {
+    std::string out = t.name + ":";
+    for (const auto& f : t.fields)
+        out += " " + f.name + "/" + std::to_string(static_cast<int>(f.type)) + "/" + std::to_string(f.size) + "/" +
+               (f.allowZeroLength ? "z" : "") + (f.required ? "r" : "") + (f.autoIncrement ? "a" : "") + "/" +
+               (f.defaultValue ? f.defaultValue->AsText() : "-");
+    for (const auto& ix : t.indexes) {
+        out += " [" + ix.name + (ix.primary ? " primary" : "") + (ix.unique ? " unique" : "");
+        for (const auto& f : ix.fields) out += " " + f;
+        out += "]";
+    }
+    return out;
+}
+
+// Tables made together are the same as made one by one (fields, defaults, counters, indexes); a
+// name already there or given twice makes none of them.
+TEST(DbSchema, TablesMadeTogetherAreTheSameAsOneByOneAndAllOrNone) {
+    TempDir dir;
+    db::FieldDef lib = Text("Lib", 20);
+    lib.defaultValue = Value("x");
+    lib.allowZeroLength = true;
+    db::FieldDef n = Num("N", FieldType::Long);
+    n.autoIncrement = true;
+    db::FieldDef code = Text("Code", 3, false);
+    code.required = true;
+    const std::vector<db::TableDef> defs{
+        {"TMP_A", {code, lib, Num("Taux", FieldType::Double), DateField("Jour")}, {db::IndexDef{"PrimaryKey", {"code"}, true, true}}},
+        {"TMP_B", {n, Text("Nom", 10)}, {db::IndexDef{"ParNom", {"Nom", "N"}, false, false}}},
+    };
+    auto together = db::Database::Create(dir / "T.MDB");
+    together.CreateTables(defs);
+    auto one_by_one = db::Database::Create(dir / "O.MDB");
+    for (const auto& def : defs) one_by_one.CreateTable(def);
+    for (const auto& def : defs)
+        EXPECT_EQ(Described(together.GetTableDef(def.name)), Described(one_by_one.GetTableDef(def.name)));
+    EXPECT_EQ(Described(together.GetTableDef("tmp_a")),
+              "TMP_A: Code/10/3/r/- Lib/10/20/z/x Taux/7/0//- Jour/8/0//- [PrimaryKey primary unique Code]");
+    together.Execute("INSERT INTO TMP_B (Nom) VALUES ('a')");
+    together.Execute("INSERT INTO TMP_B (Nom) VALUES ('b')");
+    auto rs = together.OpenRecordset("SELECT N, Nom FROM TMP_B ORDER BY Nom");
+    EXPECT_EQ(rs.Get(0), Value(1));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get(0), Value(2));
+    rs.Close();
+
+    const db::TableDef c{"TMP_C", {Num("X")}, {}};
+    for (const auto& tables : {std::vector<db::TableDef>{c, {"tmp_b", {Num("Y")}, {}}}, std::vector<db::TableDef>{c, c}}) {
+        EXPECT_EQ(ErrorOf([&] { together.CreateTables(tables); }), db::err::AlreadyExists);
+        EXPECT_FALSE(together.HasTable("TMP_C"));
+    }
+    EXPECT_EQ(together.TableNames(), (std::vector<std::string>{"TMP_A", "TMP_B"}));
+}
+
 // What the layer knows of a file's tables follows every change: its own, undone by a rollback,
 // made by a statement, made through another connection; on a file that another program made without the
 // layer's catalogue too.

@@ -125,10 +125,15 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
         db::Database& local = s.Local_Db;
         local.BeginTrans();
         try {
+            std::vector<db::TableDef> defs;
             for (const std::string& name : templates) {
-                db::TableDef def = app.GetTableDef(name);
-                def.indexes.clear();
-                local.CreateTable(def);
+                defs.push_back(app.GetTableDef(name));
+                defs.back().indexes.clear();
+            }
+            local.CreateTables(defs);
+            for (std::size_t k = 0; k < defs.size(); ++k) {
+                const db::TableDef& def = defs[k];
+                const std::string& name = templates[k];
                 std::string fields, marks;
                 for (const db::FieldDef& f : def.fields) {
                     fields += (fields.empty() ? "[" : ", [") + f.name + "]";

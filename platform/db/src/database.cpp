@@ -344,39 +344,53 @@ std::vector<std::string> Database::FieldNames(std::string_view table) const {
     return names;
 }
 
-void Database::CreateTable(const TableDef& def) {
+void Database::CreateTable(const TableDef& def) { CreateTables(std::span<const TableDef>(&def, 1)); }
+
+void Database::CreateTables(std::span<const TableDef> defs) {
     auto& c = Need(c_);
     NeedWritable(c);
-    CheckName(detail::Msg::NameOfTable, def.name);
-    if (def.fields.empty()) detail::Raise(detail::Msg::TableWithoutFields, {def.name});
-    if (c.FindTable(def.name)) detail::Raise(detail::Msg::TableExists, {def.name});
-    std::set<std::string> seen;
-    std::string cols;
-    for (const auto& f : def.fields) {
-        CheckName(detail::Msg::NameOfField, f.name);
-        if (!seen.insert(detail::Lower(f.name)).second)
-            detail::Raise(detail::Msg::FieldExists, {f.name, def.name});
-        if (!cols.empty()) cols += ", ";
-        cols += ColumnSql(f);
+    std::vector<std::string> cols(defs.size());
+    std::set<std::string> tables;
+    for (std::size_t k = 0; k < defs.size(); ++k) {
+        const TableDef& def = defs[k];
+        CheckName(detail::Msg::NameOfTable, def.name);
+        if (def.fields.empty()) detail::Raise(detail::Msg::TableWithoutFields, {def.name});
+        if (c.FindTable(def.name) || !tables.insert(detail::Lower(def.name)).second)
+            detail::Raise(detail::Msg::TableExists, {def.name});
+        std::set<std::string> seen;
+        for (const auto& f : def.fields) {
+            CheckName(detail::Msg::NameOfField, f.name);
+            if (!seen.insert(detail::Lower(f.name)).second)
+                detail::Raise(detail::Msg::FieldExists, {f.name, def.name});
+            if (!cols[k].empty()) cols[k] += ", ";
+            cols[k] += ColumnSql(f);
+        }
     }
     c.Atomic([&] {
-        c.Exec("CREATE TABLE " + QuoteId(def.name) + " (" + cols + ")");
-        // Counters: a row inserted without its number gets the next one.
-        for (const auto& f : def.fields) {
-            if (!f.autoIncrement) continue;
-            const std::string t = QuoteId(def.name), q = QuoteId(f.name);
-            c.Exec("CREATE TRIGGER " + QuoteId("korvai_" + def.name + "_" + f.name) + " AFTER INSERT ON " + t +
-                   " WHEN NEW." + q + " IS NULL BEGIN UPDATE " + t + " SET " + q + " = (SELECT coalesce(max(" +
-                   q + "), 0) + 1 FROM " + t + ") WHERE rowid = NEW.rowid; END");
+        // Every table first, then their catalogue rows: a statement prepared before a change of
+        // structure is prepared again, so the rows are written by one after the last change.
+        for (std::size_t k = 0; k < defs.size(); ++k) {
+            const TableDef& def = defs[k];
+            c.Exec("CREATE TABLE " + QuoteId(def.name) + " (" + cols[k] + ")");
+            // Counters: a row inserted without its number gets the next one.
+            for (const auto& f : def.fields) {
+                if (!f.autoIncrement) continue;
+                const std::string t = QuoteId(def.name), q = QuoteId(f.name);
+                c.Exec("CREATE TRIGGER " + QuoteId("korvai_" + def.name + "_" + f.name) + " AFTER INSERT ON " + t +
+                       " WHEN NEW." + q + " IS NULL BEGIN UPDATE " + t + " SET " + q + " = (SELECT coalesce(max(" +
+                       q + "), 0) + 1 FROM " + t + ") WHERE rowid = NEW.rowid; END");
+            }
         }
         c.EnsureCatalog("main");
-        WriteFieldCatalog(c, "main", def.name, 0, def.fields);
+        for (const TableDef& def : defs) WriteFieldCatalog(c, "main", def.name, 0, def.fields);
         c.SchemaChanged();
-        c.TableAdded("main", def.name);
-        for (const auto& ix : def.indexes) {
-            auto t = c.Table(def.name);
-            CreateIndexIn(c, *t, ix);
-            c.SchemaChanged();
+        for (const TableDef& def : defs) c.TableAdded("main", def.name);
+        for (const TableDef& def : defs) {
+            for (const auto& ix : def.indexes) {
+                auto t = c.Table(def.name);
+                CreateIndexIn(c, *t, ix);
+                c.SchemaChanged();
+            }
         }
         return 0;
     });

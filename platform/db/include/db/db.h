@@ -341,6 +341,8 @@ public:
     // than GetTableDef: the field properties are not read.
     std::vector<std::string> FieldNames(std::string_view table) const;
     void CreateTable(const TableDef& def);               // AlreadyExists if there
+    // Several tables made in one go (in one transaction: all or none); AlreadyExists as above.
+    void CreateTables(std::span<const TableDef> defs);
     void AppendField(std::string_view table, const FieldDef& def);  // on a table that has rows
     void CreateIndex(std::string_view table, const IndexDef& def);  // IndexExists if there
     void DropTable(std::string_view name);
