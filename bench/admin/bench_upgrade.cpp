@@ -31,31 +31,18 @@
 #include <string>
 #include <vector>
 
-#include "jet_sql.h"
+#include "plain.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Check(int rc, sqlite3* h, const std::string& what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << what << ": " << (h ? sqlite3_errmsg(h) : sqlite3_errstr(rc)) << std::endl;
-        std::exit(1);
-    }
-}
+using bench::Check;
+using bench::Exec;
 
-void Exec(sqlite3* h, const std::string& sql) { Check(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), h, sql); }
-
-sqlite3* Open(const fs::path& file) {
-    sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h, file.string());
-    sqlite3_busy_timeout(h, 5000);
-    db::jet::RegisterDialect(h);
-    Exec(h, "PRAGMA journal_mode=WAL");
-    Exec(h, "PRAGMA synchronous=NORMAL");
-    return h;
-}
+// As the layer opens the site's files.
+sqlite3* Open(const fs::path& file) { return bench::Plain_Open(file, bench::kPlainShared); }
 
 std::vector<std::string> Texts(sqlite3* h, const std::string& sql, const std::string& bound = {}) {
     sqlite3_stmt* s = nullptr;

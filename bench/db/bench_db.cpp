@@ -13,6 +13,7 @@
 
 #include "db/db.h"
 #include "jet_sql.h"
+#include "plain.h"
 #include "support.h"
 
 namespace {
@@ -29,12 +30,7 @@ std::string Ope(int i) { return "OP" + std::to_string(i); }
 std::string Job(int i) { return "A" + std::to_string(10000 + i); }
 std::string Sec(int job) { return "S" + std::to_string(job % 5); }
 
-void Check(int rc, sqlite3* h) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << "sqlite: " << sqlite3_errmsg(h) << std::endl;
-        std::exit(1);
-    }
-}
+using bench::Check;
 
 void BuildFile() {
     if (std::filesystem::exists(File())) {
@@ -127,10 +123,7 @@ struct Plain {
     sqlite3* h = nullptr;
     Plain() {
         // As the layer opens its files: one thread at a time, so without the connection's mutex.
-        Check(sqlite3_open_v2(File().c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
-        db::jet::RegisterDialect(h);
-        sqlite3_busy_timeout(h, 5000);
-        Check(sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), h);
+        h = bench::Plain_Open(File(), {SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 5000, nullptr, "NORMAL"});
     }
     ~Plain() { sqlite3_close_v2(h); }
     sqlite3_stmt* Prepare(const char* sql) {

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "db/db.h"
-#include "jet_sql.h"
 #include "make_site/make_site.h"
 #include "ui/design.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
+#include "plain.h"
 #include "support.h"
 
 namespace {
@@ -44,20 +44,10 @@ std::string g_monthPlain;
 const std::string kList = "select * from THEU order by THEU_Date DESC, THEU_CodOpe";
 const std::string kListPlain = "SELECT * FROM THEU ORDER BY THEU_Date DESC, THEU_CodOpe COLLATE JETTEXT";
 
-void Check(int rc, sqlite3* h) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << "sqlite: " << sqlite3_errmsg(h) << std::endl;
-        std::exit(1);
-    }
-}
+using bench::Check;
 
-sqlite3* Plain_Open() {
-    sqlite3* h = nullptr;
-    // As the layer opens its files: without the connection's mutex.
-    Check(sqlite3_open_v2(g_db.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
-    db::jet::RegisterDialect(h);
-    return h;
-}
+// As the layer opens its files: without the connection's mutex.
+sqlite3* Plain_Open() { return bench::Plain_Open(g_db); }
 
 // --- search ---
 

@@ -14,7 +14,7 @@
 #include "services/translate_form.h"
 #include "ui/ui.h"
 
-#include "jet_sql.h"
+#include "plain.h"
 #include "support.h"
 
 #include <benchmark/benchmark.h>
@@ -38,19 +38,8 @@ std::string g_day;      // dd/mm/yyyy
 std::string g_dayIso;   // yyyy-mm-dd 00:00:00
 long g_rows = 0;
 
-void Check(int rc, sqlite3* h) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << "sqlite: " << sqlite3_errmsg(h) << std::endl;
-        std::exit(1);
-    }
-}
-
-sqlite3* Plain_Open(const fs::path& file) {
-    sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
-    db::jet::RegisterDialect(h);
-    return h;
-}
+using bench::Check;
+using bench::Plain_Open;
 
 // The program started once on the site; each run opens and closes the hours entry.
 struct Program {

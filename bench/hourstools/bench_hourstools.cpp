@@ -37,6 +37,7 @@
 #include "hours_tools/windows.h"
 #include "jet_sql.h"
 #include "make_site/make_site.h"
+#include "plain.h"
 #include "schema/schema.h"
 #include "services/declare.h"
 #include "support.h"
@@ -51,45 +52,10 @@ fs::path g_work;       // this benchmark's copies
 fs::path g_db;         // the production database of the site
 std::string g_oldest;  // a job number found only among the oldest rows
 
-void Check(int rc, sqlite3* h) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << "sqlite: " << sqlite3_errmsg(h) << std::endl;
-        std::exit(1);
-    }
-}
-
-sqlite3* Plain_Open(const fs::path& file) {
-    sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
-    db::jet::RegisterDialect(h);
-    return h;
-}
-
-struct Stmt {
-    sqlite3* h;
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const std::string& sql) : h(db) { Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db); }
-    ~Stmt() { sqlite3_finalize(s); }
-    bool Step() {
-        const int rc = sqlite3_step(s);
-        Check(rc, h);
-        return rc == SQLITE_ROW;
-    }
-    void Reset() {
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-    }
-    Stmt& Text(int i, const std::string& v) {
-        sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt& Real(int i, double v) {
-        sqlite3_bind_double(s, i, v);
-        return *this;
-    }
-};
-
-void Exec(sqlite3* h, const std::string& sql) { Check(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), h); }
+using bench::Check;
+using bench::Exec;
+using bench::Plain_Open;
+using bench::Stmt;
 
 // ---- List --------------------------------------------------------------------------------------
 

@@ -26,12 +26,12 @@
 #include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "db/db.h"
-#include "jet_sql.h"
 #include "korvsys/clock.h"
 #include "make_site/make_site.h"
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/runtime.h"
+#include "plain.h"
 #include "support.h"
 #include "tables/tables.h"
 #include "ui/ui.h"
@@ -49,22 +49,13 @@ const calendar::Weekday_Rates kRates{0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5};
 const calendar::Weekday_Names kNames{"Dimanche", "Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"};
 sys::FixedClock g_clock;
 
-void Check(int rc, sqlite3* h) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << "sqlite: " << sqlite3_errmsg(h) << std::endl;
-        std::exit(1);
-    }
-}
+using bench::Check;
 
 // The plain side: one connection as the layer opens the file.
 struct Plain {
     sqlite3* h = nullptr;
     Plain() {
-        Check(sqlite3_open_v2(g_db.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h);
-        db::jet::RegisterDialect(h);
-        sqlite3_busy_timeout(h, 30000);
-        Check(sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), h);
-        Check(sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), h);
+        h = bench::Plain_Open(g_db, {SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 30000, "WAL", "NORMAL"});
     }
     ~Plain() { sqlite3_close_v2(h); }
     sqlite3_stmt* Prepare(const char* sql) {

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "jet_sql.h"
 #include "make_site/make_site.h"
+#include "plain.h"
 #include "support.h"
 #include "qtview/qt.h"
 #include "report/report.h"
@@ -45,26 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void Check(int rc, sqlite3* h, const std::string& what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << what << ": " << sqlite3_errmsg(h) << std::endl;
-        std::exit(1);
-    }
-}
-void Exec(sqlite3* h, const std::string& sql) { Check(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), h, sql); }
-sqlite3* OpenPlain(const fs::path& f) {
-    sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(f.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), h, f.string());
-    db::jet::RegisterDialect(h);  // the files' text columns and indexes use the dialect's collation
-    Exec(h, "PRAGMA journal_mode=MEMORY");  // as the layer keeps the workstation's scratch database
-    Exec(h, "PRAGMA synchronous=OFF");
-    return h;
-}
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* h, const std::string& sql) { Check(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), h, sql); }
-    ~Stmt() { sqlite3_finalize(s); }
-};
+using bench::Check;
+using bench::Exec;
+using bench::Stmt;
+// As the layer keeps the workstation's scratch database: its journal in memory, no syncing.
+sqlite3* OpenPlain(const fs::path& f) { return bench::Plain_Open(f, {SQLITE_OPEN_READWRITE, 0, "MEMORY", "OFF"}); }
 std::string Text(sqlite3_stmt* s, int i) {
     auto p = sqlite3_column_text(s, i);
     return p ? reinterpret_cast<const char*>(p) : "";

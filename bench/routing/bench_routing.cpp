@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "jet_sql.h"
+#include "plain.h"
 #include "support.h"
 
 namespace {
@@ -56,24 +56,11 @@ std::unique_ptr<ui::App> g_headless;
 std::unique_ptr<ui::App> g_shown;
 std::unique_ptr<qtview::Application> g_qt;
 
-void Check(int rc, sqlite3* h, const std::string& what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << what << ": " << (h ? sqlite3_errmsg(h) : sqlite3_errstr(rc)) << std::endl;
-        std::exit(1);
-    }
-}
+using bench::Check;
+using bench::Exec;
 
-void Exec(sqlite3* h, const char* sql) { Check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h, sql); }
-
-sqlite3* Open(const fs::path& file) {
-    sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), h, file.string());
-    sqlite3_busy_timeout(h, 5000);
-    db::jet::RegisterDialect(h);
-    Exec(h, "PRAGMA journal_mode=WAL");
-    Exec(h, "PRAGMA synchronous=NORMAL");
-    return h;
-}
+// As the layer opens the site's files.
+sqlite3* Open(const fs::path& file) { return bench::Plain_Open(file, bench::kPlainShared); }
 
 // Runs a query with text parameters and reads every value of every row, as a grid loads them.
 long Read_All(sqlite3* h, const char* sql, const std::vector<std::string>& params = {}) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "jet_sql.h"
+#include "plain.h"
 #include "support.h"
 
 namespace {
@@ -42,14 +43,8 @@ std::vector<double> g_means[2];  // seconds, a mean per repetition: plain, ours
 
 struct Stop {};
 
-void Check(int rc, sqlite3* h, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::cerr << what << ": " << (h ? sqlite3_errmsg(h) : sqlite3_errstr(rc)) << std::endl;
-        std::exit(1);
-    }
-}
-
-void Exec(sqlite3* h, const std::string& sql) { Check(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), h, sql.c_str()); }
+using bench::Check;
+using bench::Exec;
 
 std::string Read_File(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -133,14 +128,11 @@ struct Plain_Dbs {
     }
 };
 
+// As the layer opens them: the shared files in WAL, the scratch database with its journal in
+// memory and no syncing.
 sqlite3* Plain_Open(const std::string& file, int flags, bool scratch) {
-    sqlite3* h = nullptr;
-    Check(sqlite3_open_v2(file.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr), h, file.c_str());
-    sqlite3_busy_timeout(h, 5000);
-    db::jet::RegisterDialect(h);
-    Exec(h, scratch ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL");
-    Exec(h, scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
-    return h;
+    return bench::Plain_Open(file, {flags | SQLITE_OPEN_NOMUTEX, 5000, scratch ? "MEMORY" : "WAL",
+                                    scratch ? "OFF" : "NORMAL"});
 }
 
 int Plain_Language() {
