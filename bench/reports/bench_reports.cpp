@@ -49,7 +49,7 @@ using bench::Check;
 using bench::Exec;
 using bench::Stmt;
 // As the layer keeps the workstation's scratch database: its journal in memory, no syncing.
-sqlite3* OpenPlain(const fs::path& f) { return bench::Plain_Open(f, {SQLITE_OPEN_READWRITE, 0, "MEMORY", "OFF"}); }
+sqlite3* OpenPlain(const fs::path& f) { return bench::Plain_Open(f, {SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 0, "MEMORY", "OFF"}); }
 std::string Text(sqlite3_stmt* s, int i) {
     auto p = sqlite3_column_text(s, i);
     return p ? reinterpret_cast<const char*>(p) : "";
