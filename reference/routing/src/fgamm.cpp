@@ -423,15 +423,21 @@ void FGAMM::CTX_CODART_PERE_Change() {
     if (Ctl<ui::TextBox>("CTX_CODART_PERE").Text().empty()) Ctl<ui::TextBox>("CTX_LIBART").SetText("");
 }
 
-void FGAMM::CTX_CODART_PERE_GotFocus() {
-    list_caller_ = "CTX_CODART_PERE";
+// An article box taking the focus back from the composer takes the code it composed (once), then
+// selects its text.
+void FGAMM::Take_Composed_Code(const char* box) {
     std::string& exchange = core::Declare().Article_Code_Exchange;
     if (!exchange.empty()) {
         const std::string code = exchange;
         exchange.clear();
-        Ctl<ui::TextBox>("CTX_CODART_PERE").SetText(code);
+        Ctl<ui::TextBox>(box).SetText(code);
     }
     core::Select_Active_Text();
+}
+
+void FGAMM::CTX_CODART_PERE_GotFocus() {
+    list_caller_ = "CTX_CODART_PERE";
+    Take_Composed_Code("CTX_CODART_PERE");
 }
 
 void FGAMM::CTX_CODART_PERE_KeyDown(int& KeyCode, int) {
@@ -1252,15 +1258,7 @@ void FGAMM::Cmd_Inserer_Click() {
     Ctl<ui::TextBox>("CTX_CodartINS").SetFocus();
 }
 
-void FGAMM::CTX_CodartINS_GotFocus() {
-    std::string& exchange = core::Declare().Article_Code_Exchange;
-    if (!exchange.empty()) {
-        const std::string code = exchange;
-        exchange.clear();
-        Ctl<ui::TextBox>("CTX_CodartINS").SetText(code);
-    }
-    core::Select_Active_Text();
-}
+void FGAMM::CTX_CodartINS_GotFocus() { Take_Composed_Code("CTX_CodartINS"); }
 
 void FGAMM::CTX_CodartINS_KeyPress(int& KeyAscii) {
     if (KeyAscii == ui::key::Escape) {

@@ -241,33 +241,30 @@ void FBARTMPS::Form_Load() {
     if (read_only_) detail::Mark_Read_Only(*this, "Cmd_OK");
 }
 
-void FBARTMPS::CTX_DATDEB_LostFocus() {
-    auto& box = Ctl<ui::TextBox>("CTX_DATDEB");
-    if (box.Text().empty() || core::Calendar_Request_Flag()) return;
+// A date box left: a date is written back in full, anything else is refused and keeps the focus.
+// Nothing while empty or while the calendar is asked for.
+std::optional<db::Date> FBARTMPS::Leave_Date_Box(const char* name) {
+    auto& box = Ctl<ui::TextBox>(name);
+    if (box.Text().empty() || core::Calendar_Request_Flag()) return std::nullopt;
     const auto d = core::Text_To_Date(box.Text());
     if (!d) {
         app().MsgBox(core::TRAD("Date incorrecte"));
         box.SetFocus();
-        return;
+        return std::nullopt;
     }
     box.SetText(core::Format(*d, "dd/mm/yyyy"));
-    if (d->days < Filled_Until_Date_.days)
+    return d;
+}
+
+void FBARTMPS::CTX_DATDEB_LostFocus() {
+    const auto d = Leave_Date_Box("CTX_DATDEB");
+    if (d && d->days < Filled_Until_Date_.days)
         app().MsgBox(core::TRAD("ATTENTION : Risque de doublons") + "\r" + core::TRAD("votre date de début englobe des") +
                      "\r" + core::TRAD("journées déjà existantes dans DURVINAS") + "\r" +
                      core::TRAD("  (déjà informé jusqu'au ") + core::Format(Filled_Until_Date_, "dd/mm/yyyy"));
 }
 
-void FBARTMPS::CTX_DATFIN_LostFocus() {
-    auto& box = Ctl<ui::TextBox>("CTX_DATFIN");
-    if (box.Text().empty() || core::Calendar_Request_Flag()) return;
-    const auto d = core::Text_To_Date(box.Text());
-    if (!d) {
-        app().MsgBox(core::TRAD("Date incorrecte"));
-        box.SetFocus();
-        return;
-    }
-    box.SetText(core::Format(*d, "dd/mm/yyyy"));
-}
+void FBARTMPS::CTX_DATFIN_LostFocus() { Leave_Date_Box("CTX_DATFIN"); }
 
 void FBARTMPS::Cmd_OK_Click() {
     if (read_only_) return;

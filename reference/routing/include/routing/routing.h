@@ -82,6 +82,7 @@ private:
     void Cmd_Renumeroter_Click();
     void Cmd_Inserer_Click();
     void CTX_CodartINS_GotFocus();
+    void Take_Composed_Code(const char* box);
     void CTX_CodartINS_KeyPress(int& KeyAscii);
     void Close_Insertion();
     void Cmd_OKInserer_Click();

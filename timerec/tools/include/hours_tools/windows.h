@@ -142,6 +142,7 @@ public:
 
 private:
     void Form_Load() override;
+    std::optional<db::Date> Leave_Date_Box(const char* name);
     void CTX_DATDEB_LostFocus();
     void CTX_DATFIN_LostFocus();
     void Cmd_OK_Click();
