@@ -208,6 +208,30 @@ TEST(QtView, KeysSelectTextInABoxAndTheWidgetShowsIt) {
     view.ProcessEvents();
 }
 
+// The screen size given in the environment: what is read and what is not a size.
+TEST(QtView, ScreenSizeTextIsReadOnlyWhenWellFormed) {
+    struct Case {
+        const char* text;
+        double width, height;  // 0: not a size
+    } cases[] = {
+        {"15360x11520", 15360, 11520}, {" 12000 X 9000 ", 12000, 9000}, {"999x100", 999, 100},
+        {"123456x654321", 123456, 654321}, {"\t12000x\n9000", 12000, 9000},
+        {"", 0, 0}, {"12000", 0, 0}, {"12000x", 0, 0}, {"x9000", 0, 0}, {"99x9000", 0, 0},
+        {"12000x1234567", 0, 0}, {"12000*9000", 0, 0}, {"12000 9000", 0, 0}, {"+12000x9000", 0, 0},
+        {"12000x9000px", 0, 0}, {"12000xx9000", 0, 0}, {"12.5x9000", 0, 0}, {"12000x9000x1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto size = qtview::ScreenTwipsOf(c.text);
+        if (c.width == 0) {
+            EXPECT_FALSE(size) << '"' << c.text << '"';
+        } else {
+            ASSERT_TRUE(size) << '"' << c.text << '"';
+            EXPECT_EQ(size->first, c.width) << c.text;
+            EXPECT_EQ(size->second, c.height) << c.text;
+        }
+    }
+}
+
 // The toolkit's own dialogs, such as the page setup before a print, speak French too.
 TEST(QtView, ThePrintersDialogsSpeakFrench) {
     ui::App app("KORVATEL");

@@ -28,22 +28,47 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <cctype>
 
 #include "internal.h"
 
 namespace qtview {
 
+std::optional<std::pair<double, double>> ScreenTwipsOf(std::string_view text) {
+    std::size_t at = 0;
+    auto spaces = [&] {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    };
+    auto number = [&]() -> std::optional<double> {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at - from < 3 || at - from > 6) return std::nullopt;
+        double v = 0;
+        for (std::size_t i = from; i < at; ++i) v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    spaces();
+    const std::optional<double> width = number();
+    if (!width) return std::nullopt;
+    spaces();
+    if (at == text.size() || (text[at] != 'x' && text[at] != 'X')) return std::nullopt;
+    ++at;
+    spaces();
+    const std::optional<double> height = number();
+    if (!height) return std::nullopt;
+    spaces();
+    if (at != text.size()) return std::nullopt;
+    return std::pair{*width, *height};
+}
+
 ui::Screen ScreenInTwips() {
     ui::Screen s;
-    if (const char* env = std::getenv("KORV_SCREEN_TWIPS")) {
-        std::cmatch m;
-        if (std::regex_match(env, m, std::regex(R"(\s*(\d{3,6})\s*[xX]\s*(\d{3,6})\s*)"))) {
-            s.Width = std::stod(m[1].str());
-            s.Height = std::stod(m[2].str());
+    if (const char* env = std::getenv("KORV_SCREEN_TWIPS"))
+        if (const auto size = ScreenTwipsOf(env)) {
+            s.Width = size->first;
+            s.Height = size->second;
             return s;
         }
-    }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (QScreen* sc = app->primaryScreen()) {
             QRect g = sc->geometry();

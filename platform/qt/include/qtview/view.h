@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "ui/form.h"
 
@@ -30,6 +32,9 @@ namespace qtview {
 // The screen in twips: KORV_SCREEN_TWIPS=<width>x<height> (e.g. 12000x9000) when set and valid,
 // else the primary screen of the running Qt application at 15 twips to a pixel.
 ui::Screen ScreenInTwips();
+// The width and height of a screen size written "<width>x<height>": 3 to 6 digits each, "x" or "X"
+// between them, spaces around each part; nothing when the text is not such a size.
+std::optional<std::pair<double, double>> ScreenTwipsOf(std::string_view text);
 
 // False, after telling how to run the program under Xvfb, when there is no display to open a
 // window on (no DISPLAY nor WAYLAND_DISPLAY, and no QT_QPA_PLATFORM chosen).
