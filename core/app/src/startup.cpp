@@ -105,7 +105,9 @@ void MENUTMPS::Form_Load() {
         // 1-2: help file, settings file.
         Init_Help_File("KORVATEL");
         Init_Params_Locaux();
-        app.PreloadPicture(Welcome_Picture());  // read while the databases open
+        // The pictures of the strip and of the welcome window are read while the databases open.
+        app.PreloadPicture(Ctl<ui::Image>("Img_Fond").Picture());
+        app.PreloadPicture(Welcome_Picture());
 
         // 3: the strip across the top of the screen, and the area under it.
         const ui::Screen& screen = app.GetScreen();

@@ -2,9 +2,12 @@
 // turns the user's keys, clicks and focus changes into the model's events.
 #include <fontconfig/fontconfig.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QClipboard>
@@ -340,12 +343,37 @@ void View::Impl::OpenMenuTitle(ui::Menu& title) {
 
 void View::Impl::Beeped() { QApplication::beep(); }
 
+namespace {
+
+// A picture file read by the decoder its first bytes name. Left to guess, the toolkit's reader
+// loads every picture plug-in and asks each one whether it knows the file before it tries its own
+// decoders; a file whose first bytes name no kind, or that its kind's decoder refuses, is still
+// left to the reader to recognise.
+QImage ReadPictureFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = file.peek(8);
+    QByteArray kind;
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) kind = "png";
+    else if (head.startsWith("\xff\xd8\xff")) kind = "jpeg";
+    else if (head.startsWith("BM")) kind = "bmp";
+    else if (head.startsWith("GIF8")) kind = "gif";
+    if (!kind.isEmpty()) {
+        QImageReader reader(&file, kind);
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull()) return image;
+        file.seek(0);
+    }
+    QImageReader reader(&file);
+    return reader.read();
+}
+
+}  // namespace
+
 void View::Impl::PicturePreload(const std::string& path) {
     if (preloads.count(path)) return;
-    preloads.emplace(path, std::async(std::launch::async, [file = QStr(path)] {
-        QImageReader reader(file);
-        return reader.read();
-    }));
+    preloads.emplace(path, std::async(std::launch::async, [file = QStr(path)] { return ReadPictureFile(file); }));
 }
 
 QPixmap View::Impl::Picture(const std::string& path) {
@@ -359,7 +387,10 @@ QPixmap View::Impl::Picture(const std::string& path) {
         preloads.erase(it);
         if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
     }
-    if (pixmap.isNull()) pixmap = QPixmap(QStr(path));
+    if (pixmap.isNull()) {
+        QImage image = ReadPictureFile(QStr(path));
+        if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
+    }
     pictures[path] = {pixmap, stamp};
     return pixmap;
 }
@@ -636,25 +667,55 @@ QWidget* ControlWidget(View& view, ui::Control& control) {
 
 // ---------------------------------------------------------------------------------------------
 
-struct Application::QtApp {
-    QtApp(int& argc, char** argv) : app(argc, argv) {}
-    QApplication app;
-};
-
-// Reading the system's font configuration is the slowest part of drawing the first text. It is read
-// on a thread of its own while the program opens its databases; the toolkit finds it ready.
+// Reading the system's font configuration and listing its fonts for the toolkit are the slowest
+// part of drawing the first text. Both are done on a thread of its own while the program opens its
+// databases and builds its first window; the toolkit finds them ready. The configuration is read at
+// once; the toolkit's list is made once the application exists (its font database belongs to it).
 struct Application::FontWarmUp {
-    FontWarmUp() : thread([] { FcInit(); }) {}
+    enum class App_State { Coming, Made, Not_Made };
+    FontWarmUp()
+        : thread([this] {
+              FcInit();
+              std::unique_lock lock(mutex);
+              ready.wait(lock, [this] { return appState != App_State::Coming; });
+              if (appState == App_State::Made) {
+                  lock.unlock();
+                  (void)QFontDatabase::families();
+              }
+          }) {}
     ~FontWarmUp() { Wait(); }
+    // The application exists: the thread goes on to the toolkit's list.
+    void Application_Made() { Tell(App_State::Made); }
+    // Waits for the thread; when the application was not said to exist, the thread makes no list.
     void Wait() {
+        Tell(App_State::Not_Made);
         if (thread.joinable()) thread.join();
     }
-    std::thread thread;
+    void Tell(App_State state) {
+        {
+            std::lock_guard lock(mutex);
+            if (appState == App_State::Coming) appState = state;
+        }
+        ready.notify_one();
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    App_State appState = App_State::Coming;
+    std::thread thread;  // last: starts once the members it uses exist
+};
+
+// The toolkit's application. The font thread goes on once it exists, and has ended before it goes.
+struct Application::QtApp {
+    QtApp(int& argc, char** argv, FontWarmUp& f) : app(argc, argv), fonts(f) { fonts.Application_Made(); }
+    ~QtApp() { fonts.Wait(); }
+    QApplication app;
+    FontWarmUp& fonts;
 };
 
 Application::Application(int& argc, char** argv, ui::App& app)
     : fonts_(std::make_unique<FontWarmUp>()),
-      qt_(std::make_unique<QtApp>(argc, argv)),
+      qt_(std::make_unique<QtApp>(argc, argv, *fonts_)),
       view_(std::make_unique<View>(app)) {
     QApplication::setApplicationName(QStr(app.Title()));
     view_->impl().waitForFonts = [fonts = fonts_.get()] { fonts->Wait(); };
