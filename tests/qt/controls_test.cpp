@@ -397,4 +397,45 @@ TEST(QtControls, PicturesShownFromTheirFileAndAgainOnceTheFileChanged) {
     view.ProcessEvents();
 }
 
+// A picture is shown for what its file holds, whatever its name says, read at once or announced
+// beforehand (read on a thread).
+TEST(QtControls, PicturesShownWhateverTheirFileNameSays) {
+    struct Case {
+        const char* name;
+        const char* kind;  // as written
+        QColor colour;
+    } cases[] = {
+        {"png_named.jpg", "PNG", QColor(200, 30, 40)},  {"jpeg_named.png", "JPEG", QColor(20, 40, 220)},
+        {"bmp_named.gif", "BMP", QColor(30, 160, 50)},  {"png_without_suffix", "PNG", QColor(250, 200, 0)},
+        {"jpeg_named.bmp", "JPEG", QColor(240, 240, 240)},
+    };
+    for (bool announced : {false, true}) {
+        ui::App app("KORVATEL");
+        qtview::View view(app);
+        ui::design::WindowLine design = ui::design::Window("FKINDS", "Images", 4000, 2000);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::string file = std::string(KORV_TEST_OUTPUT) + "/" + cases[i].name;
+            QImage img(12, 12, QImage::Format_RGB32);
+            img.fill(cases[i].colour);
+            ASSERT_TRUE(img.save(QString::fromStdString(file), cases[i].kind, 100)) << file;
+            if (announced) app.PreloadPicture(file);
+            design.Controls({ui::design::Image("Img_" + std::to_string(i), {i * 700.0, 0, 600, 600}, file).Set("Stretch", true)});
+        }
+        ui::Form& f = app.FormFromDesign(design);
+        f.Show();
+        view.ProcessEvents();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const QColor got = qtview::ControlWidget(view, f.Ctl<ui::Image>("Img_" + std::to_string(i)))
+                                   ->grab().toImage().pixelColor(20, 20);
+            // The lossy kind may move a channel by a step or two.
+            const int slack = std::string_view(cases[i].kind) == "JPEG" ? 3 : 0;
+            EXPECT_LE(std::abs(got.red() - cases[i].colour.red()), slack) << cases[i].name << " announced " << announced;
+            EXPECT_LE(std::abs(got.green() - cases[i].colour.green()), slack) << cases[i].name;
+            EXPECT_LE(std::abs(got.blue() - cases[i].colour.blue()), slack) << cases[i].name;
+        }
+        f.Unload();
+        view.ProcessEvents();
+    }
+}
+
 }  // namespace
