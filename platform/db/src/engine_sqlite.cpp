@@ -289,7 +289,6 @@ public:
         for (int i = 0; i < count; ++i) {
             sqlite3_value* v = sqlite3_column_value(s_, first + i);
             RawColumn& r = out[i];
-            r.text = {};
             const int type = sqlite3_value_type(v);
             switch (type) {
                 case SQLITE_INTEGER:

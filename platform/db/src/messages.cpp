@@ -81,7 +81,6 @@ constexpr text::Message<Msg> kMessages[] = {
     {Msg::NotAnIndex,              err::ItemNotFound,   "'%1' n'est pas un index de la table '%2'."},
     {Msg::IndexFieldGone,          err::ItemNotFound,   "L'index '%1' nomme un champ qui n'existe plus."},
     {Msg::CriteriaNamesFile,       err::SyntaxError,    "Un critère ne peut pas nommer un autre fichier."},
-    {Msg::ValueTooLarge,           err::General,        "Une valeur est trop grande pour être conservée."},
     // Values
     {Msg::InvalidDate,             err::TypeMismatch,   "Date incorrecte : %1/%2/%3."},
     {Msg::InvalidTime,             err::TypeMismatch,   "Heure incorrecte."},

@@ -80,7 +80,6 @@ enum class Msg {
     NotAnIndex,
     IndexFieldGone,
     CriteriaNamesFile,
-    ValueTooLarge,
     // Values
     InvalidDate,
     InvalidTime,

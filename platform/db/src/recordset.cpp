@@ -281,116 +281,42 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
     return r;
 }
 
-void RecordsetImpl::FindPlainFields() {
-    plain_.resize(types_.size());
+void RecordsetImpl::FindWays() {
+    ways_.resize(types_.size());
     for (std::size_t i = 0; i < types_.size(); ++i)
-        plain_[i] = types_[i] != FieldType::Boolean && types_[i] != FieldType::Date && types_[i] != kUnknownType;
+        ways_[i] = types_[i] == FieldType::Boolean ? Way::YesNo
+                   : types_[i] == FieldType::Date  ? Way::Day
+                   : types_[i] == kUnknownType     ? Way::Other
+                                                   : Way::Plain;
 }
 
 void RecordsetImpl::ClearRows() {
     ForgetHere();
     cells_.clear();
     stored_ = 0;
-    texts_.clear();
-    textUsed_ = textRoom_ = textKept_ = textWaste_ = 0;
 }
 
-void RecordsetImpl::CompactTexts() {
-    auto old = std::move(texts_);
-    texts_.clear();
-    textUsed_ = textRoom_ = textKept_ = textWaste_ = 0;
-    const std::size_t n = fields_.size();
-    for (long r = 0; r < stored_; ++r) {
-        if (!cells_[static_cast<std::size_t>(r / kChunkRows)]) continue;  // rows never read
-        Cell* row = RowAt(r);
-        for (std::size_t i = 0; i < n; ++i) {
-            Cell& c = row[i];
-            if (c.kind == Value::Kind::Text) c.text = KeepText(std::string_view(c.text, c.length));
-        }
-    }
-}
-
-const char* RecordsetImpl::KeepTextInNewBlock(std::string_view t) {
-    const std::size_t room = std::max(kTextBlock, t.size());
-    texts_.emplace_back(new char[room]);
-    textUsed_ = 0;
-    textRoom_ = room;
-    return KeepText(t);
-}
-
-void RecordsetImpl::Store(Cell& cell, const Value& v) {
-    cell.kind = v.kind();
-    switch (v.kind()) {
-        case Value::Kind::Null: break;
-        case Value::Kind::Boolean: cell.integer = v.AsBool() ? 1 : 0; break;
-        case Value::Kind::Integer: cell.integer = v.AsInt(); break;
-        case Value::Kind::Double: cell.real = v.AsDouble(); break;
-        case Value::Kind::Date: cell.date = {v.DateIf()->days, v.DateIf()->seconds}; break;
-        case Value::Kind::Text: {
-            const std::string& t = *v.TextIf();
-            if (t.size() > 0xffffffffu) detail::Raise(detail::Msg::ValueTooLarge);
-            cell.text = KeepText(t);
-            cell.length = static_cast<std::uint32_t>(t.size());
-            break;
-        }
-    }
-}
-
-void RecordsetImpl::Keep(Cell& cell, const engine::RawColumn& raw, FieldType type) {
-    // The usual kinds at once; what DecodeInto does for the others.
+void RecordsetImpl::Keep(Value& cell, const engine::RawColumn& raw, FieldType type) {
+    // The usual kinds at once; DecodeInto for the others.
     const bool plain = type != FieldType::Boolean && type != FieldType::Date && type != kUnknownType;
-    switch (raw.storage) {
-        case engine::Storage::Null:
-            cell.kind = type == FieldType::Boolean ? Value::Kind::Boolean : Value::Kind::Null;
-            cell.integer = 0;  // a Yes/No field without a value reads No
-            return;
-        case engine::Storage::Integer:
-            if (plain) {
-                cell.kind = Value::Kind::Integer;
-                cell.integer = raw.integer;
-                return;
-            }
-            if (type == FieldType::Boolean) {
-                cell.kind = Value::Kind::Boolean;
-                cell.integer = raw.integer != 0;
-                return;
-            }
-            break;
-        case engine::Storage::Real:
-            if (plain) {
-                cell.kind = Value::Kind::Double;
-                cell.real = raw.real;
-                return;
-            }
-            if (type == FieldType::Boolean) {
-                cell.kind = Value::Kind::Boolean;
-                cell.integer = raw.real != 0.0;
-                return;
-            }
-            break;
-        case engine::Storage::Text:
-        case engine::Storage::Blob:
-            if (plain) {
-                if (raw.text.size() > 0xffffffffu) detail::Raise(detail::Msg::ValueTooLarge);
-                cell.kind = Value::Kind::Text;
-                cell.text = KeepText(raw.text);
-                cell.length = static_cast<std::uint32_t>(raw.text.size());
-                return;
-            }
-            if (type == FieldType::Date)
-                if (auto d = Date::ParseIso(raw.text)) {
-                    cell.kind = Value::Kind::Date;
-                    cell.date = {d->days, d->seconds};
-                    return;
-                }
-            break;
+    if (plain) {
+        switch (raw.storage) {
+            case engine::Storage::Null: Renew(cell); return;
+            case engine::Storage::Integer: Renew(cell, static_cast<long long>(raw.integer)); return;
+            case engine::Storage::Real: Renew(cell, raw.real); return;
+            case engine::Storage::Text:
+            case engine::Storage::Blob: cell.AssignText(raw.text); return;  // a text kept keeps its room
+        }
     }
-    Value v;
-    DecodeInto(v, raw, type);
-    Store(cell, v);
+    if (type == FieldType::Date && raw.storage == engine::Storage::Text)
+        if (auto d = Date::ParseIso(raw.text)) {
+            Renew(cell, *d);
+            return;
+        }
+    DecodeInto(cell, raw, type);  // a Yes/No field without a value reads No
 }
 
-void RecordsetImpl::KeepWritten(Cell& cell, const Value& v, FieldType type) {
+void RecordsetImpl::KeepWritten(Value& cell, const Value& v, FieldType type) {
     engine::RawColumn raw;
     char iso[kIsoRoom];
     switch (v.kind()) {
@@ -417,13 +343,6 @@ void RecordsetImpl::KeepWritten(Cell& cell, const Value& v, FieldType type) {
             break;
     }
     Keep(cell, raw, type);
-}
-
-void RecordsetImpl::Decode(Value& out, long pos, int i) {
-    if (lazy_ && unread_[static_cast<std::size_t>(pos)]) Read_Row(pos);
-    const Cell& cell = RowAt(pos)[i];
-    if (cell.kind == Value::Kind::Text) out.AssignText(std::string_view(cell.text, cell.length));
-    else out = ValueOf(cell);
 }
 
 void RecordsetImpl::MakeRowRead() {
@@ -511,17 +430,18 @@ void RecordsetImpl::Load() {
     for (std::size_t i = 0; i < params_.size(); ++i) s->BindRef(static_cast<int>(i) + 1, params_[i]);
     const int off = hasRid_ ? 1 : 0;
     const int n = static_cast<int>(fields_.size());
-    raw_.resize(static_cast<std::size_t>(n + off));
-    FindPlainFields();
+    raw_.resize(static_cast<std::size_t>(n) + 1);
+    width_ = fields_.size();
+    FindWays();
     bool more = false;
     while (s->Step()) {
         if (may_defer && stored_ == kReadAtOnce) {
             more = true;
             break;
         }
-        s->ReadColumns(0, n + off, raw_.data());
-        if (hasRid_) rids_.push_back(raw_[0].integer);
-        KeepRow(AppendRow(), raw_.data() + off);
+        if (hasRid_) rids_.push_back(s->ColumnInt(0));
+        s->ReadColumns(off, n, raw_.data());
+        ReadRow(raw_.data());
     }
     if (more) Load_Row_Ids();  // while the statement above still holds the same view of the file
     loadedSeq_ = c_->WriteSeq();
@@ -529,12 +449,10 @@ void RecordsetImpl::Load() {
     deleted_.assign(static_cast<std::size_t>(count), 0);
     live_ = count;
     // Columns no declaration types take the type of their first value.
-    Value v;
     for (int i = 0; i < n && !lazy_; ++i) {
         if (types_[static_cast<std::size_t>(i)] != kUnknownType) continue;
         for (long r = 0; r < count; ++r) {
-            if (RowAt(r)[i].kind == Value::Kind::Null) continue;
-            Decode(v, r, i);
+            const Value& v = RowAt(r)[i];
             if (!v.IsNull()) {
                 fields_[static_cast<std::size_t>(i)].type = TypeOfValue(v);
                 break;
@@ -579,12 +497,6 @@ void RecordsetImpl::Load_Row_Ids() {
     lastRead_ = same ? read - 1 : -2;  // a walk on from the rows read reads ahead
     if (!same) return;
     std::fill(unread_.begin(), unread_.begin() + read, 0);
-    // The rest of the last chunk read holds no row yet.
-    if (read % kChunkRows != 0 && read < stored_) {
-        Cell* rest = RowAt(read);
-        const std::size_t cells = static_cast<std::size_t>(kChunkRows - read % kChunkRows) * std::max<std::size_t>(fields_.size(), 1);
-        std::fill(rest, rest + cells, Cell{});
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,15 +518,10 @@ bool RecordsetImpl::Refresh(long pos) {
 }
 
 void RecordsetImpl::Store_Row(long pos) {
-    Cell* row = RowAt(pos);
+    Value* row = RowAt(pos);
     if (lazy_) unread_[static_cast<std::size_t>(pos)] = 0;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (baseCol_[i] < 0) continue;
-        if (row[i].kind == Value::Kind::Text) textWaste_ += row[i].length;
-        Keep(row[i], raw_[i], types_[i]);
-    }
-    // Rows read again and again (others write meanwhile) must not grow the set without end.
-    if (textWaste_ > 4 * kTextBlock && textWaste_ * 2 > textKept_) CompactTexts();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (baseCol_[i] >= 0) Keep(row[i], raw_[i], types_[i]);
 }
 
 bool RecordsetImpl::Visible(long pos) {
@@ -635,6 +542,11 @@ void RecordsetImpl::Land(long pos) {
     lost_ = false;
     bof_ = eof_ = false;
     mode_ = EditMode::None;
+    // A row read already: its fields are read at once from here on.
+    if (!lazy_ || !unread_[static_cast<std::size_t>(pos)]) {
+        here_ = RowAt(pos);
+        hereAt_ = pos;
+    }
 }
 
 void RecordsetImpl::MoveFirst() {
@@ -772,11 +684,8 @@ void RecordsetImpl::Find(std::string_view criteria, const std::vector<Value>& pa
     const int k = st.paramCount;
     for (long p = from; p < Rows(); ++p) {
         if (!Visible(p)) continue;
-        findRow_.resize(fields_.size());
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            Decode(findRow_[i], p, static_cast<int>(i));
-            s.Bind(k + 1 + static_cast<int>(i), findRow_[i]);  // copied: Reset() keeps the bound values
-        }
+        for (std::size_t i = 0; i < fields_.size(); ++i)  // copied: Reset() keeps the bound values
+            s.Bind(k + 1 + static_cast<int>(i), ValueAt(p, static_cast<int>(i)));
         bool hit = s.Step() && Truthy(s, 0);
         s.Reset();
         if (hit) {
@@ -1158,7 +1067,7 @@ int RecordsetImpl::FieldIndex(std::string_view name) const {
     return -1;
 }
 
-Value RecordsetImpl::GetOther(int i) {
+const Value& RecordsetImpl::GetOther(int i) {
     CheckField(i);
     if (mode_ != EditMode::None) return Pending(static_cast<std::size_t>(i));
     if (IsTable()) {
@@ -1170,7 +1079,7 @@ Value RecordsetImpl::GetOther(int i) {
     if (lazy_ && unread_[static_cast<std::size_t>(pos_)]) Read_Row(pos_);
     here_ = RowAt(pos_);
     hereAt_ = pos_;
-    return ValueOf(here_[i]);
+    return here_[i];
 }
 
 void RecordsetImpl::Set(int i, const Value& v) {
@@ -1246,7 +1155,7 @@ void RecordsetImpl::Edit() {
         if (deleted_[static_cast<std::size_t>(pos_)] || !Refresh(pos_))
             detail::Raise(detail::Msg::RecordDeleted);
         buf_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) Decode(buf_[i], pos_, static_cast<int>(i));
+        for (std::size_t i = 0; i < n; ++i) buf_[i] = ValueAt(pos_, static_cast<int>(i));
     }
     dirty_.assign(n, 0);
     mode_ = EditMode::Editing;
@@ -1348,7 +1257,7 @@ void RecordsetImpl::Update() {
     const long pos = was == EditMode::Adding ? Rows() : pos_;
     if (was == EditMode::Adding) {
         rids_.push_back(rid);
-        Cell* row = AppendRow();
+        Value* row = AppendRow();
         for (std::size_t i = 0; i < buf_.size(); ++i) KeepWritten(row[i], Pending(i), types_[i]);
         deleted_.push_back(0);
         ++live_;
@@ -1456,13 +1365,13 @@ void Recordset::FindNext(std::string_view c, const std::vector<Value>& p) { Need
 int Recordset::FieldCount() const { return Need(impl_).FieldCount(); }
 const FieldInfo& Recordset::Field(int i) const { return Need(impl_).Field(i); }
 int Recordset::FieldIndex(std::string_view n) const { return Need(impl_).FieldIndex(n); }
-Value Recordset::Get(std::string_view name) const {
+const Value& Recordset::Get(std::string_view name) const {
     auto& r = Need(impl_);
     int i = r.FieldIndex(name);
     if (i < 0) detail::Raise(detail::Msg::ItemNotFoundField, {name});
     return r.Get(i);
 }
-Value Recordset::Get(int i) const { return Need(impl_).Get(i); }
+const Value& Recordset::Get(int i) const { return Need(impl_).Get(i); }
 void Recordset::Set(std::string_view name, const Value& v) {
     auto& r = Need(impl_);
     int i = r.FieldIndex(name);

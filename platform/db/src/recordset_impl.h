@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "connection.h"
@@ -46,11 +47,11 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const FieldInfo& Field(int i) const;
     int FieldIndex(std::string_view name) const;
-    Value Get(int i) {
+    // The value kept for the field: valid until the recordset moves, changes a row or closes.
+    const Value& Get(int i) {
         // The usual case at once: a field of the current row of a query recordset, not being
-        // edited, when the row has been read through GetOther already.
-        if (hereAt_ == pos_ && mode_ == EditMode::None && static_cast<std::size_t>(i) < fields_.size())
-            return ValueOf(here_[i]);
+        // edited, once the row is known to be read (see here_).
+        if (hereAt_ == pos_ && mode_ == EditMode::None && static_cast<std::size_t>(i) < width_) return here_[i];
         return GetOther(i);
     }
     void Set(int i, const Value& v);
@@ -95,30 +96,58 @@ private:
         std::unordered_set<std::int64_t> ids;
     };
     std::unique_ptr<FoundSet> found_;
-    // Rows are kept compactly, one cell a column, each already made into the value its field
-    // reads as (a date parsed, a Yes/No a boolean), so that reading a field only copies it out.
-    // Cells are kept in chunks and their texts in blocks: nothing moves as a set grows, so a
-    // cell's text stays where it is.
-    struct Cell {
-        struct DayTime {
-            std::int32_t days, seconds;
-        };
-        union {
-            std::int64_t integer;  // Integer, and Boolean (0 or 1)
-            double real;
-            const char* text;
-            DayTime date;
-        };
-        std::uint32_t length;  // of the text
-        Value::Kind kind;
-    };
+    // Rows are kept in chunks, one value a field, each already the value its field reads as (a
+    // date parsed, a Yes/No a boolean): reading a field hands out the value kept, without a copy.
+    // Chunks never move as a set grows, so a value read stays where it is until its row changes.
+    // A chunk's values are made as its rows are read in order, or all at once when a row of it is
+    // first used out of order.
     static constexpr long kChunkRows = 256;
-    static constexpr std::size_t kTextBlock = 16384;
-    Cell* RowAt(long pos) {
+    class Chunk {
+    public:
+        explicit Chunk(std::size_t width)
+            : width_(width), values_(static_cast<Value*>(::operator new(sizeof(Value) * width * kChunkRows))) {}
+        ~Chunk() {
+            for (std::size_t i = 0; i < made_; ++i)
+                if (values_[i].kind() == Value::Kind::Text) std::destroy_at(&values_[i]);  // the others own nothing
+            ::operator delete(values_);
+        }
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        // Row r of the chunk, its values made (Null where none was yet).
+        Value* Row(long r) {
+            Value* row = values_ + static_cast<std::size_t>(r) * width_;
+            if (row + width_ > values_ + made_) [[unlikely]]
+                MakeAll();
+            return row;
+        }
+        // The room of the row after the last one made, when the rows were read in order: the
+        // caller makes its width values there, then calls Made().
+        Value* Room() { return values_ + made_; }
+        void Made() { made_ += width_; }
+
+    private:
+        [[gnu::noinline]] void MakeAll() {
+            for (; made_ < width_ * kChunkRows; ++made_) std::construct_at(values_ + made_);
+        }
+        std::size_t width_;
+        Value* values_;
+        std::size_t made_ = 0;  // values made, from the first
+    };
+    std::size_t RowWidth() const { return std::max<std::size_t>(fields_.size(), 1); }
+    Value* RowAt(long pos) {
         auto& chunk = cells_[static_cast<std::size_t>(pos / kChunkRows)];
-        const std::size_t n = std::max<std::size_t>(fields_.size(), 1);
-        if (!chunk) chunk.reset(new Cell[kChunkRows * n]());  // a chunk of rows not read yet
-        return chunk.get() + static_cast<std::size_t>(pos % kChunkRows) * n;
+        if (!chunk) [[unlikely]]
+            return NewChunkRowAt(pos);
+        return chunk->Row(pos % kChunkRows);
+    }
+    [[gnu::noinline]] Value* NewChunkRowAt(long pos) {  // in a chunk of rows not read yet
+        cells_[static_cast<std::size_t>(pos / kChunkRows)] = std::make_unique<Chunk>(RowWidth());
+        return RowAt(pos);
+    }
+    // A field of a row, the row read first when it was not yet.
+    const Value& ValueAt(long pos, int i) {
+        if (lazy_ && unread_[static_cast<std::size_t>(pos)]) Read_Row(pos);
+        return RowAt(pos)[i];
     }
     // Rows read when first used: an updatable dynaset whose every field is a column of its table
     // keeps only the row ids in order when it opens, and reads a row by its id when it is used.
@@ -132,75 +161,96 @@ private:
     void Store_Row(long pos);  // raw_ kept as the row's cells
     void Load_Row_Ids();      // the ids of every row, the rows read so far kept
     static constexpr long kReadAtOnce = 4096;  // rows read when the set opens
-    Cell* AppendRow() {
-        if (stored_ % kChunkRows == 0) cells_.emplace_back(new Cell[kChunkRows * std::max<std::size_t>(fields_.size(), 1)]);
-        Cell* row = RowAt(stored_);  // the last chunk may be one of rows never read
+    // A row added after the last (its values Null).
+    Value* AppendRow() {
+        if (stored_ % kChunkRows == 0) cells_.push_back(std::make_unique<Chunk>(RowWidth()));
+        Value* row = RowAt(stored_);  // the last chunk may be one of rows never read
         ++stored_;
         if (lazy_) unread_.push_back(0);
         return row;
     }
+    // A row read in order when the set opens, made from the engine's columns.
+    void ReadRow(const engine::RawColumn* raw) {
+        if (stored_ % kChunkRows == 0) cells_.push_back(std::make_unique<Chunk>(RowWidth()));
+        Chunk& chunk = *cells_.back();
+        KeepRow(chunk.Room(), raw);
+        chunk.Made();
+        ++stored_;
+        if (lazy_) unread_.push_back(0);
+    }
     long Rows() const { return static_cast<long>(deleted_.size()); }
     // A column as the engine gave it, made into the value of a field of this type.
-    void Keep(Cell& cell, const engine::RawColumn& raw, FieldType type);
-    // A row as the engine gave it (its fields' columns, in order). Fields whose type reads a
-    // number or a text as it is stored (plain_) are kept here at once.
-    void KeepRow(Cell* row, const engine::RawColumn* raw) {
+    void Keep(Value& cell, const engine::RawColumn& raw, FieldType type);
+    // A kept value made anew where it is: cheaper than assigning one made elsewhere.
+    template <class... Args>
+    static void Renew(Value& cell, Args&&... args) {
+        std::destroy_at(&cell);
+        Make(cell, std::forward<Args>(args)...);
+    }
+    // A value made where none is (a Null one is as good as none): one that cannot be made
+    // leaves a Null one there.
+    template <class... Args>
+    static void Make(Value& place, Args&&... args) {
+        try {
+            std::construct_at(&place, std::forward<Args>(args)...);
+        } catch (...) {
+            std::construct_at(&place);
+            throw;
+        }
+    }
+    // How a field's columns become its values on the usual paths: as they are stored (numbers,
+    // texts), a Yes/No made a boolean, a date parsed; others through Keep.
+    enum class Way : char { Plain, YesNo, Day, Other };
+    std::vector<Way> ways_;  // per field
+    void FindWays();         // ways_ from types_
+    // A row as the engine gave it (its fields' columns, in order), made in room where no value is.
+    void KeepRow(Value* row, const engine::RawColumn* raw) {
         const std::size_t n = fields_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const engine::RawColumn& r = raw[i];
-            Cell& c = row[i];
-            if (plain_[i]) {
-                switch (r.storage) {
-                    case engine::Storage::Null: c.kind = Value::Kind::Null; continue;
-                    case engine::Storage::Integer:
-                        c.kind = Value::Kind::Integer;
-                        c.integer = r.integer;
-                        continue;
-                    case engine::Storage::Real:
-                        c.kind = Value::Kind::Double;
-                        c.real = r.real;
-                        continue;
-                    case engine::Storage::Text:
-                    case engine::Storage::Blob:
-                        if (r.text.size() > 0xffffffffu) break;
-                        c.kind = Value::Kind::Text;
-                        c.text = KeepText(r.text);
-                        c.length = static_cast<std::uint32_t>(r.text.size());
-                        continue;
+        std::size_t i = 0;
+        try {
+            for (; i < n; ++i) {
+                const engine::RawColumn& r = raw[i];
+                switch (ways_[i]) {
+                    case Way::Plain:
+                        switch (r.storage) {
+                            case engine::Storage::Null: std::construct_at(&row[i]); continue;
+                            case engine::Storage::Integer: Make(row[i], static_cast<long long>(r.integer)); continue;
+                            case engine::Storage::Real: Make(row[i], r.real); continue;
+                            case engine::Storage::Text:
+                            case engine::Storage::Blob: Make(row[i], r.text); continue;
+                        }
+                        break;
+                    case Way::YesNo:
+                        // A Yes/No field without a value reads No.
+                        if (r.storage == engine::Storage::Integer || r.storage == engine::Storage::Null) {
+                            Make(row[i], r.storage == engine::Storage::Integer && r.integer != 0);
+                            continue;
+                        }
+                        break;
+                    case Way::Day:
+                        if (r.storage == engine::Storage::Text)
+                            if (auto d = Date::ParseIso(r.text)) {
+                                Make(row[i], *d);
+                                continue;
+                            }
+                        break;
+                    case Way::Other: break;
                 }
+                std::construct_at(&row[i]);
+                Keep(row[i], r, types_[i]);
             }
-            Keep(c, r, types_[i]);
+        } catch (...) {
+            // Every value of the row made all the same (the one that failed is Null).
+            for (++i; i < n; ++i) std::construct_at(&row[i]);
+            for (i = n; i < RowWidth(); ++i) std::construct_at(&row[i]);
+            throw;
         }
+        for (; i < RowWidth(); ++i) std::construct_at(&row[i]);  // a set without fields
     }
-    void FindPlainFields();  // plain_ from types_
     // A value written through the recordset, as the engine would give it back.
-    void KeepWritten(Cell& cell, const Value& v, FieldType type);
-    void Store(Cell& cell, const Value& v);  // the value as it is (texts copied into the blocks)
-    [[gnu::always_inline]] static Value ValueOf(const Cell& cell) {
-        switch (cell.kind) {
-            case Value::Kind::Null: break;
-            case Value::Kind::Boolean: return Value(cell.integer != 0);
-            case Value::Kind::Integer: return Value(static_cast<long long>(cell.integer));
-            case Value::Kind::Double: return Value(cell.real);
-            case Value::Kind::Text: return Value(std::string_view(cell.text, cell.length));
-            case Value::Kind::Date: return Value(Date{cell.date.days, cell.date.seconds});
-        }
-        return Value();
-    }
-    Value GetOther(int i);
-    void Decode(Value& out, long pos, int i);  // a text value keeps its room
-    const char* KeepText(std::string_view t) {
-        if (t.empty()) return "";
-        if (t.size() > textRoom_ - textUsed_) return KeepTextInNewBlock(t);
-        char* at = texts_.back().get() + textUsed_;
-        std::memcpy(at, t.data(), t.size());
-        textUsed_ += t.size();
-        textKept_ += t.size();
-        return at;
-    }
-    const char* KeepTextInNewBlock(std::string_view t);
+    void KeepWritten(Value& cell, const Value& v, FieldType type);
+    [[gnu::noinline]] const Value& GetOther(int i);
     void ClearRows();
-    void CompactTexts();  // when rows read again have left too much text behind
 
     // Table recordsets
     std::string SelectList() const;
@@ -230,7 +280,6 @@ private:
     bool updatable_ = false;
     std::vector<FieldInfo> fields_;
     std::vector<FieldType> types_;
-    std::vector<char> plain_;  // per field: its values read as they are stored
     std::shared_ptr<const TableInfo> base_;
     std::vector<int> baseCol_;
     bool hasRid_ = false;
@@ -261,18 +310,16 @@ private:
     // Query recordsets
     std::string sql_;
     std::vector<Value> params_;
-    std::vector<std::unique_ptr<Cell[]>> cells_;
+    std::vector<std::unique_ptr<Chunk>> cells_;
     long stored_ = 0;
-    std::vector<std::unique_ptr<char[]>> texts_;
-    std::size_t textUsed_ = 0, textRoom_ = 0;  // in the last block
-    std::size_t textKept_ = 0, textWaste_ = 0; // bytes kept in all blocks; of them, texts replaced since
     std::vector<engine::RawColumn> raw_;       // a row as read
-    std::vector<Value> findRow_;               // a row's values for the criteria
     std::vector<std::int64_t> rids_;
-    // The cells of the row at hereAt_, whose fields Get reads at once: set when a field of the
-    // current row is read, forgotten when rows are read anew, deleted or the position is lost.
-    Cell* here_ = nullptr;
+    // The values of the row at hereAt_, whose fields Get reads at once: set when the set lands on
+    // a row read already or a field of the current row is read, forgotten when rows are read
+    // anew, deleted or the position is lost.
+    Value* here_ = nullptr;
     long hereAt_ = -2;
+    std::size_t width_ = 0;  // the fields of a row, as the rows kept were read
     void ForgetHere() { hereAt_ = -2; }
     bool lazy_ = false;
     std::vector<char> unread_;  // lazy: rows not read yet

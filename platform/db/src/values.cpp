@@ -237,7 +237,7 @@ std::int64_t Value::AsInt() const {
     return 0;
 }
 
-double Value::AsDouble() const {
+double Value::OtherAsDouble() const {
     switch (kind()) {
         case Kind::Null: return 0;
         case Kind::Boolean: return std::get<bool>(v_) ? -1 : 0;

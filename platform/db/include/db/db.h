@@ -142,7 +142,10 @@ public:
     // callers that must tell Null apart test IsNull() first.
     bool AsBool() const;            // nonzero number, True, "True"/"-1" → true
     std::int64_t AsInt() const;     // True → -1; double rounded half to even; numeric text parsed
-    double AsDouble() const;        // dates give their serial
+    double AsDouble() const {       // dates give their serial
+        if (const double* d = std::get_if<double>(&v_)) return *d;
+        return OtherAsDouble();
+    }
     std::string AsText() const;     // Boolean "True"/"False"; double with "." and no trailing zeros;
                                     // date "dd/mm/yyyy" (and " hh:mm:ss" when it has a time)
     Date AsDate() const;            // from a date, a serial number or ISO text; else TypeMismatch
@@ -150,6 +153,7 @@ public:
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
+    double OtherAsDouble() const;
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Date> v_;
 };
 
@@ -285,12 +289,14 @@ public:
     void FindNext(std::string_view criteria, const std::vector<Value>& params = {});
 
     // Fields, by name (letter case ignored) or by position. No current record → Error(NoCurrentRecord).
+    // The value handed out is the one the recordset keeps, not a copy: it stays valid until the
+    // recordset moves, writes, re-reads its rows or closes (keep a copy to use it past that).
     int FieldCount() const;
     const FieldInfo& Field(int index) const;
     int FieldIndex(std::string_view name) const;  // -1 if none
-    Value Get(std::string_view name) const;
-    Value Get(int index) const;
-    Value operator[](std::string_view name) const { return Get(name); }
+    const Value& Get(std::string_view name) const;
+    const Value& Get(int index) const;
+    const Value& operator[](std::string_view name) const { return Get(name); }
     void Set(std::string_view name, const Value& v);  // only between Edit/AddNew and Update
     void Set(int index, const Value& v);
 
