@@ -263,6 +263,84 @@ TEST(DbSchema, TablesMadeTogetherAreTheSameAsOneByOneAndAllOrNone) {
     EXPECT_EQ(together.TableNames(), (std::vector<std::string>{"TMP_A", "TMP_B"}));
 }
 
+// Tables copied from another file: the same fields (sizes, defaults, checks, counters) and rows as
+// the source's, values stored as they were (an empty text stays empty, Null stays Null), and no
+// index, not even one that another program's table declares with its columns. A table missing from
+// the source, or already in the file, or named twice, makes none of them.
+TEST(DbSchema, TablesCopiedFromAnotherFileHaveItsFieldsAndRowsWithoutIndexes) {
+    TempDir dir;
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "S.MDB").c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE TMP_CLE (K TEXT PRIMARY KEY, V INTEGER); INSERT INTO TMP_CLE VALUES ('k', 1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto source = db::Database::Open(dir / "S.MDB");
+    db::FieldDef code = Text("Code", 3, false);
+    code.required = true;
+    db::FieldDef lib = Text("Lib", 20);
+    lib.defaultValue = Value("x");
+    db::FieldDef n = Num("N", FieldType::Long);
+    n.autoIncrement = true;
+    source.CreateTables(std::vector<db::TableDef>{
+        {"TMP_A", {code, lib, Num("Taux", FieldType::Double), DateField("Jour"), n},
+         {db::IndexDef{"PrimaryKey", {"Code"}, true, true}, db::IndexDef{"ParLib", {"Lib"}, false, false}}},
+        {"TMP_VIDE", {Num("X")}, {}},
+    });
+    source.Execute("INSERT INTO TMP_A (Code, Lib, Taux, Jour) VALUES ('A1', 'un', 2.5, #3/15/2024 08:30:00#)");
+    source.Execute("INSERT INTO TMP_A (Code, Lib, Taux, Jour) VALUES ('B2', '', Null, Null)");
+
+    auto copy = db::Database::Create(dir / "T.MDB", {.scratch = true});
+    copy.CopyTables(source, std::vector<std::string>{"tmp_a", "TMP_VIDE", "TMP_CLE"});
+    EXPECT_EQ(copy.TableNames(), (std::vector<std::string>{"TMP_A", "TMP_VIDE", "TMP_CLE"}));
+    for (const char* name : {"TMP_A", "TMP_VIDE", "TMP_CLE"}) {
+        db::TableDef expected = source.GetTableDef(name);
+        expected.indexes.clear();
+        EXPECT_EQ(Described(copy.GetTableDef(name)), Described(expected));
+    }
+    EXPECT_EQ(Described(copy.GetTableDef("TMP_A")), "TMP_A: Code/10/3/r/- Lib/10/20/z/x Taux/7/0//- Jour/8/0//- N/4/0/a/-");
+    auto rows = copy.OpenRecordset("SELECT Code, Lib, Taux, Jour, N FROM TMP_A ORDER BY Code", db::RecordsetType::Snapshot);
+    ASSERT_EQ(rows.RecordCount(), 2);
+    EXPECT_EQ(rows.Get(1), Value("un"));
+    EXPECT_EQ(rows.Get(2), Value(2.5));
+    EXPECT_EQ(rows.Get(3), Value(db::Date::FromYmdHms(2024, 3, 15, 8, 30, 0)));
+    EXPECT_EQ(rows.Get(4), Value(1));
+    rows.MoveNext();
+    EXPECT_EQ(rows.Get(0), Value("B2"));
+    EXPECT_EQ(rows.Get(1), Value(""));
+    EXPECT_TRUE(rows.Get(2).IsNull());
+    EXPECT_TRUE(rows.Get(3).IsNull());
+    EXPECT_EQ(rows.Get(4), Value(2));
+    rows.Close();
+    // The counter goes on, the fields' checks hold, and no key refuses a second row of the same code.
+    copy.Execute("INSERT INTO TMP_A (Code) VALUES ('A1')");
+    EXPECT_EQ(copy.OpenRecordset("SELECT N FROM TMP_A WHERE Lib = 'x'", db::RecordsetType::Snapshot).Get(0), Value(3));
+    EXPECT_EQ(ErrorOf([&] { copy.Execute("INSERT INTO TMP_A (Code) VALUES ('A123')"); }), db::err::FieldTooSmall);
+    EXPECT_EQ(ErrorOf([&] { copy.Execute("INSERT INTO TMP_A (Lib) VALUES ('y')"); }), db::err::Required);
+    copy.Execute("INSERT INTO TMP_CLE (K, V) VALUES ('k', 2)");
+    EXPECT_EQ(copy.OpenRecordset("SELECT V FROM TMP_CLE WHERE K = 'k'", db::RecordsetType::Snapshot).RecordCount(), 2);
+
+    const struct {
+        std::vector<std::string> names;
+        int error;
+    } refused[] = {
+        {{"TMP_B", "TMP_NONE"}, db::err::ItemNotFound},
+        {{"TMP_B", "korv_fields"}, db::err::ItemNotFound},
+        {{"TMP_B", "tmp_a"}, db::err::AlreadyExists},
+        {{"TMP_B", "tmp_b"}, db::err::AlreadyExists},
+    };
+    source.CreateTable(db::TableDef{"TMP_B", {Num("Y")}, {}});
+    auto other = db::Database::Create(dir / "O.MDB");
+    other.CreateTable(db::TableDef{"TMP_A", {Num("Z")}, {}});
+    for (const auto& r : refused) {
+        EXPECT_EQ(ErrorOf([&] { other.CopyTables(source, r.names); }), r.error) << r.names[1];
+        EXPECT_FALSE(other.HasTable("TMP_B")) << r.names[1];
+    }
+    EXPECT_EQ(other.GetTableDef("TMP_A").fields.at(0).name, "Z");
+}
+
 // What the layer knows of a file's tables follows every change: its own, undone by a rollback,
 // made by a statement, made through another connection; on a file that another program made without the
 // layer's catalogue too.

@@ -117,46 +117,10 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     std::vector<std::string> templates;
     for (const std::string& name : app.TableNames())
         if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
-    if (!templates.empty()) {
-        // Copies of the templates, fields (types, sizes, defaults) and rows, without indexes, made
-        // in one transaction of the scratch database: it gets every template or none. The shared
-        // database is only read, through its own connection (templates are seldom more than
-        // empty tables: attaching the file would cost more than reading them).
-        db::Database& local = s.Local_Db;
-        local.BeginTrans();
-        try {
-            std::vector<db::TableDef> defs;
-            for (const std::string& name : templates) {
-                defs.push_back(app.GetTableDef(name));
-                defs.back().indexes.clear();
-            }
-            local.CreateTables(defs);
-            for (std::size_t k = 0; k < defs.size(); ++k) {
-                const db::TableDef& def = defs[k];
-                const std::string& name = templates[k];
-                std::string fields, marks;
-                for (const db::FieldDef& f : def.fields) {
-                    fields += (fields.empty() ? "[" : ", [") + f.name + "]";
-                    marks += marks.empty() ? "?" : ", ?";
-                }
-                auto rows = app.OpenRecordset("SELECT " + fields + " FROM [" + name + "]", db::RecordsetType::Snapshot);
-                if (rows.EOF()) continue;
-                const std::string insert = "INSERT INTO [" + name + "] (" + fields + ") VALUES (" + marks + ")";
-                std::vector<db::Value> values(def.fields.size());
-                for (; !rows.EOF(); rows.MoveNext()) {
-                    for (std::size_t i = 0; i < values.size(); ++i) values[i] = rows.Get(static_cast<int>(i));
-                    local.Execute(insert, values);
-                }
-            }
-            local.CommitTrans();
-        } catch (...) {
-            try {
-                local.Rollback();
-            } catch (...) {
-            }
-            throw;
-        }
-    }
+    // Copies of the templates, fields (types, sizes, defaults) and rows, without indexes, made in
+    // one transaction of the scratch database: it gets every template or none. The shared
+    // database is only read, through its own connection.
+    s.Local_Db.CopyTables(app, templates);
     // Local_Db stays open: the layer reads a database's table list afresh once its structure has
     // changed, so the copied tables are seen without opening the file again.
 }

@@ -63,8 +63,8 @@ void Ouvre_Trad() {
     try {
         const std::string n = std::to_string(s.Translation_Language);
         db::Database& local = s.Local_Db;
-        // The table emptied (a second load, the monitor's, starts from an empty table) and filled
-        // in one transaction.
+        // The table emptied (a second load, the monitor's, starts from an empty table), filled
+        // and given its index for look-ups in one transaction.
         const std::string alias = local.Attach(*sys::ResolveNoCase(path));
         long loaded = 0;
         try {
@@ -76,6 +76,8 @@ void Ouvre_Trad() {
                                        "FROM [" + alias + "].TTRAD "
                                        "where TTRAD.T_TRAD" + n + " & '' <> '' "
                                        "order by T_VALEUR; ");
+                if (loaded > 0 && !local.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE"))
+                    local.CreateIndex("TMP_TRAD", db::IndexDef{"NTX_ABREGE", {"T_ABREGE"}, false, false});
                 local.CommitTrans();
             } catch (...) {
                 try {
@@ -93,8 +95,6 @@ void Ouvre_Trad() {
             s.Translation_Language = 0;
             return;
         }
-        if (!local.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE"))
-            local.CreateIndex("TMP_TRAD", db::IndexDef{"NTX_ABREGE", {"T_ABREGE"}, false, false});
         s.Translation_Table = local.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);
         s.Translation_Table.SetIndex("NTX_ABREGE");
         local.ReleaseLocks();

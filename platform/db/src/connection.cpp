@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -391,6 +392,17 @@ void Connection::TableDropped(std::string_view schema, std::string_view name) {
     if (it != schemas_.end()) it->second.tables.erase(Lower(name));
 }
 
+void Connection::IndexAdded(const TableInfo& table, IndexInfo index) {
+    auto t = std::make_shared<TableInfo>(table);
+    if (index.primary)
+        for (int ci : index.cols)
+            if (ci >= 0) t->cols[static_cast<std::size_t>(ci)].inPrimaryKey = true;
+    // The catalogue's indexes come first, in the order they were made, then the engine's others.
+    auto at = std::find_if(t->indexes.begin(), t->indexes.end(), [](const IndexInfo& i) { return i.native; });
+    t->indexes.insert(at, std::move(index));
+    tables_[Lower(t->schema) + '\x1f' + Lower(t->name)] = std::move(t);
+}
+
 void Connection::ForgetStructure() {
     ForgetTables();
     schemas_.clear();
@@ -398,10 +410,20 @@ void Connection::ForgetStructure() {
     cookieFresh_ = false;
 }
 
+void Connection::ForgetTablesOf(std::string_view schema) {
+    const std::string prefix = Lower(schema) + '\x1f';
+    std::erase_if(tables_, [&](const auto& entry) { return entry.first.starts_with(prefix); });
+    plans_.clear();
+}
+
 std::shared_ptr<const TableInfo> Connection::FindTable(std::string_view name, std::string_view schema) {
     CheckSchemaCookie();
     std::string key = Lower(schema) + '\x1f' + Lower(name);
     if (auto it = tables_.find(key); it != tables_.end()) return it->second;
+    // Not in the schema's list, known as it is: not there, and nothing to read.
+    if (auto it = schemas_.find(Lower(schema));
+        it != schemas_.end() && it->second.listed && !it->second.tables.contains(Lower(name)))
+        return nullptr;
     ReadTogether together(*this, true);
     const SchemaInfo& info = Schema(schema);
     std::shared_ptr<TableInfo> t;
@@ -571,6 +593,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
             ix.name = ix.sqlName = n;
             ix.unique = list.ColumnInt(1) != 0;
             ix.primary = list.ColumnText(2) == "pk";
+            ix.native = true;
             native.push_back(std::move(ix));
         }
     }
@@ -634,7 +657,7 @@ std::string Connection::AttachFile(const fs::path& file) {
     eng_->Attach(path, a.schema);
     Attached_Count(reg, path.string(), +1);
     attached_.push_back(std::move(a));
-    ForgetTables();
+    ForgetTablesOf(attached_.back().schema);
     return attached_.back().schema;
 }
 
@@ -654,8 +677,8 @@ void Connection::DetachName(std::string_view name) {
             eng_->Detach(it->schema);
             Attached_Count(Reg(), it->file.string(), -1);
             schemas_.erase(Lower(it->schema));
+            ForgetTablesOf(it->schema);
             attached_.erase(it);
-            ForgetTables();
             return;
         }
     }

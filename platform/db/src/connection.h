@@ -40,6 +40,7 @@ struct IndexInfo {
     std::vector<int> cols;  // positions of the fields in the table
     bool primary = false;
     bool unique = false;
+    bool native = false;  // made by plain SQL: not in the catalogue
 };
 
 struct TableInfo {
@@ -124,6 +125,9 @@ public:
     void SchemaChanged();
     void TableAdded(std::string_view schema, const std::string& name);  // made through the layer
     void TableDropped(std::string_view schema, std::string_view name);  // dropped through the layer
+    // An index made through the layer on a table as it was known, after SchemaChanged(): the
+    // table is known with it at once, as it would be read again.
+    void IndexAdded(const TableInfo& table, IndexInfo index);
     // After a change that may have undone anything (a rollback, SQL that changes the structure):
     // everything known of the structure is looked for again.
     void ForgetStructure();
@@ -197,6 +201,9 @@ private:
         tables_.clear();
         plans_.clear();
     }
+    // As a file is attached or detached: its schema's tables, and what queries learnt; the other
+    // schemas' tables stay as they are.
+    void ForgetTablesOf(std::string_view schema);
 
     // What is known of a schema's structure. The main schema lists every table and view (by name
     // in lower case: the name as stored), so that a table that is not there is known at once.

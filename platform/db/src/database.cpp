@@ -65,12 +65,16 @@ std::string EncodeDefault(const Value& v) {
     return {};
 }
 
+// Writes a catalogue row of a field, its columns in their order.
+std::string FieldCatalogInsert(std::string_view schema) {
+    return "INSERT OR REPLACE INTO " + QuoteId(schema) + "." + detail::kCatFields +
+           "(tbl, pos, name, type, size, zerolen, required, autoinc, defval) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+}
+
 // The catalogue rows of a table's fields, from position first on.
 void WriteFieldCatalog(Connection& c, std::string_view schema, const std::string& table, int first,
                        std::span<const FieldDef> fields) {
-    auto& s = *c.Cached("INSERT OR REPLACE INTO " + QuoteId(schema) + "." + detail::kCatFields +
-                        "(tbl, pos, name, type, size, zerolen, required, autoinc, defval) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    auto& s = *c.Cached(FieldCatalogInsert(schema));
     int pos = first;
     for (const FieldDef& f : fields) {
         StmtRun run(s);
@@ -95,13 +99,15 @@ void CheckName(detail::Msg what, std::string_view name) {
         detail::Raise(detail::Msg::InvalidName, {detail::Describe(what)});
 }
 
-void CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& def) {
+// Makes the index and gives it back as the layer knows it.
+detail::IndexInfo CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& def) {
     CheckName(detail::Msg::NameOfIndex, def.name);
     if (def.fields.empty()) detail::Raise(detail::Msg::IndexWithoutFields);
     if (t.FindIndex(def.name))
         detail::Raise(detail::Msg::IndexExists, {def.name, t.name});
     if (def.primary && t.Primary())
         detail::Raise(detail::Msg::PrimaryKeyExists, {t.name});
+    detail::IndexInfo made;
     std::string cols, stored;
     for (const auto& f : def.fields) {
         int ci = t.ColumnIndex(f);
@@ -114,6 +120,8 @@ void CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& de
         }
         cols += QuoteId(n);
         stored += n;
+        made.fields.push_back(n);
+        made.cols.push_back(ci);
     }
     std::string sqlName = "korvix_" + t.name + "_" + def.name;
     const bool unique = def.unique || def.primary;
@@ -130,6 +138,11 @@ void CreateIndexIn(Connection& c, const detail::TableInfo& t, const IndexDef& de
     s.BindInt(5, def.primary ? 1 : 0);
     s.BindInt(6, unique ? 1 : 0);
     s.Step();
+    made.name = def.name;
+    made.sqlName = std::move(sqlName);
+    made.primary = def.primary;
+    made.unique = unique;
+    return made;
 }
 
 // The SQL text of a translated statement, each file it names attached and replaced by its schema.
@@ -262,6 +275,68 @@ long SelectInto(Connection& c, const jet::Statement& st, std::span<const Value> 
     });
 }
 
+// A table as the layer describes it: its fields as the catalogue keeps them (else as the columns
+// declare them), its indexes.
+TableDef DefOf(const detail::TableInfo& t) {
+    TableDef def;
+    def.name = t.name;
+    for (const auto& col : t.cols) {
+        if (col.catalog) {
+            def.fields.push_back(*col.catalog);
+            continue;
+        }
+        FieldDef f;
+        f.name = col.name;
+        f.type = col.type == detail::kUnknownType ? FieldType::Text : col.type;
+        f.size = col.size;
+        f.allowZeroLength = true;
+        def.fields.push_back(std::move(f));
+    }
+    for (const auto& ix : t.indexes) {
+        IndexDef d;
+        d.name = ix.name;
+        d.fields = ix.fields;
+        d.primary = ix.primary;
+        d.unique = ix.unique;
+        def.indexes.push_back(std::move(d));
+    }
+    return def;
+}
+
+std::string ColumnsSql(const TableDef& def) {
+    std::string cols;
+    for (const auto& f : def.fields) {
+        if (!cols.empty()) cols += ", ";
+        cols += ColumnSql(f);
+    }
+    return cols;
+}
+
+// The table and its counters: a row inserted without its number gets the next one.
+void MakeTable(Connection& c, const TableDef& def, const std::string& cols) {
+    c.Exec("CREATE TABLE " + QuoteId(def.name) + " (" + cols + ")");
+    for (const auto& f : def.fields) {
+        if (!f.autoIncrement) continue;
+        const std::string t = QuoteId(def.name), q = QuoteId(f.name);
+        c.Exec("CREATE TRIGGER " + QuoteId("korvai_" + def.name + "_" + f.name) + " AFTER INSERT ON " + t +
+               " WHEN NEW." + q + " IS NULL BEGIN UPDATE " + t + " SET " + q + " = (SELECT coalesce(max(" + q +
+               "), 0) + 1 FROM " + t + ") WHERE rowid = NEW.rowid; END");
+    }
+}
+
+// The rows of one statement's result from the current one on, written through another, each
+// column's value as stored.
+void CopyRows(detail::engine::Stmt& from, detail::engine::Stmt& to) {
+    const int n = from.ColumnCount();
+    std::vector<detail::engine::RawColumn> row(static_cast<std::size_t>(n));
+    do {
+        from.ReadColumns(0, n, row.data());
+        StmtRun run(to);
+        for (int i = 0; i < n; ++i) to.BindRaw(i + 1, row[static_cast<std::size_t>(i)]);
+        to.Step();
+    } while (from.Step());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -305,29 +380,7 @@ TableDef Database::GetTableDef(std::string_view name) const {
     auto& c = Need(c_);
     auto t = c.FindTable(name);
     if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {name});
-    TableDef def;
-    def.name = t->name;
-    for (const auto& col : t->cols) {
-        if (col.catalog) {
-            def.fields.push_back(*col.catalog);
-            continue;
-        }
-        FieldDef f;
-        f.name = col.name;
-        f.type = col.type == detail::kUnknownType ? FieldType::Text : col.type;
-        f.size = col.size;
-        f.allowZeroLength = true;
-        def.fields.push_back(std::move(f));
-    }
-    for (const auto& ix : t->indexes) {
-        IndexDef d;
-        d.name = ix.name;
-        d.fields = ix.fields;
-        d.primary = ix.primary;
-        d.unique = ix.unique;
-        def.indexes.push_back(std::move(d));
-    }
-    return def;
+    return DefOf(*t);
 }
 
 std::vector<std::string> Database::FieldNames(std::string_view table) const {
@@ -362,25 +415,13 @@ void Database::CreateTables(std::span<const TableDef> defs) {
             CheckName(detail::Msg::NameOfField, f.name);
             if (!seen.insert(detail::Lower(f.name)).second)
                 detail::Raise(detail::Msg::FieldExists, {f.name, def.name});
-            if (!cols[k].empty()) cols[k] += ", ";
-            cols[k] += ColumnSql(f);
         }
+        cols[k] = ColumnsSql(def);
     }
     c.Atomic([&] {
         // Every table first, then their catalogue rows: a statement prepared before a change of
         // structure is prepared again, so the rows are written by one after the last change.
-        for (std::size_t k = 0; k < defs.size(); ++k) {
-            const TableDef& def = defs[k];
-            c.Exec("CREATE TABLE " + QuoteId(def.name) + " (" + cols[k] + ")");
-            // Counters: a row inserted without its number gets the next one.
-            for (const auto& f : def.fields) {
-                if (!f.autoIncrement) continue;
-                const std::string t = QuoteId(def.name), q = QuoteId(f.name);
-                c.Exec("CREATE TRIGGER " + QuoteId("korvai_" + def.name + "_" + f.name) + " AFTER INSERT ON " + t +
-                       " WHEN NEW." + q + " IS NULL BEGIN UPDATE " + t + " SET " + q + " = (SELECT coalesce(max(" +
-                       q + "), 0) + 1 FROM " + t + ") WHERE rowid = NEW.rowid; END");
-            }
-        }
+        for (std::size_t k = 0; k < defs.size(); ++k) MakeTable(c, defs[k], cols[k]);
         c.EnsureCatalog("main");
         for (const TableDef& def : defs) WriteFieldCatalog(c, "main", def.name, 0, def.fields);
         c.SchemaChanged();
@@ -388,10 +429,102 @@ void Database::CreateTables(std::span<const TableDef> defs) {
         for (const TableDef& def : defs) {
             for (const auto& ix : def.indexes) {
                 auto t = c.Table(def.name);
-                CreateIndexIn(c, *t, ix);
+                detail::IndexInfo made = CreateIndexIn(c, *t, ix);
                 c.SchemaChanged();
+                c.IndexAdded(*t, std::move(made));
             }
         }
+        return 0;
+    });
+    c.Wrote();
+}
+
+void Database::CopyTables(const Database& source, std::span<const std::string> names) {
+    auto& c = Need(c_);
+    NeedWritable(c);
+    auto& from = Need(source.c_);
+    if (names.empty()) return;
+    // Each table is made by the statement the source keeps for it, with the triggers of its
+    // counters; a table whose statement declares keys of its own (another program's) would bring
+    // their index along, and is made from its field definitions instead.
+    struct Copy {
+        std::string name;              // as the source keeps it
+        std::vector<std::string> sql;  // the table's statement, then its counters' triggers
+        std::optional<TableDef> def;   // in place of the statements
+    };
+    std::vector<Copy> copies;
+    std::set<std::string> seen;
+    // What is copied is read in one read transaction of the source: one state of it.
+    detail::Connection::ReadTogether together(from);
+    {
+        auto& stored = *from.Cached(
+            "SELECT type, name, sql FROM main.sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE AND (type = 'table' "
+            "OR type = 'index' AND sql IS NULL OR type = 'trigger' AND name GLOB 'korvai_*') "
+            "ORDER BY type <> 'table', rowid");
+        for (const std::string& name : names) {
+            CheckName(detail::Msg::NameOfTable, name);
+            Copy copy;
+            bool keys = false;
+            {
+                StmtRun run(stored);
+                stored.BindText(1, name);
+                while (stored.Step()) {
+                    const std::string_view type = stored.ColumnText(0);
+                    if (type == "table") {
+                        copy.name = std::string(stored.ColumnText(1));
+                        copy.sql.emplace_back(stored.ColumnText(2));
+                    } else if (type == "index") {
+                        keys = true;
+                    } else if (!copy.sql.empty()) {
+                        copy.sql.emplace_back(stored.ColumnText(2));
+                    }
+                }
+            }
+            if (copy.sql.empty() || EqualNoCase(name, detail::kCatFields) ||
+                EqualNoCase(name, detail::kCatIndexes) || EqualNoCase(name, detail::kCatInfo))
+                detail::Raise(detail::Msg::ItemNotFoundTable, {name});
+            if (!seen.insert(detail::Lower(copy.name)).second) detail::Raise(detail::Msg::TableExists, {copy.name});
+            if (keys) {
+                copy.def = DefOf(*from.Table(copy.name));
+                copy.def->indexes.clear();
+                copy.sql.clear();
+            }
+            copies.push_back(std::move(copy));
+        }
+    }
+    const bool catalogued = from.Catalog("main").fields;
+    c.Atomic([&] {
+        for (const Copy& copy : copies)
+            if (c.FindTable(copy.name)) detail::Raise(detail::Msg::TableExists, {copy.name});
+        c.EnsureCatalog("main");
+        for (const Copy& copy : copies) {
+            if (copy.def) MakeTable(c, *copy.def, ColumnsSql(*copy.def));
+            for (const std::string& sql : copy.sql) c.Exec(sql);
+        }
+        // After the last change of structure (see CreateTables): the catalogue rows, then the rows.
+        for (const Copy& copy : copies) {
+            if (copy.def) {
+                WriteFieldCatalog(c, "main", copy.name, 0, copy.def->fields);
+            } else if (catalogued) {
+                auto& read = *from.Cached(std::string("SELECT tbl, pos, name, type, size, zerolen, required, autoinc, "
+                                                      "defval FROM main.") +
+                                          detail::kCatFields + " WHERE tbl = ?1 ORDER BY rowid");
+                StmtRun run(read);
+                read.BindText(1, copy.name);
+                if (read.Step()) CopyRows(read, *c.Cached(FieldCatalogInsert("main")));
+            }
+        }
+        for (const Copy& copy : copies) {
+            auto read = from.Eng().Prepare("SELECT * FROM main." + QuoteId(copy.name));
+            StmtRun run(*read);
+            if (!read->Step()) continue;
+            std::string marks;
+            for (int i = 0; i < read->ColumnCount(); ++i) marks += i ? ", ?" : "?";
+            auto write = c.Eng().Prepare("INSERT INTO main." + QuoteId(copy.name) + " VALUES (" + marks + ")");
+            CopyRows(*read, *write);
+        }
+        c.SchemaChanged();
+        for (const Copy& copy : copies) c.TableAdded("main", copy.name);
         return 0;
     });
     c.Wrote();
@@ -421,8 +554,9 @@ void Database::CreateIndex(std::string_view table, const IndexDef& def) {
     auto t = c.FindTable(table);
     if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
     c.Atomic([&] {
-        CreateIndexIn(c, *t, def);
+        detail::IndexInfo made = CreateIndexIn(c, *t, def);
         c.SchemaChanged();
+        c.IndexAdded(*t, std::move(made));
         return 0;
     });
 }

@@ -48,6 +48,8 @@ public:
     virtual void BindTextRef(int i, const std::string& v) = 0;
     // A date in its stored form, "YYYY-MM-DD HH:MM:SS", formatted into the statement's own room.
     virtual void BindDate(int i, const Date& d) = 0;
+    // A column value as another statement read it (ReadColumns), stored as it was; text copied.
+    virtual void BindRaw(int i, const RawColumn& v) = 0;
     void Bind(int i, const Value& v);     // Boolean -1/0, Date as ISO text; text copied
     void BindRef(int i, const Value& v);  // the same, text by reference: v must outlive the run
 

@@ -201,6 +201,18 @@ public:
             Check(sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
         refs_ = true;
     }
+    void BindRaw(int i, const RawColumn& v) override {
+        const char* bytes = v.text.data() ? v.text.data() : "";  // empty, never taken for Null
+        switch (v.storage) {
+            case Storage::Null: Check(sqlite3_bind_null(s_, i)); break;
+            case Storage::Integer: Check(sqlite3_bind_int64(s_, i, v.integer)); break;
+            case Storage::Real: Check(sqlite3_bind_double(s_, i, v.real)); break;
+            case Storage::Text:
+                Check(sqlite3_bind_text64(s_, i, bytes, v.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+                break;
+            case Storage::Blob: Check(sqlite3_bind_blob64(s_, i, bytes, v.text.size(), SQLITE_TRANSIENT)); break;
+        }
+    }
     void BindDate(int i, const Date& d) override {
         if (i < 1 || i > ParamCount()) Check(SQLITE_RANGE);
         // The parameter count never changes: the room is made once and never moves.

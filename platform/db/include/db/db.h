@@ -349,6 +349,11 @@ public:
     void CreateTable(const TableDef& def);               // AlreadyExists if there
     // Several tables made in one go (in one transaction: all or none); AlreadyExists as above.
     void CreateTables(std::span<const TableDef> defs);
+    // Copies of tables of another database, made here under the same names: each with its fields
+    // as the source defines them (types, sizes, defaults, checks, counters) and its rows, without
+    // its indexes. In one transaction: every table or none. ItemNotFound when the source has no
+    // such table, AlreadyExists when this database has one of that name (or it is named twice).
+    void CopyTables(const Database& source, std::span<const std::string> names);
     void AppendField(std::string_view table, const FieldDef& def);  // on a table that has rows
     void CreateIndex(std::string_view table, const IndexDef& def);  // IndexExists if there
     void DropTable(std::string_view name);
