@@ -229,7 +229,7 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
         // The catalogue of a new file is written in one commit.
         c->Exec("BEGIN IMMEDIATE");
         try {
-            c->EnsureCatalog("main");
+            c->MakeCatalog("main");
             auto& s = *c->Cached(std::string("INSERT OR REPLACE INTO ") + kCatInfo + "(key, value) VALUES (?1, ?2)");
             for (auto [k, v] : {std::pair<std::string, std::string>{"version", create->oldFormat ? "3.0" : "4.0"},
                                 {"locale", create->locale}}) {
@@ -340,6 +340,10 @@ void Connection::EnsureCatalog(std::string_view schema) {
     auto it = schemas_.find(Lower(schema));
     const CatalogTables known = it != schemas_.end() ? it->second.catalog : Catalog(schema);
     if (known.fields && known.indexes && known.info) return;
+    MakeCatalog(schema);
+}
+
+void Connection::MakeCatalog(std::string_view schema) {
     std::string q = QuoteId(schema) + ".";
     Exec("CREATE TABLE IF NOT EXISTS " + q + kCatFields +
          "(tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER, name TEXT NOT NULL COLLATE NOCASE, type INTEGER, "

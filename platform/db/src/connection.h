@@ -140,6 +140,8 @@ public:
     const CatalogTables& Catalog(std::string_view schema) { return Schema(schema).catalog; }
     // Makes sure the catalogue tables exist in a schema.
     void EnsureCatalog(std::string_view schema);
+    // Makes those that are missing, without looking first (a new file has none).
+    void MakeCatalog(std::string_view schema);
 
     // Files named in statements.
     std::string SchemaForWrittenFile(const std::string& written);  // attaches when needed

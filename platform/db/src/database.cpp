@@ -492,7 +492,15 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
             copies.push_back(std::move(copy));
         }
     }
-    const bool catalogued = from.Catalog("main").fields;
+    // The source's catalogue rows of the fields, where it keeps a catalogue.
+    std::shared_ptr<detail::engine::Stmt> fields;
+    try {
+        fields = from.Cached(std::string("SELECT tbl, pos, name, type, size, zerolen, required, autoinc, defval FROM "
+                                         "main.") +
+                             detail::kCatFields + " WHERE tbl = ?1 ORDER BY rowid");
+    } catch (const Error& e) {
+        if (e.Number() != err::TableNotFound) throw;
+    }
     c.Atomic([&] {
         for (const Copy& copy : copies)
             if (c.FindTable(copy.name)) detail::Raise(detail::Msg::TableExists, {copy.name});
@@ -505,10 +513,8 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
         for (const Copy& copy : copies) {
             if (copy.def) {
                 WriteFieldCatalog(c, "main", copy.name, 0, copy.def->fields);
-            } else if (catalogued) {
-                auto& read = *from.Cached(std::string("SELECT tbl, pos, name, type, size, zerolen, required, autoinc, "
-                                                      "defval FROM main.") +
-                                          detail::kCatFields + " WHERE tbl = ?1 ORDER BY rowid");
+            } else if (fields) {
+                auto& read = *fields;
                 StmtRun run(read);
                 read.BindText(1, copy.name);
                 if (read.Step()) CopyRows(read, *c.Cached(FieldCatalogInsert("main")));
