@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace db::detail {
 
 using engine::QuoteId;
+using engine::QuoteText;
 using engine::StmtRun;
 
 // ---------------------------------------------------------------------------------------------
@@ -513,18 +514,19 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
         return nullptr;
     t->schema = std::string(schema);
     t->qualified = qs + "." + QuoteId(t->name);
+    // The engine's lists of a table's columns and indexes are read by the pragmas themselves, the
+    // table named in them as a text: their table-valued form makes that same statement at every
+    // run, on top of its own.
     {
-        // One row a column, in the columns' order.
-        auto& cols = *Cached("SELECT name, type, dflt_value FROM pragma_table_info(?1, ?2)");
-        StmtRun run(cols);
-        cols.BindText(1, t->name);
-        cols.BindText(2, schema);
-        while (cols.Step()) {
+        // One row a column, in the columns' order: cid, name, type, notnull, dflt_value, pk.
+        auto cols = eng_->Prepare("PRAGMA " + qs + ".table_info(" + QuoteText(t->name) + ")");
+        StmtRun run(*cols);
+        while (cols->Step()) {
             ColumnInfo c;
-            c.name = std::string(cols.ColumnText(0));
-            c.type = TypeFromDeclared(cols.ColumnText(1), &c.size);
-            c.autoIncrement = EqualNoCase(cols.ColumnText(1), "COUNTER_INT");
-            if (cols.ColumnStorage(2) == engine::Storage::Text) c.defaultValue = DefaultOfClause(cols.ColumnText(2), c);
+            c.name = std::string(cols->ColumnText(1));
+            c.type = TypeFromDeclared(cols->ColumnText(2), &c.size);
+            c.autoIncrement = EqualNoCase(cols->ColumnText(2), "COUNTER_INT");
+            if (cols->ColumnStorage(4) == engine::Storage::Text) c.defaultValue = DefaultOfClause(cols->ColumnText(4), c);
             t->cols.push_back(std::move(c));
         }
     }
@@ -583,30 +585,28 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     // Indexes made by plain SQL are usable too, under the engine's name.
     std::vector<IndexInfo> native;
     {
-        auto& list = *Cached("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2)");
-        StmtRun run(list);
-        list.BindText(1, t->name);
-        list.BindText(2, schema);
-        while (list.Step()) {
-            std::string n(list.ColumnText(0));
+        // seq, name, unique, origin, partial
+        auto list = eng_->Prepare("PRAGMA " + qs + ".index_list(" + QuoteText(t->name) + ")");
+        StmtRun run(*list);
+        while (list->Step()) {
+            std::string n(list->ColumnText(1));
             bool known = false;
             for (const auto& ix : t->indexes)
                 if (EqualNoCase(ix.sqlName, n)) known = true;
             if (known) continue;
             IndexInfo ix;
             ix.name = ix.sqlName = n;
-            ix.unique = list.ColumnInt(1) != 0;
-            ix.primary = list.ColumnText(2) == "pk";
+            ix.unique = list->ColumnInt(2) != 0;
+            ix.primary = list->ColumnText(3) == "pk";
             ix.native = true;
             native.push_back(std::move(ix));
         }
     }
     for (auto& ix : native) {
-        auto& info = *Cached("SELECT name FROM pragma_index_info(?1, ?2) ORDER BY seqno");
-        StmtRun run(info);
-        info.BindText(1, ix.sqlName);
-        info.BindText(2, schema);
-        while (info.Step()) ix.fields.emplace_back(info.ColumnText(0));
+        // seqno, cid, name: in the key's order
+        auto info = eng_->Prepare("PRAGMA " + qs + ".index_info(" + QuoteText(ix.sqlName) + ")");
+        StmtRun run(*info);
+        while (info->Step()) ix.fields.emplace_back(info->ColumnText(2));
         resolve(ix);
         t->indexes.push_back(std::move(ix));
     }

@@ -1,4 +1,5 @@
 // Databases: files, structure, Execute, cross-file statements, transactions.
+#include <map>
 #include <set>
 
 #include "connection.h"
@@ -457,37 +458,46 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
     // What is copied is read in one read transaction of the source: one state of it.
     detail::Connection::ReadTogether together(from);
     {
-        auto& stored = *from.Cached(
-            "SELECT type, name, sql FROM main.sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE AND (type = 'table' "
-            "OR type = 'index' AND sql IS NULL OR type = 'trigger' AND name GLOB 'korvai_*') "
-            "ORDER BY type <> 'table', rowid");
+        // The source's structure read once, for every table asked for.
+        std::map<std::string, Copy> found;  // by name in lower case
+        std::map<std::string, std::vector<std::string>> triggers;
+        std::set<std::string> keyed;
+        std::set<std::string> wanted;
         for (const std::string& name : names) {
             CheckName(detail::Msg::NameOfTable, name);
-            Copy copy;
-            bool keys = false;
-            {
-                StmtRun run(stored);
-                stored.BindText(1, name);
-                while (stored.Step()) {
-                    const std::string_view type = stored.ColumnText(0);
-                    if (type == "table") {
-                        copy.name = std::string(stored.ColumnText(1));
-                        copy.sql.emplace_back(stored.ColumnText(2));
-                    } else if (type == "index") {
-                        keys = true;
-                    } else if (!copy.sql.empty()) {
-                        copy.sql.emplace_back(stored.ColumnText(2));
-                    }
-                }
+            wanted.insert(detail::Lower(name));
+        }
+        auto& stored = *from.Cached(
+            "SELECT type, name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'table' OR type = 'index' AND sql "
+            "IS NULL OR type = 'trigger' AND name GLOB 'korvai_*' ORDER BY rowid");
+        {
+            StmtRun run(stored);
+            while (stored.Step()) {
+                const std::string table = detail::Lower(stored.ColumnText(2));
+                if (!wanted.contains(table)) continue;
+                const std::string_view type = stored.ColumnText(0);
+                if (type == "table")
+                    found[table] = Copy{std::string(stored.ColumnText(1)), {std::string(stored.ColumnText(3))}, {}};
+                else if (type == "index")
+                    keyed.insert(table);
+                else
+                    triggers[table].emplace_back(stored.ColumnText(3));
             }
-            if (copy.sql.empty() || EqualNoCase(name, detail::kCatFields) ||
-                EqualNoCase(name, detail::kCatIndexes) || EqualNoCase(name, detail::kCatInfo))
+        }
+        for (const std::string& name : names) {
+            const std::string key = detail::Lower(name);
+            auto it = found.find(key);
+            if (it == found.end() || EqualNoCase(name, detail::kCatFields) || EqualNoCase(name, detail::kCatIndexes) ||
+                EqualNoCase(name, detail::kCatInfo))
                 detail::Raise(detail::Msg::ItemNotFoundTable, {name});
-            if (!seen.insert(detail::Lower(copy.name)).second) detail::Raise(detail::Msg::TableExists, {copy.name});
-            if (keys) {
+            Copy copy = it->second;
+            if (!seen.insert(key).second) detail::Raise(detail::Msg::TableExists, {copy.name});
+            if (keyed.contains(key)) {
                 copy.def = DefOf(*from.Table(copy.name));
                 copy.def->indexes.clear();
                 copy.sql.clear();
+            } else {
+                for (std::string& sql : triggers[key]) copy.sql.push_back(std::move(sql));
             }
             copies.push_back(std::move(copy));
         }
