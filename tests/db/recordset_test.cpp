@@ -480,6 +480,42 @@ TEST(DbRecordset, LongLivedDynasetShowsEachWalkTheValuesOfTheMoment) {
     EXPECT_EQ(rs.Get("ID").AsInt(), 123);
 }
 
+// A set whose texts were all short when it opened takes longer ones as its rows are read again,
+// edited or added, and lets them go when it is read anew or closed (the leak check sees the rest).
+TEST(DbRecordset, ASetOfShortTextsKeepsTheLongerOnesWrittenSince) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "GROW.MDB");
+    db::TableDef t{"TGROW", {Num("ID"), Text("TXT", 200)}, {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}};
+    d.CreateTable(t);
+    for (int i = 0; i < 3; ++i) d.Execute("INSERT INTO TGROW (ID, TXT) VALUES (?, ?)", {i, "court"});
+    const std::string byOthers(120, 'o'), edited(90, 'e'), added(60, 'a');
+    auto rs = d.OpenRecordset("SELECT * FROM TGROW ORDER BY ID", RecordsetType::Dynaset);
+    d.Execute("UPDATE TGROW SET TXT = ? WHERE ID = 0", {byOthers});
+    rs.MoveFirst();  // the row is read again
+    EXPECT_EQ(rs.Get("TXT"), Value(byOthers));
+    rs.MoveNext();
+    rs.Edit();
+    rs.Set("TXT", edited);
+    rs.Update();
+    rs.AddNew();
+    rs.Set("ID", 3);
+    rs.Set("TXT", added);
+    rs.Update();
+    std::vector<std::string> seen;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) seen.push_back(rs.Get("TXT").AsText());
+    EXPECT_EQ(seen, (std::vector<std::string>{byOthers, edited, "court", added}));
+    d.Execute("UPDATE TGROW SET TXT = 'bref'");
+    rs.Requery();
+    seen.clear();
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) seen.push_back(rs.Get("TXT").AsText());
+    EXPECT_EQ(seen, std::vector<std::string>(4, "bref"));
+    d.Execute("UPDATE TGROW SET TXT = ? WHERE ID = 2", {byOthers});
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("TXT"), Value(byOthers));
+}
+
 // Field names are found without regard to case whichever spelling came before, and names that
 // look alike (same length, first, middle and last letters) stay apart.
 TEST(DbRecordset, FieldNamesFoundWhateverTheSpellingAndLookAlikesKeptApart) {

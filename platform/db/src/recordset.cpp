@@ -290,13 +290,20 @@ void RecordsetImpl::FindWays() {
                                                    : Way::Plain;
 }
 
+RecordsetImpl::~RecordsetImpl() { ClearRows(); }
+
 void RecordsetImpl::ClearRows() {
     ForgetHere();
+    if (!longTexts_)
+        for (auto& chunk : cells_)
+            if (chunk) chunk->Forget();
     cells_.clear();
+    longTexts_ = false;
     stored_ = 0;
 }
 
 void RecordsetImpl::Keep(Value& cell, const engine::RawColumn& raw, FieldType type) {
+    if (raw.storage == engine::Storage::Text || raw.storage == engine::Storage::Blob) NoteText(raw.text.size());
     // The usual kinds at once; DecodeInto for the others.
     const bool plain = type != FieldType::Boolean && type != FieldType::Date && type != kUnknownType;
     if (plain) {

@@ -23,6 +23,7 @@ public:
     static std::unique_ptr<RecordsetImpl> Open(const std::shared_ptr<Connection>& c, std::string_view source,
                                                RecordsetType type, const std::vector<Value>& params,
                                                const RecordsetOptions& options);
+    ~RecordsetImpl();
 
     RecordsetType Type() const { return type_; }
     bool Updatable() const { return updatable_; }
@@ -113,6 +114,8 @@ private:
         }
         Chunk(const Chunk&) = delete;
         Chunk& operator=(const Chunk&) = delete;
+        // Its values let go without undoing each: only when none of them owns memory.
+        void Forget() { made_ = 0; }
         // Row r of the chunk, its values made (Null where none was yet).
         Value* Row(long r) {
             Value* row = values_ + static_cast<std::size_t>(r) * width_;
@@ -134,11 +137,19 @@ private:
         std::size_t made_ = 0;  // values made, from the first
     };
     std::size_t RowWidth() const { return std::max<std::size_t>(fields_.size(), 1); }
-    Value* RowAt(long pos) {
-        auto& chunk = cells_[static_cast<std::size_t>(pos / kChunkRows)];
+    // A text no longer than this is kept inside its value, which then owns no memory; rows whose
+    // texts were all that short are let go at once (ClearRows).
+    static inline const std::size_t kShortText = std::string().capacity();
+    bool longTexts_ = false;  // a text longer than that was kept since the rows were cleared
+    void NoteText(std::size_t length) {
+        if (length > kShortText) longTexts_ = true;
+    }
+    Value* RowAt(long pos) {  // pos >= 0
+        const auto at = static_cast<std::size_t>(pos);
+        auto& chunk = cells_[at / kChunkRows];
         if (!chunk) [[unlikely]]
             return NewChunkRowAt(pos);
-        return chunk->Row(pos % kChunkRows);
+        return chunk->Row(static_cast<long>(at % kChunkRows));
     }
     [[gnu::noinline]] Value* NewChunkRowAt(long pos) {  // in a chunk of rows not read yet
         cells_[static_cast<std::size_t>(pos / kChunkRows)] = std::make_unique<Chunk>(RowWidth());
@@ -171,7 +182,7 @@ private:
     }
     // A row read in order when the set opens, made from the engine's columns.
     void ReadRow(const engine::RawColumn* raw) {
-        if (stored_ % kChunkRows == 0) cells_.push_back(std::make_unique<Chunk>(RowWidth()));
+        if (static_cast<unsigned long>(stored_) % kChunkRows == 0) cells_.push_back(std::make_unique<Chunk>(RowWidth()));
         Chunk& chunk = *cells_.back();
         KeepRow(chunk.Room(), raw);
         chunk.Made();
@@ -205,19 +216,24 @@ private:
     void FindWays();         // ways_ from types_
     // A row as the engine gave it (its fields' columns, in order), made in room where no value is.
     void KeepRow(Value* row, const engine::RawColumn* raw) {
-        const std::size_t n = fields_.size();
+        const std::size_t n = fields_.size(), width = RowWidth();
+        const Way* ways = ways_.data();
+        std::size_t longest = 0;  // of the texts
         std::size_t i = 0;
         try {
             for (; i < n; ++i) {
                 const engine::RawColumn& r = raw[i];
-                switch (ways_[i]) {
+                switch (ways[i]) {
                     case Way::Plain:
                         switch (r.storage) {
                             case engine::Storage::Null: std::construct_at(&row[i]); continue;
                             case engine::Storage::Integer: Make(row[i], static_cast<long long>(r.integer)); continue;
                             case engine::Storage::Real: Make(row[i], r.real); continue;
                             case engine::Storage::Text:
-                            case engine::Storage::Blob: Make(row[i], r.text); continue;
+                            case engine::Storage::Blob:
+                                longest = std::max(longest, r.text.size());
+                                Make(row[i], r.text);
+                                continue;
                         }
                         break;
                     case Way::YesNo:
@@ -241,11 +257,12 @@ private:
             }
         } catch (...) {
             // Every value of the row made all the same (the one that failed is Null).
-            for (++i; i < n; ++i) std::construct_at(&row[i]);
-            for (i = n; i < RowWidth(); ++i) std::construct_at(&row[i]);
+            NoteText(longest);
+            for (++i; i < width; ++i) std::construct_at(&row[i]);
             throw;
         }
-        for (; i < RowWidth(); ++i) std::construct_at(&row[i]);  // a set without fields
+        NoteText(longest);
+        for (; i < width; ++i) std::construct_at(&row[i]);  // a set without fields
     }
     // A value written through the recordset, as the engine would give it back.
     void KeepWritten(Value& cell, const Value& v, FieldType type);
