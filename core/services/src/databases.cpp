@@ -129,10 +129,11 @@ bool Ouverture_Bases() {
     Declare_State& s = Declare();
     std::string folder, file;  // of the product being opened, for the messages
     std::string formatVersion;
+    const std::string work = sys::WorkingFolder();
     try {
         // The system folder and the engine's registry key (none on this machine).
         const Engine_Folders folders = Find_Engine_Folders();
-        if (!Check_Components(Engine_Components(folders), sys::WorkingFolder())) End_Program(Exit_Failed);
+        if (!Check_Components(Engine_Components(folders), work)) End_Program(Exit_Failed);
         for (std::size_t i = 0; i + 1 < s.Needed_Codes.size(); ++i) {
             Product_Location p = Product(s, s.Needed_Codes[i]);
             if (!p.folder || p.folder->empty()) continue;
@@ -150,7 +151,6 @@ bool Ouverture_Bases() {
         return false;
     }
 
-    const std::string work = sys::WorkingFolder();
     try {
         if (!App_Db(s).IsOpen()) {
             // The scratch database is still made first, as the check comes after it.

@@ -30,7 +30,9 @@ std::string LoadedFrom(const void* symbol) {
 
 std::vector<EngineLibrary> EngineLibraries() {
     EngineLibrary sqlite;
-    sqlite.path = LoadedFrom(reinterpret_cast<const void*>(&sqlite3_libversion));
+    // Where the library was loaded from does not change while it is loaded: asked once.
+    static const std::string loadedFrom = LoadedFrom(reinterpret_cast<const void*>(&sqlite3_libversion));
+    sqlite.path = loadedFrom;
     sqlite.file = "libsqlite3.so";
     SplitEngineVersion(sqlite3_libversion(), sqlite.version, sqlite.build);
     SplitEngineVersion(SQLITE_VERSION, sqlite.expectedVersion, sqlite.expectedBuild);

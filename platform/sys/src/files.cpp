@@ -45,6 +45,15 @@ std::string FindEntryNoCase(const fs::path& folder, const std::string& name) {
 std::optional<fs::path> ResolveNoCase(const fs::path& path) {
     if (path.empty()) return std::nullopt;
     if (Exists(path)) return path;
+    // Most often the folder is there as written and only the last name differs or is missing:
+    // that folder alone is searched.
+    const fs::path parent = path.parent_path();
+    const std::string last = path.filename().string();
+    if (!parent.empty() && !last.empty() && last != "." && last != ".." && Exists(parent)) {
+        std::string found = FindEntryNoCase(parent, last);
+        if (found.empty()) return std::nullopt;
+        return parent / found;
+    }
     fs::path result = path.root_path();
     for (const auto& part : path.relative_path()) {
         std::string name = part.string();

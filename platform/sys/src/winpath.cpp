@@ -30,7 +30,9 @@ std::string MapWindowsPath(std::string_view path, const DriveFolders& drives) {
     // Case-insensitive resolution of the leading part that exists; the rest keeps its letters.
     bool closing = mapped.back() == '/';
     std::string result = mapped.front() == '/' ? "/" : "";
-    bool resolving = true;
+    // A path that is there as written resolves to itself, part by part: nothing to look for.
+    std::error_code ec;
+    bool resolving = !fs::exists(mapped, ec);
     std::size_t pos = 0;
     while (pos < mapped.size()) {
         std::size_t end = mapped.find('/', pos);

@@ -50,8 +50,17 @@ std::string TextOf(sqlite3_value* v) {
     }
 }
 
+// The text form of a value, read in place where it is a text already; `room` holds the others'.
+std::string_view TextView(sqlite3_value* v, std::string& room) {
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) return RawText(v);
+    room = TextOf(v);
+    return room;
+}
+
 void ResultText(sqlite3_context* ctx, std::string_view s) {
-    sqlite3_result_text64(ctx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // An empty text is a text, never Null.
+    sqlite3_result_text64(ctx, s.data() ? s.data() : "", s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 struct Number {
@@ -138,7 +147,8 @@ void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto n = NumberOf(argv[1]);
     const double count = n ? n->AsDouble() : -1;
     if (count < 0) return BadArgument(ctx, "Left");
-    const std::string s = TextOf(argv[0]);
+    std::string room;
+    const std::string_view s = TextView(argv[0], room);
     const auto chars = count > 1e9 ? s.size() : static_cast<std::size_t>(std::llround(count));
     ResultText(ctx, utf8::Left(s, chars));
 }
@@ -167,7 +177,14 @@ void FnInstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void FnConcat(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    ResultText(ctx, TextOf(argv[0]) + TextOf(argv[1]));
+    std::string first, second;
+    const std::string_view a = TextView(argv[0], first), b = TextView(argv[1], second);
+    if (b.empty()) return ResultText(ctx, a);  // as often: a text joined to "" to read Null as ""
+    if (a.empty()) return ResultText(ctx, b);
+    std::string joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    ResultText(ctx, joined);
 }
 
 void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
