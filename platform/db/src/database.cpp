@@ -126,8 +126,8 @@ detail::IndexInfo CreateIndexIn(Connection& c, const detail::TableInfo& t, const
     }
     std::string sqlName = "korvix_" + t.name + "_" + def.name;
     const bool unique = def.unique || def.primary;
-    c.Exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteId(t.schema) + "." +
-           QuoteId(sqlName) + " ON " + QuoteId(t.name) + "(" + cols + ")");
+    c.Eng().ExecIndexing(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteId(t.schema) + "." +
+                         QuoteId(sqlName) + " ON " + QuoteId(t.name) + "(" + cols + ")");
     c.EnsureCatalog(t.schema);
     auto& s = *c.Cached("INSERT OR REPLACE INTO " + QuoteId(t.schema) + "." + detail::kCatIndexes +
                         "(tbl, name, sqlname, fields, isprimary, isunique) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");

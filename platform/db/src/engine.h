@@ -96,6 +96,8 @@ public:
     virtual std::unique_ptr<Stmt> Prepare(std::string_view sql) = 0;
     // Runs statements without parameters or results (DDL, transaction control).
     virtual void Exec(std::string_view sql) = 0;
+    // Runs the statement that makes an index on a table's rows.
+    virtual void ExecIndexing(std::string_view sql) = 0;
     virtual std::int64_t Changes() const = 0;
     virtual std::int64_t LastInsertId() const = 0;
     virtual bool InTransaction() const = 0;

@@ -23,6 +23,11 @@ using Clock = std::chrono::steady_clock;
 // the first refusal; the engine's busy handler and the retry of Step share it.
 constexpr auto kLockWaitFor = std::chrono::seconds(30);
 
+// The page cache of a file filled in bulk: up to 512 MiB, taken only as pages are read or written;
+// 4 MiB while an index is made (the size of the sorted runs).
+constexpr const char* kBulkCache = "PRAGMA cache_size=-524288";
+constexpr const char* kSortingCache = "PRAGMA cache_size=-4096";
+
 // ---- waiting for a lock ----------------------------------------------------------------------
 
 std::mutex& HookMutex() {
@@ -356,6 +361,7 @@ public:
         sqlite3_close_v2(db_);
     }
     void LeaveInWalModeAtClose() { walAtClose_ = true; }
+    void SortInRuns() { sortInRuns_ = true; }
 
     std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
         sqlite3_stmt* s = nullptr;
@@ -370,6 +376,20 @@ public:
         return std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_);
     }
 
+    void ExecIndexing(std::string_view sql) override {
+        if (!sortInRuns_) return Exec(sql);
+        // The engine sorts the keys in memory runs no larger than the page cache, and only runs
+        // beyond the first are sorted by the other threads: with the bulk cache the whole table is
+        // one run sorted by one thread. Smaller runs while the index is made.
+        Exec(kSortingCache);
+        try {
+            Exec(sql);
+        } catch (...) {
+            sqlite3_exec(db_, kBulkCache, nullptr, nullptr, nullptr);
+            throw;
+        }
+        Exec(kBulkCache);
+    }
     void Exec(std::string_view sql) override {
         std::string text(sql);
         WaitEnd end(*waiting_);
@@ -401,6 +421,7 @@ private:
     sqlite3* db_;
     std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
     bool walAtClose_ = false;
+    bool sortInRuns_ = false;
 };
 
 }  // namespace
@@ -449,11 +470,11 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
             conn->Exec("PRAGMA journal_mode=MEMORY");
             conn->Exec("PRAGMA synchronous=OFF");
             if (flags.bulk) {
-                // Up to 512 MiB, taken only as pages are read or written.
-                conn->Exec("PRAGMA cache_size=-524288");
+                conn->Exec(kBulkCache);
                 // Indexes made on the rows already in are sorted by several threads.
                 conn->Exec("PRAGMA threads=4");
                 conn->LeaveInWalModeAtClose();
+                conn->SortInRuns();
             }
         } else if (!flags.readOnly) {
             conn->Exec("PRAGMA journal_mode=WAL");

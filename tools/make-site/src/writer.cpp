@@ -78,8 +78,15 @@ void Inserter::Hand_Over() {
     if (failure_) std::rethrow_exception(failure_);
     queue_.push_back(std::move(gathering_));
     gathering_ = {};
-    gathering_.reserve(kBatchRows);
+    if (!written_.empty()) {
+        // A batch written already: its rows let go here, its room used again.
+        gathering_ = std::move(written_.back());
+        written_.pop_back();
+    }
     changed_.notify_all();
+    lock.unlock();
+    gathering_.clear();
+    gathering_.reserve(kBatchRows);
 }
 
 void Inserter::Finish(bool writeRest) {
@@ -114,6 +121,10 @@ void Inserter::Writer() {
         changed_.notify_all();
         try {
             Write(rows);
+            // The rows are let go by the thread that made them (freeing memory that another
+            // thread took is slower), while it gathers the next batch.
+            std::lock_guard lock(mutex_);
+            if (written_.size() < kBatchesWaiting) written_.push_back(std::move(rows));
         } catch (...) {
             std::lock_guard lock(mutex_);
             failure_ = std::current_exception();

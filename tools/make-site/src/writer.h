@@ -50,6 +50,7 @@ private:
     bool background_ = false;
     std::vector<std::vector<db::Value>> gathering_;
     std::deque<std::vector<std::vector<db::Value>>> queue_;
+    std::vector<std::vector<std::vector<db::Value>>> written_;  // batches the writer is done with
     std::mutex mutex_;
     std::condition_variable changed_;
     bool closing_ = false;
