@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "support/support.h"
@@ -91,6 +92,46 @@ TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
     d.Close();
     auto again = db::Database::Open(dir / "BDLOC.MDB");
     EXPECT_EQ(again.OpenRecordset("SELECT * FROM TMP_X WHERE X_Code = 'AB'").RecordCount(), 1);
+}
+
+// A file filled in bulk sorts the keys of an index made on many rows in several runs: the index
+// still refuses a key the rows hold twice (letter case aside), and once made it orders and guards
+// the rows as any index does.
+TEST(DbFile, IndexMadeOnABulkFilledTableOfManyRows) {
+    TempDir dir;
+    db::CreateOptions bulk;
+    bulk.bulk = true;
+    auto d = db::Database::Create(dir / "BULK.MDB", bulk);
+    db::TableDef t;
+    t.name = "TBIG";
+    t.fields = {Text("BIG_Code", 20), Num("BIG_N")};
+    d.CreateTable(t);
+    constexpr int kRows = 200000;  // keys well beyond one run of the sort
+    auto code = [](int n, bool lower) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%s%012d", lower ? "code-" : "CODE-", n);
+        return std::string(buf);
+    };
+    d.BeginTrans();
+    for (int i = 0; i < kRows; ++i) {
+        const int n = static_cast<int>((static_cast<long long>(i) * 7919) % kRows);  // out of order
+        d.Execute("INSERT INTO TBIG (BIG_Code, BIG_N) VALUES (?, ?)", {code(n, i % 2 == 0), n});
+    }
+    d.Execute("INSERT INTO TBIG (BIG_Code, BIG_N) VALUES (?, ?)", {code(4242, true), -1});
+    d.CommitTrans();
+    const db::IndexDef key{"PrimaryKey", {"BIG_Code"}, true, true};
+    EXPECT_EQ(ErrorOf([&] { d.CreateIndex("TBIG", key); }), db::err::DuplicateKey);
+
+    d.Execute("DELETE FROM TBIG WHERE BIG_N = -1");
+    d.CreateIndex("TBIG", key);
+    EXPECT_EQ(ErrorOf([&] { d.Execute("INSERT INTO TBIG (BIG_Code, BIG_N) VALUES (?, 0)", {code(77, false)}); }),
+              db::err::DuplicateKey);
+    auto rs = d.OpenRecordset("TBIG", db::RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    int expected = 0;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++expected)
+        if (rs.Get("BIG_N").AsInt() != expected) break;
+    EXPECT_EQ(expected, kRows);
 }
 
 TEST(DbFile, OneConnectionPerFileAndDeleteRefusedWhileHeld) {
