@@ -1026,5 +1026,6 @@ TEST_F(MakeSite, DISABLED_BenchSizeHasItsVolumes) {
     auto com = db::Database::Open(site.commercialDb);
     EXPECT_EQ(Count(com, "SELECT COUNT(*) FROM TAFF"), 20000);
     auto stock = db::Database::Open(site.stockDb);
-    EXPECT_EQ(Count(stock, "SELECT COUNT(*) FROM TARTI"), 50000);
+    // The site's 50,000 articles and the composed-code tube every site carries.
+    EXPECT_EQ(Count(stock, "SELECT COUNT(*) FROM TARTI"), 50001);
 }
