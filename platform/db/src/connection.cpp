@@ -733,23 +733,30 @@ void Connection::Rollback() {
 // ---------------------------------------------------------------------------------------------
 namespace db {
 
+namespace {
+
+// The entry of a folder named `want` without regard to case, as the engine compares texts.
+std::optional<fs::path> FindInFolderNoCase(const fs::path& folder, const std::string& want) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string have = it->path().filename().string();
+        if (detail::EqualNoCase(have, want) || db::jet::CompareText(have, want) == 0) return it->path();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
     std::error_code ec;
     if (file.empty()) return std::nullopt;
     if (fs::exists(file, ec)) return fs::absolute(file, ec);
     fs::path abs = fs::absolute(file, ec).lexically_normal();
-    const auto sameName = [](const std::string& have, const std::string& want) {
-        return detail::EqualNoCase(have, want) || db::jet::CompareText(have, want) == 0;
-    };
     // Most often the folder is there as written and only the file's name differs or is missing:
     // that folder alone is searched.
     if (const fs::path name = abs.filename(), parent = abs.parent_path();
-        !name.empty() && name != "." && name != ".." && fs::is_directory(parent, ec)) {
-        const std::string want = name.string();
-        for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
-            if (sameName(it->path().filename().string(), want)) return it->path();
-        return std::nullopt;
-    }
+        !name.empty() && name != "." && name != ".." && fs::is_directory(parent, ec))
+        return FindInFolderNoCase(parent, name.string());
     fs::path cur = abs.root_path();
     for (const auto& part : abs.relative_path()) {
         if (part.empty() || part == ".") continue;
@@ -762,17 +769,9 @@ std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
             cur = cur.parent_path();
             continue;
         }
-        bool found = false;
-        const std::string want = part.string();
-        for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string have = it->path().filename().string();
-            if (sameName(have, want)) {
-                cur = it->path();
-                found = true;
-                break;
-            }
-        }
+        auto found = FindInFolderNoCase(cur, part.string());
         if (!found) return std::nullopt;
+        cur = std::move(*found);
     }
     return cur;
 }
