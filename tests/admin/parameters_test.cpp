@@ -76,6 +76,21 @@ TEST_F(Settings, ARowTheDatabaseRefusesKeepsTheWindowAndTheProgramsValues) {
     EXPECT_EQ(Par("TPAR_Graph_Maxjours").AsInt(), 7);
 }
 
+// A number of days beyond what the field holds is refused on Quit with the field named; the
+// window stays open with the typing, and nothing is stored until it is mended.
+TEST_F(Settings, ANumberBeyondTheFieldIsRefusedOnQuit) {
+    Open();
+    d().Type("CTX_Graph_Maxjours", "99999");
+    d().ExpectMsgBox("Dépassement de capacité du champ numérique (champ 'TPAR_Graph_Maxjours').");
+    d().Click("Cmd_Quitter");
+    ASSERT_NE(app->FormByName("FPARTMPS", false), nullptr);
+    EXPECT_EQ(d().Text("CTX_Graph_Maxjours"), "99999");
+    EXPECT_EQ(Par("TPAR_Graph_Maxjours").AsInt(), 5);
+    d().Type("CTX_Graph_Maxjours", "365").Click("Cmd_Quitter");
+    EXPECT_EQ(app->FormByName("FPARTMPS", false), nullptr);
+    EXPECT_EQ(Par("TPAR_Graph_Maxjours").AsInt(), 365);
+}
+
 TEST_F(Settings, ReadOnlyWritesNothing) {
     Open(true);
     EXPECT_NE(d().Active().Caption().find("(Lecture seule)"), std::string::npos);

@@ -851,3 +851,50 @@ TEST(DbRecordset, ALargeDynasetGivesTheSameRowsWhereverItIsFirstVisited) {
 }
 
 }  // namespace
+
+// Whole-number fields hold what their size holds: a value of any kind beyond it is refused with
+// the field named, and nothing is written; the edges are kept as given.
+TEST(DbRecordset, WholeNumberFieldsRefuseWhatTheirSizeCannotHold) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "SIZES.MDB");
+    db::TableDef t{"TS",
+                   {Num("ID"), Num("B", db::FieldType::Byte), Num("I", db::FieldType::Integer),
+                    Num("L", db::FieldType::Long)},
+                   {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}};
+    d.CreateTable(t);
+    d.Execute("INSERT INTO TS (ID, B, I, L) VALUES (1, 1, 1, 1)");
+    struct Case {
+        const char* field;
+        Value value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"B", Value(255), true},          {"B", Value(256), false},        {"B", Value(-1), false},
+        {"B", Value(256.0), false},       {"B", Value("300"), false},      {"I", Value(32767), true},
+        {"I", Value(-32768), true},       {"I", Value(99999), false},      {"I", Value(-32769), false},
+        {"I", Value(99999.0), false},     {"I", Value("99999"), false},    {"L", Value(2147483647LL), true},
+        {"L", Value(-2147483648LL), true}, {"L", Value(2147483648LL), false}, {"L", Value(999999999999LL), false},
+        {"L", Value(3e9), false},         {"L", Value("-3000000000"), false},
+    };
+    for (auto type : {RecordsetType::Table, RecordsetType::Dynaset}) {
+        auto rs = d.OpenRecordset("TS", type);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.value.AsText());
+            const Value before = d.OpenRecordset("TS", RecordsetType::Snapshot).Get(c.field);
+            rs.Edit();
+            try {
+                rs.Set(c.field, c.value);
+                rs.Update();
+                EXPECT_TRUE(c.kept);
+            } catch (const db::Error& e) {
+                rs.CancelUpdate();
+                EXPECT_FALSE(c.kept);
+                EXPECT_EQ(e.Number(), db::err::TypeMismatch);
+                EXPECT_NE(e.Description().find(std::string("champ '") + c.field + "'"), std::string::npos)
+                    << e.Description();
+            }
+            const Value now = d.OpenRecordset("TS", RecordsetType::Snapshot).Get(c.field);
+            EXPECT_EQ(now.AsInt(), c.kept ? c.value.AsInt() : before.AsInt());
+        }
+    }
+}

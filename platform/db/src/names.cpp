@@ -118,7 +118,12 @@ Value ToStorage(const Value& v, FieldType type, std::string_view field) {
         case FieldType::Byte:
         case FieldType::Integer:
         case FieldType::Long: {
-            if (v.kind() == Value::Kind::Integer) return v;
+            // A whole number is held as it is when the field's size holds it; any value, whatever
+            // its kind, that the size cannot hold is refused.
+            if (v.kind() == Value::Kind::Integer) {
+                if (!FitsWhole(v.AsInt(), type)) Raise(Msg::FieldOverflow, {field});
+                return v;
+            }
             double d = ParseDecimal(v, field);
             if (!std::isfinite(d)) Mismatch(v, field, Msg::KindWholeNumber);
             d = std::nearbyint(d);

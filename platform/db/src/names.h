@@ -47,6 +47,16 @@ void ReadValueInto(Value& out, const engine::Stmt& s, int col, FieldType type);
 // The same from a column value read before.
 void DecodeInto(Value& out, const engine::RawColumn& raw, FieldType type);
 
+// A whole number that a Byte, Integer or Long field holds (any other type: true).
+inline bool FitsWhole(std::int64_t i, FieldType type) {
+    switch (type) {
+        case FieldType::Byte: return i >= 0 && i <= 255;
+        case FieldType::Integer: return i >= -32768 && i <= 32767;
+        case FieldType::Long: return i >= -2147483648LL && i <= 2147483647LL;
+        default: return true;
+    }
+}
+
 // The value is already in the form ToStorage would give for this field type.
 inline bool IsStoredAs(const Value& v, FieldType type) {
     switch (v.kind()) {

@@ -1098,7 +1098,7 @@ void RecordsetImpl::Set(int i, const Value& v) {
         detail::Raise(detail::Msg::FieldNotUpdatable, {fields_[static_cast<std::size_t>(i)].name});
     const auto& col = base_->cols[static_cast<std::size_t>(bc)];
     Value& dst = buf_[static_cast<std::size_t>(i)];
-    if (IsStoredAs(v, col.type)) dst = v;
+    if (IsStoredAs(v, col.type) && (v.kind() != Value::Kind::Integer || FitsWhole(v.AsInt(), col.type))) dst = v;
     else dst = ToStorage(v, col.type, col.name);
     PrepareWrites();
     if (sharedBase_) {
