@@ -66,6 +66,14 @@ protected:
         return 0;
     }
     long Rows(const Editor& e) { return Count(std::string("SELECT * FROM ") + e.table); }
+    // Every field of the first record a statement gives, as text ("Null" for none).
+    std::vector<std::string> Row_Values(const std::string& sql, const std::vector<db::Value>& params) {
+        auto rs = Db().OpenRecordset(sql, db::RecordsetType::Snapshot, params);
+        std::vector<std::string> out;
+        for (int i = 0; !rs.EOF() && i < rs.FieldCount(); ++i)
+            out.push_back(rs.Get(i).IsNull() ? std::string("Null") : rs.Get(i).AsText());
+        return out;
+    }
 };
 
 // --- the shared pattern ---
@@ -94,8 +102,16 @@ TEST_F(Editors_Test, TheProtectedRowKeepsItsCodeAndIsNeverDeleted) {
         ASSERT_GT(row, 0);
         d().TypeInCell(e.grid, 1, row, "XX");
         EXPECT_EQ(d().Cell(e.grid, 1, row), e.protected_code);
-        d().ClickCell(e.grid, 0, row).Press(ui::key::Delete);  // no question asked
+        // Delete on it, by its number or in any of its cells, asks nothing and changes nothing.
+        const std::string whole = std::string("SELECT * FROM ") + e.table + " WHERE " + e.key + " = ?";
+        const std::vector<std::string> stored = Row_Values(whole, {e.protected_code});
+        const std::vector<std::string> shown = d().GridRow(e.grid, row);
+        d().ClickCell(e.grid, 0, row).Press(ui::key::Delete);
+        // From one of its cells (the cursor stays there, no longer editing) as well.
+        d().ClickCell(e.grid, 2, row).ClickCell(e.grid, 0, row).Press(ui::key::Delete).ClickCell(e.grid, 2, row + 1);
         EXPECT_EQ(Rows(e), before);
+        EXPECT_EQ(d().GridRow(e.grid, row), shown);
+        EXPECT_EQ(Row_Values(whole, {e.protected_code}), stored);
         // Its other columns are edited as any row's (the row's selection left the grid editing:
         // typing goes on from what the cell holds).
         d().TypeInCell(e.grid, 2, row, "").Type("Renommé").GoToCell(e.grid, 2, row + 1);
@@ -111,6 +127,40 @@ TEST_F(Editors_Test, TheProtectedRowKeepsItsCodeAndIsNeverDeleted) {
     e.open(*app);
     d().ClickCell(e.grid, 0, 1).ExpectMsgBox("Confirmez-vous la suppression?", ui::vbYes).Press(ui::key::Delete);
     EXPECT_EQ(Column("SELECT TEVP_Code FROM TEVP"), (std::vector<std::string>{"MAL"}));
+}
+
+// Insert on a row selected by its number: the empty row comes in its place with the cursor in it;
+// what is typed there is a new record, and the record pushed down keeps its code and label.
+TEST_F(Editors_Test, InsertOffersAnEmptyRowInPlaceAndTheRowPushedDownKeepsItsRecord) {
+    const struct {
+        const char* window;
+        const char* code;   // the stored row the insert goes before
+        const char* label;  // its label field
+    } cases[] = {{"FOPE", "OP01", "TOPE_NomOpe"}, {"FSEC", "TOL", "TSEC_LibSec"}, {"FEVP", "CP", "TEVP_Libelle"}};
+    for (const auto& c : cases) {
+        const Editor& e = Of(c.window);
+        SCOPED_TRACE(e.window);
+        e.open(*app);
+        auto& g = Grid(e);
+        const int row = Row_Of(e, c.code);
+        ASSERT_GT(row, 0);
+        const std::string label = g.Text(2, row);
+        const long before = Rows(e);
+        d().ClickCell(e.grid, 0, row).Press(ui::key::Insert);
+        EXPECT_EQ(g.ActiveRow(), row);
+        EXPECT_EQ(g.ActiveCol(), 1);
+        EXPECT_EQ(g.Text(1, row), "");
+        EXPECT_EQ(g.Text(1, row + 1), c.code);
+        d().Type("NW1").Press(ui::key::Tab).Type("Nouveau").Press(ui::key::Down);
+        EXPECT_EQ(g.Text(1, row), "NW1");
+        EXPECT_EQ(g.Text(1, row + 1), c.code);
+        EXPECT_EQ(Rows(e), before + 1);
+        const std::string select = std::string("SELECT ") + c.label + " FROM " + e.table + " WHERE " + e.key + " = ?";
+        EXPECT_EQ(Column(select, {c.code}), (std::vector<std::string>{label}));
+        EXPECT_EQ(Column(select, {"NW1"}), (std::vector<std::string>{"Nouveau"}));
+        d().Click(std::string(e.window) + ".Cmd_Quitter");
+        EXPECT_EQ(Column(select, {c.code}), (std::vector<std::string>{label}));
+    }
 }
 
 TEST_F(Editors_Test, AnEmptyTableOffersARowAndDownAddsTheNext) {

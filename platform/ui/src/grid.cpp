@@ -617,7 +617,8 @@ void Grid::DoInsertRow(int row) {
     auto& rows = impl_->rows;
     rows.insert(rows.begin() + row, GridRow{});
     rows.pop_back();  // the row count stays: the last row falls off
-    if (activeRow_ >= row && activeRow_ < maxRows_) ++activeRow_;
+    // The cursor keeps its place, which the new empty row now takes: what is typed next goes into
+    // it, and the rows pushed down keep their records.
     NotifyCells(0, row, maxCols_, maxRows_);
 }
 

@@ -83,8 +83,12 @@ void Table_Editor::Grid_KeyDown(int& KeyCode, int Shift) {
     switch (KeyCode) {
     case ui::key::Delete:
         if (!values_.protected_code.empty() && grid_.ActiveRow() >= 1 &&
-            grid_.Text(1, grid_.ActiveRow()) == values_.protected_code)
-            return;  // the protected row: nothing deleted, the key left to the grid
+            grid_.Text(1, grid_.ActiveRow()) == values_.protected_code) {
+            // The protected row: nothing deleted, and the key goes no further (the grid would empty
+            // the active cell of the row).
+            KeyCode = 0;
+            return;
+        }
         core::Grid_Delete_Rows(grid_);
         KeyCode = 0;
         return;
