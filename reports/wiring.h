@@ -1,4 +1,5 @@
-// The prints on the main menu: "&Historique des temps" and "Etat préparatoire de &paye".
+// The prints on the main menu: "&Historique des temps", "Etat préparatoire de &paye", "&Edition du
+// planning quotidien", "Analyse des &charges" and "Plan de charge détaillé".
 #pragma once
 
 namespace reports {
