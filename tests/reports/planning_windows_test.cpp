@@ -157,7 +157,7 @@ TEST_F(DetailedPlanWindow, PeriodCapPrintsAndExport) {
     auto lines = Printed();
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0], "Plan de charge détaillé des affaires");
-    EXPECT_EQ(lines[1], "Charge planifiée par semaine, à partir de la semaine 2");
+    EXPECT_EQ(lines[1], "Charge planifiée par semaine (plus petit n° de semaine : 2)");
     EXPECT_EQ(lines[3], "Affaire A1001   GARAGE  Garage du Lion Livraison prévue le 10/01/2024 (semaine 2)");
     EXPECT_EQ(lines[4], "Véhicule : Renault Travaux : Caisse frigo");
     EXPECT_EQ(lines[5], "Semaine 2 08/01/2024 11,50");
