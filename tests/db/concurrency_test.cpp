@@ -18,66 +18,6 @@ using namespace support;
 
 namespace {
 
-// Another process running db_peer, with a pipe to its standard input and from its output.
-class Peer {
-public:
-    explicit Peer(std::vector<std::string> args) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        args.insert(args.begin(), KORV_DB_PEER);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KORV_DB_PEER, &fa, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-    }
-    ~Peer() {
-        if (toChild_ >= 0) close(toChild_);
-        if (fromChild_ >= 0) close(fromChild_);
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Waits for its first line ("ready" unless told); false if the peer ended first or said another.
-    bool Ready(const std::string& expected = "ready") {
-        std::string line;
-        char c;
-        while (read(fromChild_, &c, 1) == 1) {
-            if (c == '\n') return line == expected;
-            line += c;
-        }
-        return false;
-    }
-    int Finish() {  // closes its input, waits for its end
-        close(toChild_);
-        toChild_ = -1;
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    void Kill() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toChild_ = -1, fromChild_ = -1;
-};
-
 TEST(DbProcesses, WritersAndReadersShareATableWithoutLossOrLockErrors) {
     TempDir dir;
     auto file = (dir / "PROD.MDB").string();

@@ -4,6 +4,8 @@
 //   db_peer hold FILE exclusive|shared   opens the file and waits until its standard input closes
 //   db_peer halftrans FILE               begins a transaction, deletes every row, says "ready", waits
 //   db_peer count FILE                   prints the number of rows of THEU
+//   db_peer query FILE SQL               prints the rows of a query, one a line, fields after "|"
+//                                        ("~" for Null)
 //   db_peer holdwrite FILE               holds the write lock in a transaction until its standard
 //                                        input closes, then rolls it back
 // Exit status 0 when all went well; the error is printed otherwise.
@@ -73,6 +75,16 @@ int Run(int argc, char** argv) {
         auto d = db::Database::Open(file, {.readOnly = true});
         std::cout << d.OpenRecordset("SELECT count(*) AS n FROM THEU", db::RecordsetType::Snapshot).Get("n").AsInt()
                   << std::endl;
+        return 0;
+    }
+    if (what == "query" && argc == 4) {
+        auto d = db::Database::Open(file, {.readOnly = true});
+        for (auto rs = d.OpenRecordset(argv[3], db::RecordsetType::Snapshot); !rs.EOF(); rs.MoveNext()) {
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                std::cout << (i ? "|" : "") << (rs.Get(i).IsNull() ? std::string("~") : rs.Get(i).AsText());
+            std::cout << "\n";
+        }
+        std::cout.flush();
         return 0;
     }
     if (what == "holdwrite") {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "db/testing.h"
 #include "support/support.h"
 
 using namespace support;
@@ -119,6 +120,64 @@ TEST(DbFaults, DescriptionsAreFrench) {
             EXPECT_EQ(e.Description(), c.description) << c.what;
         }
     }
+}
+
+// A file that cannot grow (a full disk): the failing statement says so in French, the engine's
+// own rollback of the transaction is taken for what it is (what ran after it stays undone, the
+// commit says that nothing was written), and the transaction depth is right afterwards.
+TEST(DbFaults, AFullDiskUndoesTheTransactionAndLeavesTheDepthRight) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "F.MDB");
+    CreateHours(d);
+    const db::Date day = db::Date::FromYmd(2024, 3, 1);
+    AddHour(d, day, "KEEP", "A1", "S1", 1);
+    db::testing::LimitPages(d, 1);  // held at its present size
+    const auto count = [&] { return d.OpenRecordset("SELECT COUNT(*) FROM THEU").Get(0).AsInt(); };
+    // Rows until the file is full; the error that stops them.
+    const auto full = [&] {
+        try {
+            for (int i = 0; i < 20000; ++i)
+                AddHour(d, day.AddDays(1 + i % 300), "OP" + std::to_string(i % 97), "A" + std::to_string(i), "S1", 1);
+        } catch (const db::Error& e) {
+            return e;
+        }
+        ADD_FAILURE() << "the file never filled";
+        return db::Error(0, "");
+    };
+    const std::string kFull = "Erreur du moteur de base de données : le disque ou la base de données est plein.";
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        d.BeginTrans();
+        d.BeginTrans();  // a nested level, as callers make them
+        const db::Error e = full();
+        EXPECT_EQ(e.Description(), kFull);
+        // What runs after the failure is undone with the rest.
+        d.Execute("DELETE FROM THEU WHERE THEU_CodOpe = 'KEEP'");
+        d.Rollback();  // the inner level: already undone, no error
+        if (commit) {
+            try {
+                d.CommitTrans();
+                ADD_FAILURE() << "committed";
+            } catch (const db::Error& c) {
+                EXPECT_EQ(c.Description(), "Transaction annulée par le moteur de base de données après une erreur (" +
+                                               kFull + ") : rien n'a été enregistré.");
+            }
+        } else {
+            d.Rollback();
+        }
+        EXPECT_EQ(count(), 1);
+        // Depth 0: nothing left to end, and the next transaction is a transaction of its own.
+        EXPECT_EQ(ErrorOf([&] { d.CommitTrans(); }), db::err::NoTransaction);
+        EXPECT_EQ(ErrorOf([&] { d.Rollback(); }), db::err::NoTransaction);
+    }
+    d.BeginTrans();
+    d.Execute("DELETE FROM THEU");
+    d.Rollback();
+    EXPECT_EQ(count(), 1);
+    d.BeginTrans();
+    d.Execute("DELETE FROM THEU");
+    d.CommitTrans();
+    EXPECT_EQ(count(), 0);
 }
 
 TEST(DbFaults, BadValuesAndClosedObjects) {

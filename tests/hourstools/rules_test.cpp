@@ -78,6 +78,21 @@ TEST(ImportRecord, ADateThatIsNoDateNamesTheRecordAndTheField) {
     }
 }
 
+// A line that ended early: refused by its number, wherever its line end falls in the data bytes.
+TEST(ImportRecord, ALineEndInsideTheDataIsRefusedByItsNumber) {
+    struct Case {
+        std::string bytes;
+        int column;
+    };
+    for (const Case& c : {Case{"15/03/2024RO\r\n15/03/2024OP2 ", 13}, Case{"15/03/2024OP1 A1001 MEC07.5\n\r\n", 28},
+                          Case{"\r\n15/03/2024OP1 A1001 MEC07.5", 1}, Case{"15/03/2024OP1 A1001 MEC\r\n15/03", 24}}) {
+        const auto p = timerec::Parse_Import_Record(c.bytes, 4);
+        EXPECT_FALSE(p.record) << c.bytes;
+        EXPECT_EQ(p.error, "Enregistrement 4 : la ligne se termine à la colonne " + std::to_string(c.column) +
+                               " ; 28 caractères sont attendus avant la fin de ligne.");
+    }
+}
+
 TEST(ImportRecord, RecordsOfThirtyBytesTheRestIgnored) {
     const std::string rec = "15/03/20240001123456MEC07.50\r\n";
     EXPECT_TRUE(timerec::Import_Records("").empty());

@@ -3,6 +3,7 @@
 // the archive and the restore.
 #include "hours_tools/windows.h"
 
+#include "db/testing.h"
 #include "record/operation_close.h"
 #include "schema/schema.h"
 #include "support/program.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -244,6 +246,87 @@ TEST_F(Tools, ImportReplacesAndStopsAtABadRecord) {
     EXPECT_EQ(d.Text("CTX_CTR"), "2");  // not updated
     EXPECT_DOUBLE_EQ(Row(Day(2024, 3, 15), "OP1", "A1001 ", "MEC")->first, 3.0);
     EXPECT_FALSE(Row(Day(2024, 3, 16), "OP1", "A1001", "MEC"));
+}
+
+// A line that ended early stops the import at its number: the records after it are not read
+// across the lines (before, "RO\r\n" became an operator and the next line's date its number).
+TEST_F(Tools, ImportRefusesALineThatEndedEarly) {
+    const std::string good = "15/03/2024OP1 A1001 MEC07.50\r\n", shortLine = "15/03/2024RO\r\n",
+                      next = "16/03/2024OP2 A1002 TOL04.00\r\n";
+    {
+        std::ofstream(root / "DATA" / "IMPORT_TMPS.ASC", std::ios::binary) << good << shortLine << next << next;
+    }
+    Open("M_TMPS_IMPORT_ASCII");
+    auto& d = *driver;
+    d.Type("CTX_PATHFIC", (root / "DATA").string());
+    d.ExpectMsgBox("Enregistrement 2 : la ligne se termine à la colonne 13 ; 28 caractères sont attendus avant la "
+                   "fin de ligne.").Click("Cmd_OK");
+    EXPECT_EQ(d.Text("CTX_CTR"), "");
+    EXPECT_DOUBLE_EQ(Row(Day(2024, 3, 15), "OP1", "A1001", "MEC")->first, 7.5);  // the record before stays
+    EXPECT_EQ(Count("select count(*) from THEU"), 1);
+    d.Verify();
+}
+
+// What is not a regular file is refused before it is opened: a folder would read as "0" lines, a
+// pipe would hold the window until something writes into it.
+TEST_F(Tools, ImportRefusesAFolderOrAPipe) {
+    fs::create_directory(root / "DATA" / "DOSSIER.ASC");
+    ASSERT_EQ(mkfifo((root / "DATA" / "TUBE.ASC").c_str(), 0600), 0);
+    Open("M_TMPS_IMPORT_ASCII");
+    auto& d = *driver;
+    d.Type("CTX_PATHFIC", (root / "DATA").string() + "/");
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"DOSSIER.ASC", "est un dossier, pas un fichier."},
+                          Case{"TUBE.ASC", "n'est pas un fichier ordinaire."},
+                          Case{"AUCUN.ASC", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (root / "DATA" / c.name).string();
+        d.Type("CTX_NomFic", c.name);
+        d.ExpectMsgBox(c.why ? "Erreur d'accès au chemin/fichier : '" + file + "' " + c.why : "Fichier introuvable : " + file)
+            .Click("Cmd_OK");
+        EXPECT_EQ(d.Text("CTX_CTR"), "");
+        d.Verify();
+    }
+}
+
+// A full disk: the failing record's number and the engine's French description, nothing of the run
+// booked, no English; the next import, once there is room, is a transaction of its own that
+// another program sees written.
+TEST_F(Tools, ImportOnAFullDiskSaysSoAndTheNextOneIsWritten) {
+    std::string content;
+    for (int i = 0; i < 3000; ++i) {
+        char rec[40];
+        std::snprintf(rec, sizeof rec, "%02d/03/2024O%03dA%05dMEC07.50\r\n", 1 + i % 28, i % 1000, i);
+        content += rec;
+    }
+    {
+        std::ofstream(root / "DATA" / "IMPORT_TMPS.ASC", std::ios::binary) << content;
+    }
+    Open("M_TMPS_IMPORT_ASCII");
+    auto& d = *driver;
+    d.Type("CTX_PATHFIC", (root / "DATA").string());
+    db::testing::LimitPages(Main(), 1);
+    d.ExpectMsgBox("Enregistrement ").Click("Cmd_OK");
+    const std::string shown = d.LastMessage();
+    const std::string kFull = "Erreur du moteur de base de données : le disque ou la base de données est plein.";
+    EXPECT_NE(shown.find(" : " + kFull + "\r"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Transaction annulée par le moteur de base de données après une erreur (" + kFull +
+                         ") : rien n'a été enregistré."),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("transaction is"), std::string::npos) << shown;
+    EXPECT_EQ(d.Text("CTX_CTR"), "");
+    EXPECT_EQ(Count("select count(*) from THEU"), 0);
+    d.Verify();
+
+    db::testing::LimitPages(Main(), 1 << 30);
+    d.Click("Cmd_OK");
+    EXPECT_EQ(d.Text("CTX_CTR"), "3000");
+    EXPECT_EQ(support::Peer::Output({"count", Production().string()}), (std::vector<std::string>{"3000"}));
+    d.Verify();
 }
 
 // ---- Integration ------------------------------------------------------------------------------------

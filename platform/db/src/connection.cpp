@@ -705,23 +705,61 @@ void Connection::Begin() {
 
 void Connection::Commit() {
     if (transDepth_ == 0) Raise(Msg::NoTransaction);
-    if (transDepth_ == 1)
-        Exec("COMMIT");
-    else
-        Exec("RELEASE korv_t" + std::to_string(transDepth_ - 1));
+    if (!eng_->LostTransaction().empty()) {
+        // The engine rolled the transaction back after a failed statement: this level ends with it.
+        const std::string reason = eng_->LostTransaction();
+        EndLevel(false);
+        Raise(Msg::TransactionCancelled, {reason});
+    }
+    try {
+        if (transDepth_ == 1)
+            Exec("COMMIT");
+        else
+            Exec("RELEASE korv_t" + std::to_string(transDepth_ - 1));
+    } catch (...) {
+        // A level whose commit fails is ended all the same, undone: the depth stays the engine's.
+        EndLevel(true);
+        throw;
+    }
     --transDepth_;
     if (transDepth_ == 0) cookieFresh_ = false;
 }
 
 void Connection::Rollback() {
     if (transDepth_ == 0) Raise(Msg::NoTransaction);
-    if (transDepth_ == 1) {
-        Exec("ROLLBACK");
-    } else {
-        std::string n = "korv_t" + std::to_string(transDepth_ - 1);
-        Exec("ROLLBACK TO " + n + "; RELEASE " + n);
+    if (!eng_->LostTransaction().empty()) return EndLevel(false);  // already undone by the engine
+    try {
+        if (transDepth_ == 1) {
+            Exec("ROLLBACK");
+        } else {
+            std::string n = "korv_t" + std::to_string(transDepth_ - 1);
+            Exec("ROLLBACK TO " + n + "; RELEASE " + n);
+        }
+    } catch (...) {
+        EndLevel(true);
+        throw;
     }
     --transDepth_;
+    ++writeSeq_;
+    ForgetStructure();
+}
+
+void Connection::EndLevel(bool undo) noexcept {
+    const bool lost = !eng_->LostTransaction().empty();
+    --transDepth_;
+    try {
+        if (transDepth_ == 0) {
+            // The outer level: whatever the engine still holds open is rolled back (the
+            // transaction opened again after its own rollback, or one whose COMMIT failed).
+            if (eng_->InTransaction()) Exec("ROLLBACK");
+        } else if (undo && !lost) {
+            const std::string n = "korv_t" + std::to_string(transDepth_);
+            Exec("ROLLBACK TO " + n + "; RELEASE " + n);
+        }
+    } catch (...) {
+        // The engine refuses even that: nothing more can be done here.
+    }
+    cookieFresh_ = false;
     ++writeSeq_;
     ForgetStructure();
 }

@@ -153,6 +153,8 @@ public:
     void Commit();
     void Rollback();
     int TransDepth() const { return transDepth_; }
+    // A page limit on the main file, as when its disk is full (tests).
+    void LimitPages(std::int64_t pages) { eng_->LimitPages(pages); }
 
     // Counts the changes made through this connection; recordsets re-read rows when it moves.
     std::uint64_t WriteSeq() const { return writeSeq_; }
@@ -195,6 +197,8 @@ public:
 private:
     Connection() = default;
     void LoadInfo();
+    // Ends the current transaction level after a failure, the engine left as the depth says.
+    void EndLevel(bool undo) noexcept;
     // name: as stored when known (found in the list of the main schema's tables), else as given.
     std::shared_ptr<TableInfo> LoadTable(std::string_view name, std::string_view schema, bool stored);
     std::int64_t ReadCookie();

@@ -658,6 +658,10 @@ Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, c
 std::string Database::Attach(const fs::path& file) { return Need(c_).AttachFile(file); }
 void Database::Detach(std::string_view name) { Need(c_).DetachName(name); }
 
+namespace testing {
+void LimitPages(Database& database, std::int64_t pages) { Need(database.c_).LimitPages(pages); }
+}  // namespace testing
+
 void Database::BeginTrans() { Need(c_).Begin(); }
 void Database::CommitTrans() { Need(c_).Commit(); }
 void Database::Rollback() { Need(c_).Rollback(); }

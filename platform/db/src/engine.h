@@ -101,6 +101,13 @@ public:
     virtual std::int64_t Changes() const = 0;
     virtual std::int64_t LastInsertId() const = 0;
     virtual bool InTransaction() const = 0;
+    // A statement that failed inside a transaction may have made the engine roll the whole
+    // transaction back. The engine then opens a transaction again at once, so that what the caller
+    // runs before it ends its own stays undone with the rest, and keeps the failure's description
+    // until a COMMIT or ROLLBACK ends that transaction. Empty while nothing was lost.
+    virtual const std::string& LostTransaction() const = 0;
+    // A limit on the pages of the main file, as when its disk has no more room (tests).
+    virtual void LimitPages(std::int64_t pages) = 0;
     // Attaches a file under a schema name; the path goes to the engine as a value.
     virtual void Attach(const std::filesystem::path& file, std::string_view schema) = 0;
     virtual void Detach(std::string_view schema) = 0;

@@ -71,6 +71,32 @@ struct Waiting {
     }
 };
 
+// A transaction of the caller's that the engine rolled back after a failed statement: the
+// failure's description, kept until the caller ends its transaction.
+struct Lost {
+    std::string reason;
+};
+
+// Runs before a call that may fail: whether a transaction was open, so that the failure can tell
+// the engine's own rollback of it.
+class TransactionWatch {
+public:
+    TransactionWatch(sqlite3* db, Lost& lost) : db_(db), lost_(lost), open_(!sqlite3_get_autocommit(db)) {}
+    // In the failure's handler: the engine rolled the transaction back. A transaction is opened
+    // again (the statements until the caller's COMMIT or ROLLBACK stay undone with it) and the
+    // description kept.
+    void Failed(const Error& e) {
+        if (!open_ || !sqlite3_get_autocommit(db_)) return;
+        if (lost_.reason.empty()) lost_.reason = e.Description();
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* db_;
+    Lost& lost_;
+    bool open_;
+};
+
 // Ends a connection's wait, when one started, at the end of a call into the engine.
 class WaitEnd {
 public:
@@ -185,8 +211,9 @@ std::string CodeMeaning(int primary) {
 
 class SqliteStmt final : public Stmt {
 public:
-    SqliteStmt(sqlite3* db, sqlite3_stmt* s, std::string sql, std::shared_ptr<Waiting> waiting)
-        : db_(db), s_(s), sql_(std::move(sql)), waiting_(std::move(waiting)) {}
+    SqliteStmt(sqlite3* db, sqlite3_stmt* s, std::string sql, std::shared_ptr<Waiting> waiting,
+               std::shared_ptr<Lost> lost)
+        : db_(db), s_(s), sql_(std::move(sql)), waiting_(std::move(waiting)), lost_(std::move(lost)) {}
     ~SqliteStmt() override { sqlite3_finalize(s_); }
 
     int ParamCount() const override { return sqlite3_bind_parameter_count(s_); }
@@ -238,6 +265,7 @@ public:
 
     bool Step() override {
         WaitEnd end(*waiting_);
+        TransactionWatch watch(db_, *lost_);
         for (;;) {
             int rc = sqlite3_step(s_);
             if (rc == SQLITE_ROW) {
@@ -257,9 +285,10 @@ public:
             // The statement is rolled back by the engine; leave it reusable.
             try {
                 Fail(db_, rc, sql_);
-            } catch (...) {
+            } catch (const Error& e) {
                 sqlite3_reset(s_);
                 rows_ = false;
+                watch.Failed(e);
                 throw;
             }
         }
@@ -341,6 +370,7 @@ private:
     sqlite3_stmt* s_;
     std::string sql_;
     std::shared_ptr<Waiting> waiting_;  // the connection's, kept while the statement lives
+    std::shared_ptr<Lost> lost_;        // the same
     bool rows_ = false;
     bool refs_ = false;       // text bound by reference since the last Reset()
     std::vector<char> room_;  // the bound dates' text, kIsoRoom bytes per parameter
@@ -373,7 +403,7 @@ public:
             Fail(db_, rc, sql);
         }
         if (!s) Raise(Msg::EmptyStatement);
-        return std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_);
+        return std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_, lost_);
     }
 
     void ExecIndexing(std::string_view sql) override {
@@ -393,21 +423,32 @@ public:
     void Exec(std::string_view sql) override {
         std::string text(sql);
         WaitEnd end(*waiting_);
+        TransactionWatch watch(db_, *lost_);
         for (;;) {
             int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK) return;
+            if (rc == SQLITE_OK) {
+                if (sqlite3_get_autocommit(db_)) lost_->reason.clear();  // the lost transaction ended
+                return;
+            }
             int primary = rc & 0xff;
             if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && sqlite3_get_autocommit(db_) &&
                 waiting_->Again()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
-            Fail(db_, rc, text);
+            try {
+                Fail(db_, rc, text);
+            } catch (const Error& e) {
+                watch.Failed(e);
+                throw;
+            }
         }
     }
     std::int64_t Changes() const override { return sqlite3_changes64(db_); }
     std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(db_); }
     bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
+    const std::string& LostTransaction() const override { return lost_->reason; }
+    void LimitPages(std::int64_t pages) override { Exec("PRAGMA max_page_count=" + std::to_string(pages)); }
 
     void Attach(const std::filesystem::path& file, std::string_view schema) override {
         auto s = Prepare("ATTACH DATABASE ? AS " + QuoteId(schema));
@@ -420,6 +461,7 @@ public:
 private:
     sqlite3* db_;
     std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
+    std::shared_ptr<Lost> lost_ = std::make_shared<Lost>();
     bool walAtClose_ = false;
     bool sortInRuns_ = false;
 };

@@ -59,6 +59,7 @@ constexpr text::Message<Msg> kMessages[] = {
     {Msg::CannotExecuteSelect,     err::CannotExecuteSelect, "Impossible d'exécuter une requête Sélection."},
     {Msg::EmptyStatement,          err::SyntaxError,    "Instruction vide."},
     {Msg::NoTransaction,           err::NoTransaction,  "Validation ou annulation sans transaction commencée."},
+    {Msg::TransactionCancelled,    err::General,        "Transaction annulée par le moteur de base de données après une erreur (%1) : rien n'a été enregistré."},
     // Recordsets
     {Msg::RecordsetNotOpen,        err::NotOpen,        "Le jeu d'enregistrements n'est pas ouvert."},
     {Msg::NoCurrentRecord,         err::NoCurrentRecord, "Aucun enregistrement en cours."},

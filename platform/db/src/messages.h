@@ -58,6 +58,7 @@ enum class Msg {
     CannotExecuteSelect,
     EmptyStatement,
     NoTransaction,
+    TransactionCancelled,
     // Recordsets
     RecordsetNotOpen,
     NoCurrentRecord,

@@ -4,10 +4,17 @@
 #include "make_site/make_site.h"
 #include "schema/schema.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 #include <atomic>
 #include <string>
+
+extern char** environ;
 
 namespace support {
 
@@ -162,6 +169,80 @@ void DemoSiteTemplate::CopyTo(const fs::path& dir) {
     fs::copy(made_, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     auto paths = db::Database::Open(dir / "DBPATH.MDB");
     paths.Execute("UPDATE TPATH SET TPATH_path = ?", {(dir / "DATA").string() + "/"});
+}
+
+Peer::Peer(std::vector<std::string> args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    args.insert(args.begin(), KORV_DB_PEER);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, KORV_DB_PEER, &fa, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+    pid_ = pid;
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+}
+
+Peer::~Peer() {
+    if (toChild_ >= 0) close(toChild_);
+    if (fromChild_ >= 0) close(fromChild_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool Peer::Ready(const std::string& expected) {
+    std::string line;
+    char c;
+    while (read(fromChild_, &c, 1) == 1) {
+        if (c == '\n') return line == expected;
+        line += c;
+    }
+    return false;
+}
+
+int Peer::Finish() {
+    close(toChild_);
+    toChild_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void Peer::Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+std::vector<std::string> Peer::Output(std::vector<std::string> args) {
+    Peer peer(std::move(args));
+    close(peer.toChild_);
+    peer.toChild_ = -1;
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = read(peer.fromChild_, buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(n));
+    if (peer.Finish() != 0) return {};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < all.size(); at = end + 1) {
+        end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        lines.push_back(all.substr(at, end - at));
+    }
+    return lines;
 }
 
 }  // namespace support

@@ -9,6 +9,7 @@
 #include "services/ui_helpers.h"
 #include "ui/ui.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +19,7 @@ namespace timerec {
 namespace {
 
 using namespace ui::design;
+namespace fs = std::filesystem;
 
 const ui::Font kArial{"Arial", 9.75, true};
 
@@ -87,14 +89,27 @@ Import_Result Import_Hours(db::Database& main, std::string_view content) {
         }
         main.CommitTrans();  // the records before a failing one stay booked
     } catch (const db::Error& e) {
-        try {
-            main.Rollback();
-        } catch (const db::Error&) {
-        }
+        // The commit failed; it ended the transaction all the same (the engine may have rolled it
+        // back after the failing record: nothing is booked then, and the commit says so).
         result.booked = 0;
-        result.error = e.Description();
+        result.error = result.error.empty() ? e.Description() : result.error + "\r" + e.Description();
     }
     return result;
+}
+
+std::string Read_Import_File(const std::string& file, std::string& content) {
+    const std::string access = "Erreur d'accès au chemin/fichier : '" + file + "' ";
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (st.type() == fs::file_type::not_found) return "Fichier introuvable : " + file;
+    if (st.type() == fs::file_type::directory) return access + "est un dossier, pas un fichier.";
+    if (ec || st.type() != fs::file_type::regular) return access + "n'est pas un fichier ordinaire.";
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream all;
+    if (in) all << in.rdbuf();
+    if (!in || in.bad()) return access + "ne peut pas être lu.";
+    content = all.str();
+    return {};
 }
 
 const ui::FormDesign& FASCTMPS::Design() {
@@ -134,15 +149,9 @@ void FASCTMPS::Cmd_OK_Click() {
     if (read_only_) return;
     const std::string file = Import_File_Path(Ctl<ui::TextBox>("CTX_PATHFIC").Text(), Ctl<ui::TextBox>("CTX_NomFic").Text());
     std::string content;
-    {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            app().MsgBox("Fichier introuvable : " + file);
-            return;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        content = all.str();
+    if (const std::string refused = Read_Import_File(file, content); !refused.empty()) {
+        app().MsgBox(refused);
+        return;
     }
     app().SetMousePointer(ui::vbHourglass);
     const Import_Result r = Import_Hours(core::Declare().Main_Db, content);

@@ -55,6 +55,13 @@ std::string Query_History::Pop() {
 
 Import_Parse Parse_Import_Record(std::string_view bytes, long index) {
     Import_Parse out;
+    // A line that ended early: its line end inside the 28 data bytes. Refused, not read across.
+    if (const std::size_t end = bytes.substr(0, kImportRecordBytes - 2).find_first_of("\r\n");
+        end != std::string_view::npos) {
+        out.error = "Enregistrement " + std::to_string(index) + " : la ligne se termine à la colonne " +
+                    std::to_string(end + 1) + " ; 28 caractères sont attendus avant la fin de ligne.";
+        return out;
+    }
     const auto column = [&](std::size_t from, std::size_t width) {
         // Columns are bytes, numbered from 1; the text is decoded once cut.
         return sys::Cp1252ToUtf8(bytes.substr(from - 1, width));

@@ -320,6 +320,11 @@ private:
 
 // A database handle. Copies share one connection; connections of one process to one file are
 // shared, so that closing a database releases the file for an exclusive open.
+class Database;
+namespace testing {
+void LimitPages(Database& database, std::int64_t pages);
+}
+
 class Database {
 public:
     Database();
@@ -379,6 +384,7 @@ public:
     void ReleaseLocks();  // after a look-up; cheap
 
 private:
+    friend void testing::LimitPages(Database&, std::int64_t);
     explicit Database(std::shared_ptr<detail::Connection> c);
     long Run(std::string_view sql, std::span<const Value> params);
     std::shared_ptr<detail::Connection> c_;

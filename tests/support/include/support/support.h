@@ -114,4 +114,26 @@ private:
     std::filesystem::path made_;
 };
 
+// Another program on a database file: the test program db_peer (see tests/db/db_peer.cpp) in a
+// process of its own, with a pipe to its standard input and from its output. Killed at the end.
+//   support::Peer holder({"holdwrite", file});   // holds the write lock until Finish()
+//   support::Peer::Output({"query", file, "SELECT ..."})  // rows read through a new connection
+class Peer {
+public:
+    explicit Peer(std::vector<std::string> args);
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    // Waits for its first line ("ready" unless told); false if the peer ended first or said another.
+    bool Ready(const std::string& expected = "ready");
+    int Finish();  // closes its input, waits for its end: its exit status
+    void Kill();
+    // Runs the peer to its end: what it wrote, one line per row ("" when it failed).
+    static std::vector<std::string> Output(std::vector<std::string> args);
+
+private:
+    int pid_ = -1;
+    int toChild_ = -1, fromChild_ = -1;
+};
+
 }  // namespace support

@@ -103,6 +103,10 @@ struct Import_Result {
     std::string error;
 };
 Import_Result Import_Hours(db::Database& main, std::string_view content);
+// Reads the whole import file into `content`. Returns the failure's description, "" when read: a
+// file that is not there, a folder, a pipe or a device (never opened: nothing to wait for), a file
+// that cannot be read.
+std::string Read_Import_File(const std::string& file, std::string& content);
 
 class FASCTMPS : public ui::Form {
 public:
