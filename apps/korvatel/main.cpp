@@ -6,6 +6,7 @@
 #include "hours/fheu.h"
 #include "hours_tools/windows.h"
 #include "korvsys/system.h"
+#include "planning/fheuplan.h"
 #include "qtview/view.h"
 #include "reports/wiring.h"
 #include "routing/routing.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         reports::Wire_Prints();
         timerec::Wire_Hours_Tools();
         hours::Wire_Hours_Entry();
+        planning::Wire_Planning();
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
     }
     core::Reset_Declare();  // the windows are gone: every database is closed with its journal

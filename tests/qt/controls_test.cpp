@@ -209,6 +209,76 @@ TEST(QtControls, GridMouseInTwipsMarkerBlockSelectionAndScrollingTogether) {
     view.ProcessEvents();
 }
 
+// The planning board's needs: header cells in the colours the grid holds for them, a row
+// header's text aligned as its cell says and cut to its first line in a low row, a drag that
+// selects no block, and the first visible cell's moves told whoever makes them.
+TEST(QtControls, BoardHeadersColouredDragWithoutBlockAndTopLeftChange) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(BoardDesign());
+    f.Load();
+    auto& board = f.Ctl<ui::Grid>("DBG_PLANGRAPH");
+    board.SetMaxCols(100);
+    board.SetColWidth(-1, 3);
+    board.SetColWidth(0, 20);
+    board.SetMaxRows(60);
+    board.SetProp("DragSelectsBlock", false);
+    std::vector<std::tuple<int, int, int, int>> moves;
+    board.TopLeftChange = [&](int ol, int ot, int nl, int nt) { moves.emplace_back(ol, ot, nl, nt); };
+    board.SetBackColorRange(3, 0, 3, 0, 0xC0C0C0);           // a column header: silver
+    board.SetBackColorRange(0, 2, 0, 2, ui::RGB(0, 0, 255));  // a row header: blue
+    board.SetText(0, 1, "A1000   Tôlerie(TOL)\r\nDUPONT\r\nClio");
+    board.SetCol(0);
+    board.SetRow(1);
+    board.SetTypeHAlign(0);
+    f.Show();
+    view.ProcessEvents();
+    auto* area = qobject_cast<QAbstractScrollArea*>(qtview::ControlWidget(view, board));
+    ASSERT_TRUE(area);
+    QWidget* vp = area->viewport();
+    QImage img = vp->grab().toImage();
+    ui::CellRect h3 = board.CellPosition(3, 0), h4 = board.CellPosition(4, 0), r2 = board.CellPosition(0, 2);
+    EXPECT_EQ(img.pixelColor(static_cast<int>(h3.x / 15) + 3, static_cast<int>(h3.y / 15) + 3), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(img.pixelColor(static_cast<int>(h4.x / 15) + 3, static_cast<int>(h4.y / 15) + 3),
+              qtview::ToQColor(ui::kButtonFace));
+    EXPECT_EQ(img.pixelColor(static_cast<int>(r2.x / 15) + 3, static_cast<int>(r2.y / 15) + 3), QColor(0, 0, 255));
+    // Row 1 is one line high: its header shows "A1000 ..." from its left edge, on one line (the
+    // rows below are not written over).
+    ui::CellRect r1 = board.CellPosition(0, 1);
+    const int left = static_cast<int>(r1.x / 15), top = static_cast<int>(r1.y / 15);
+    const int w = static_cast<int>(r1.width / 15), hgt = static_cast<int>(r1.height / 15);
+    int first_ink = -1;
+    for (int x = left + 1; x < left + w && first_ink < 0; ++x)
+        for (int y = top + 2; y < top + hgt - 1; ++y)
+            if (img.pixelColor(x, y).lightness() < 80) {
+                first_ink = x - left;
+                break;
+            }
+    EXPECT_GE(first_ink, 0);
+    EXPECT_LT(first_ink, 8) << "left-aligned";
+    EXPECT_TRUE(view.Snapshot(f, std::string(KORV_TEST_OUTPUT) + "/board_headers.png"));
+
+    // A drag over the cells selects no block.
+    ui::CellRect a = board.CellPosition(2, 2), b = board.CellPosition(4, 4);
+    QPoint pa(static_cast<int>(a.x / 15) + 3, static_cast<int>(a.y / 15) + 3);
+    QPoint pb(static_cast<int>(b.x / 15) + 3, static_cast<int>(b.y / 15) + 3);
+    Mouse(vp, QEvent::MouseButtonPress, pa, Qt::LeftButton, Qt::LeftButton);
+    Mouse(vp, QEvent::MouseMove, pb, Qt::NoButton, Qt::LeftButton);
+    Mouse(vp, QEvent::MouseButtonRelease, pb, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(board.IsBlockSelected());
+
+    // The scroll bars move the first visible row and column: the grid says so.
+    moves.clear();
+    area->verticalScrollBar()->setValue(20);
+    area->horizontalScrollBar()->setValue(7);
+    view.ProcessEvents();
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0], std::make_tuple(1, 1, 1, 20));
+    EXPECT_EQ(moves[1], std::make_tuple(1, 20, 7, 20));
+    f.Unload();
+    view.ProcessEvents();
+}
+
 // One press of the mouse on a check-box cell ticks it once, on a button cell presses it once.
 TEST(QtControls, OnePressOnACheckBoxOrButtonCellActsOnce) {
     ui::App app("KORVATEL");

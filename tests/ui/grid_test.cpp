@@ -153,6 +153,31 @@ TEST_F(GridTest, CellTypesFilterTyping) {
     EXPECT_EQ(g.Text(1, 1), "");  // locked under protection
 }
 
+TEST_F(GridTest, TopLeftChangeWhoeverMovesTheFirstVisibleCell) {
+    g.SetMaxRows(50);
+    std::vector<std::string> moves;
+    g.TopLeftChange = [&](int ol, int ot, int nl, int nt) {
+        moves.push_back(std::to_string(ol) + "," + std::to_string(ot) + ">" + std::to_string(nl) + "," + std::to_string(nt));
+    };
+    g.SetLeftCol(3);       // code (the view's scroll bar, wheel and cursor following use these)
+    g.SetTopRow(20);
+    g.SetTopRow(20);       // no move: no event
+    g.SetActiveCell(2, 5); // the cursor above the first visible row
+    g.SetTopRow(40);
+    g.SetMaxRows(10);      // rows taken away under the first visible one
+    EXPECT_EQ(moves, (std::vector<std::string>{"1,1>3,1", "3,1>3,20", "3,20>3,5", "3,5>3,40", "3,40>3,10"}));
+}
+
+TEST_F(GridTest, ADragSelectsNoBlockWhenTheGridSaysSo) {
+    g.UserSelectBlock(1, 1, 3, 2);
+    EXPECT_TRUE(g.IsBlockSelected());
+    g.SetAction(ui::action::DeselectBlock);
+    g.SetProp("DragSelectsBlock", false);
+    EXPECT_FALSE(g.GetProp("DragSelectsBlock").AsBool());
+    g.UserSelectBlock(1, 1, 3, 2);
+    EXPECT_FALSE(g.IsBlockSelected());
+}
+
 TEST(GridSize, TheBoardSizeKeepsEveryCellsColourAndText) {
     ui::App app;
     Driver d(app);

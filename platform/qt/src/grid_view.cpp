@@ -315,7 +315,7 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
     const QColor lineColor = grid_.GetProp("GridColor").IsEmpty() ? QColor(0xC0, 0xC0, 0xC0) : ToQColor(grid_.GetProp("GridColor").AsColor());
     const bool showH = PropInt(grid_, "GridShowHoriz", 1) != 0, showV = PropInt(grid_, "GridShowVert", 1) != 0;
     const int colHeaderDisplay = PropInt(grid_, "ColHeaderDisplay", designedColumns_ ? 0 : 2), rowHeaderDisplay = PropInt(grid_, "RowHeaderDisplay", 1);
-    const QColor face = ToQColor(ui::kButtonFace), shadow(0xA0, 0xA0, 0xA0);
+    const QColor shadow(0xA0, 0xA0, 0xA0);
     std::vector<QLine> lines;
     lines.reserve(cols.size() * rows.size() * 2);
 
@@ -327,8 +327,9 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
             QRect cell(cs.start, rs.start, cs.size, rs.size);
             std::string text = grid_.Text(c, r);
             if (r == 0 || c == 0) {
-                // Headers: a flat button face with a shadow edge.
-                p.fillRect(cell, face);
+                // Headers: flat, in the colour the grid holds for the cell (the button face when
+                // none), with a shadow edge.
+                p.fillRect(cell, ToQColor(grid_.BackColorAt(c, r)));
                 p.setPen(shadow);
                 p.drawLine(cell.bottomLeft(), cell.bottomRight());
                 p.drawLine(cell.topRight(), cell.bottomRight());
@@ -342,6 +343,20 @@ void GridView::PaintTo(QPainter& p, const QRect& area) {
                 if (!t.isEmpty()) {
                     p.setFont(FontFor(grid_.FontAt(c, r)));
                     p.setPen(ToQColor(grid_.ForeColorAt(c, r)));
+                    if (c == 0 && r > 0 && !text.empty()) {
+                        // A row header's own text: its cell's alignment, on as many lines as
+                        // the row has room for, its first line alone in a lower row.
+                        const int hAlign = grid_.Format(0, r).hAlign;
+                        const int h = hAlign == 2 ? Qt::AlignHCenter : hAlign == 1 ? Qt::AlignRight : Qt::AlignLeft;
+                        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                        const int count = static_cast<int>(t.count(QChar('\n'))) + 1;
+                        if (count == 1 || cell.height() < count * p.fontMetrics().height())
+                            p.drawText(cell.adjusted(2, 0, -2, 0), h | Qt::AlignVCenter | Qt::TextSingleLine,
+                                       t.section(QChar('\n'), 0, 0));
+                        else
+                            p.drawText(cell.adjusted(2, 0, -2, 0), h | Qt::AlignTop, t);
+                        continue;
+                    }
                     // A header row made taller than one line takes its texts on several lines.
                     const bool lines = r == 0 && cell.height() >= 2 * p.fontMetrics().height();
                     p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | (lines ? Qt::TextWordWrap : Qt::TextSingleLine),

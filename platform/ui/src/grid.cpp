@@ -87,7 +87,11 @@ void Grid::SetMaxRows(int n) {
         selectedRows_ = 0;
         for (const auto& r : impl_->rows) selectedRows_ += r.selected ? 1 : 0;
     }
-    if (topRow_ > std::max(1, n)) topRow_ = std::max(1, n);
+    if (topRow_ > std::max(1, n)) {
+        const int old = topRow_;
+        topRow_ = std::max(1, n);
+        Scrolled(leftCol_, old);
+    }
     Notify(Prop::Layout);
 }
 
@@ -486,6 +490,7 @@ void Grid::SetColHidden(bool v) {
     Notify(Prop::Layout);
 }
 void Grid::UserSelectBlock(int col, int row, int col2, int row2) {
+    if (!dragSelectsBlock_) return;
     selCol_ = col;
     selRow_ = row;
     selCol2_ = col2;
@@ -525,12 +530,19 @@ CellRect Grid::CellPosition(int col, int row) const {
     return rc;
 }
 void Grid::SetTopRow(int v) {
+    const int old = topRow_;
     topRow_ = std::clamp(v, 1, std::max(1, maxRows_));
     Notify(Prop::Scroll);
+    Scrolled(leftCol_, old);
 }
 void Grid::SetLeftCol(int v) {
+    const int old = leftCol_;
     leftCol_ = std::clamp(v, 1, std::max(1, maxCols_));
     Notify(Prop::Scroll);
+    Scrolled(old, topRow_);
+}
+void Grid::Scrolled(int oldLeft, int oldTop) {
+    if (oldLeft != leftCol_ || oldTop != topRow_) TopLeftChange(oldLeft, oldTop, leftCol_, topRow_);
 }
 
 // --- state ---
@@ -741,7 +753,11 @@ bool Grid::MoveCursor(int col, int row, bool byUser) {
         return false;
     activeCol_ = col;
     activeRow_ = row;
-    if (activeRow_ < topRow_) topRow_ = activeRow_;
+    if (activeRow_ < topRow_) {
+        const int old = topRow_;
+        topRow_ = activeRow_;
+        Scrolled(leftCol_, old);
+    }
     Notify(Prop::ActiveCell);
     if (editModePermanent_ && byUser && CellEditable(col, row)) {
         editOriginal_ = Text(col, row);
@@ -985,6 +1001,7 @@ PropValue Grid::GetProp(std::string_view n) const {
     if (is("Redraw")) return redraw_;
     if (is("TopRow")) return topRow_;
     if (is("LeftCol")) return leftCol_;
+    if (is("DragSelectsBlock")) return dragSelectsBlock_;
     if (is("RowHidden")) return RowHidden();
     if (is("ColHidden")) return ColHidden();
     return Control::GetProp(n);
@@ -1012,6 +1029,7 @@ void Grid::SetProp(std::string_view n, const PropValue& v) {
     else if (is("VirtualMode")) SetVirtualMode(v.AsBool());
     else if (is("VirtualMaxRows")) SetVirtualMaxRows(v.AsInt());
     else if (is("Redraw")) SetRedraw(v.AsBool());
+    else if (is("DragSelectsBlock")) SetDragSelectsBlock(v.AsBool());
     else if (is("Action")) SetAction(v.AsInt());
     else if (is("RowHidden")) SetRowHidden(v.AsBool());
     else if (is("ColHidden")) SetColHidden(v.AsBool());

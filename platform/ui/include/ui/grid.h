@@ -195,12 +195,18 @@ public:
     bool IsRowHidden(int row) const;
     bool IsColHidden(int col) const;
     CellRect CellPosition(int col, int row) const;  // twips, inside the grid
-    // The user selects a block with the mouse: Col/Row/Col2/Row2 are left as they were.
+    // The user selects a block with the mouse: Col/Row/Col2/Row2 are left as they were. Nothing
+    // is selected while DragSelectsBlock is false.
     void UserSelectBlock(int col, int row, int col2, int row2);
+    // False: a mouse drag over the cells selects no block (a window that drags its own marks).
+    bool DragSelectsBlock() const { return dragSelectsBlock_; }
+    void SetDragSelectsBlock(bool v) { dragSelectsBlock_ = v; }
     bool HeadersShown(std::string_view displayProp) const;  // DisplayRowHeaders / DisplayColHeaders
-    int TopRow() const { return topRow_; }    // first visible data row
+    // The first visible data row and column. Whoever moves them (code, scroll bar, wheel, the view
+    // following the cursor, rows taken away) raises TopLeftChange.
+    int TopRow() const { return topRow_; }
     void SetTopRow(int v);
-    int LeftCol() const { return leftCol_; }  // first visible data column
+    int LeftCol() const { return leftCol_; }
     void SetLeftCol(int v);
 
     // --- Actions ---
@@ -283,6 +289,7 @@ public:
     Event<int, int, int> EditError;    // Col, Row, code (edit_error::...)
     Event<int, int, int> ButtonClicked;  // Col, Row, ButtonDown
     Event<int, int, int, double, double> RightClick;  // ClickType, Col, Row, MouseX, MouseY
+    Event<int, int, int, int> TopLeftChange;  // OldLeft, OldTop, NewLeft, NewTop
 
     // --- The user's side (view and driver) ---
     bool DefaultKey(KeyStroke& k) override;
@@ -321,6 +328,7 @@ private:
     void NotifyCells(int c1, int r1, int c2, int r2);
     void FillRow(int row);   // the row's bound cells from the data source's current record, then DataFill
     void FetchRow(int row);  // virtual mode: a pending row read from its record
+    void Scrolled(int oldLeft, int oldTop);  // TopLeftChange when the first visible cell moved
 
     std::unique_ptr<Impl> impl_;
     int maxRows_ = 0, maxCols_ = 0;
@@ -344,6 +352,7 @@ private:
     std::string editOriginal_;
     bool writing_ = false;
     bool activeRowDropped_ = false;  // SetMaxRows took the active row away
+    bool dragSelectsBlock_ = true;
 };
 
 }  // namespace ui

@@ -1,0 +1,278 @@
+// The planning window driven headless on a small site: a Monday-Friday calendar (a Wednesday of
+// rate 0 kept in it), three sections (one of capacity 0), a dozen hours rows around Monday
+// 09/03/2026, jobs in states E, S and F and an order. Each tab's cells, marks, strips and headers
+// are read back from the grid against literals; then the range, the one-row redraw, the
+// navigation, the selection, the entry sheet and the read-only profile.
+#include "planning/fheuplan.h"
+
+#include "app/app_state.h"
+#include "app/menu.h"
+#include "fixtures/fixtures.h"
+#include "korvsys/clock.h"
+#include "schema/schema.h"
+#include "services/declare.h"
+#include "support/program.h"
+#include "support/support.h"
+#include "ui/testing/driver.h"
+#include "ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using ui::testing::Driver;
+
+namespace {
+
+db::Date D(int y, int m, int d) { return db::Date::FromYmd(y, m, d); }
+const db::Date kMonday = D(2026, 3, 9);
+
+namespace c = planning::colour;
+
+class Board : public ::testing::Test, protected support::Program {
+protected:
+    sys::FixedClock clock{{2026, 3, 9, 9, 0, 0}};
+    support::TempDir dir{"board"};
+
+    void SetUp() override {
+        sys::SetCurrentClock(&clock);
+        fs::create_directories(dir.path() / "DATA");
+        Reset_Core();
+        schema::CreateProductionDatabase(dir.path() / "DATA" / "DURVINAS.mdb");
+        fixtures::CreateDatabase(dir.path() / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
+        support::Open_Main_Db(dir.path() / "DATA");
+        core::Declare_State& s = core::Declare();
+        s.Commercial_Db_Folder = s.Main_Db_Folder;
+        s.Commercial_Db_File = "PELSTRA.mdb";
+        s.Commercial_Db = db::Database::Open(dir.path() / "DATA" / "PELSTRA.mdb");
+        s.Child_Form_Top = 1500;
+        s.Child_Form_Height = 7500;
+        s.Theoretical_Hours = 7.5;
+        Fill();
+        Start_Model();
+        menu = &app->FormFromDesign(core::MENUTMPS::Design());
+        menu->Load();
+    }
+    void TearDown() override {
+        End_Model();
+        sys::SetCurrentClock(nullptr);
+    }
+
+    void Fill() {
+        db::Database& p = core::Declare().Main_Db;
+        // Monday to Friday, two months; Wednesday 18 March stays in the calendar at rate 0.
+        for (db::Date d = D(2026, 3, 2); d <= D(2026, 5, 31); d = d.AddDays(1))
+            if (d.Weekday() != 1 && d.Weekday() != 7)
+                p.Execute("INSERT INTO TCAL (TCAL_DATE, TCAL_LIB, TCAL_TxActiv) VALUES (?, 'x', ?)",
+                          {d, d == D(2026, 3, 18) ? 0.0 : 1.0});
+        for (auto [code, label, capa] : {std::tuple{"TOL", "Tôlerie", 8.0}, std::tuple{"PEI", "Peinture", 0.0},
+                                         std::tuple{"MEC", "Mécanique", 10.0}})
+            p.Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec, TSEC_capa) VALUES (?, ?, ?)", {code, label, capa});
+        for (auto [code, name, first, active] : {std::tuple{"DUPO", "Dupont", "Jean", true},
+                                                 std::tuple{"MART", "Martin", "Sophie", true},
+                                                 std::tuple{"OLDX", "Ancien", "Paul", false}})
+            p.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES (?, ?, ?, ?)",
+                      {code, name, first, active});
+        p.Execute("INSERT INTO TOFA (TOFA_NumOF, TOFA_CodArt, TOFA_IMPUT, TOFA_Qte, TOFA_DebPrev, TOFA_FinPrev) "
+                  "VALUES ('012345', 'VIS12', 'S0001', 12, ?, ?)",
+                  {D(2026, 3, 10), D(2026, 3, 13)});
+        db::Database& com = core::Declare().Commercial_Db;
+        const db::Value none;
+        const char* job =
+            "INSERT INTO TAFF (TAFF_NumAff, TAFF_Etat, TAFF_NomClient, TAFF_CODCLI, TAFF_CM, TAFF_NatVeh, TAFF_Immatr, "
+            "TAFF_LibOpe, TAFF_DatCrea, TAFF_DatDepot, TAFF_DatlivrPrev, TAFF_LieuN, TAFF_LieuR) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        com.Execute(job, {"A1000", "E", "DUPONT SA", "C001", none, "Clio", "AB-123", "Carrosserie", D(2026, 3, 1),
+                          kMonday, D(2026, 3, 20), "Tours", ""});
+        com.Execute(job, {"A2000", "S", "SOLDE", "C002", none, "x", "y", "z", D(2026, 3, 1), kMonday,
+                          D(2026, 12, 31), "", ""});
+        com.Execute(job, {"A3000", "F", "FACTURE", "C003", "CM3", "Master", "CD-456", "Peinture", D(2026, 3, 1), none,
+                          D(2026, 5, 15), "", "Blois"});
+        com.Execute("INSERT INTO TAFS (TAFS_NumAff, TAFS_CODCLI) VALUES ('S0001', 'C009')");
+        struct Row {
+            db::Date day;
+            const char* op;
+            const char* number;
+            const char* section;
+            double planned, done;
+            bool closed = false;
+        };
+        for (const Row& r : {Row{kMonday, "****", "A1000", "TOL", 4, 0}, Row{D(2026, 3, 10), "DUPO", "A1000", "TOL", 6, 2},
+                             Row{D(2026, 3, 11), "****", "A1000", "PEI", 3, 0},
+                             Row{D(2026, 3, 12), "DUPO", "A1000", "TOL", 0, 3},
+                             Row{kMonday, "MART", "012345", "TOL", 4, 0}, Row{D(2026, 3, 14), "****", "012345", "MEC", 12, 0},
+                             Row{D(2026, 3, 13), "****", "A2000", "TOL", 2, 0},
+                             Row{D(2026, 3, 16), "****", "A3000", "ZZZ", 5, 0},
+                             Row{kMonday, "DUPO", "A1000", "MEC", 50, 0, true},
+                             Row{kMonday, "DUPO", "*CP", "*", 7.5, 0},
+                             Row{D(2026, 3, 13), "OLDX", "A1000", "TOL", 1, 0},
+                             Row{D(2026, 3, 6), "DUPO", "A1000", "TOL", 3, 0}})
+            p.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHPlan, THEU_NbrHRea, "
+                      "THEU_Cloture) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {r.day, r.op, r.number, r.section, r.planned, r.done, r.closed});
+    }
+
+    // Opens the window from the menu as the program does.
+    planning::FHEUPLAN& Open() {
+        planning::Wire_Planning();
+        app->Dispatch([&] { app->Get<core::MENUTMPS>().Choose("M_PLAN_MAN"); });
+        EXPECT_EQ(d().Active().Name(), "FHEUPLAN");
+        return app->Get<planning::FHEUPLAN>();
+    }
+
+    Driver& d() { return *driver; }
+    ui::Grid& G() { return d().Get<ui::Grid>("DBG_PLANGRAPH"); }
+    int Col(const db::Date& day) { return day.days - kMonday.days + 1; }
+    ui::Color Back(const db::Date& day, int row) { return G().BackColorAt(Col(day), row); }
+    std::string Text(const db::Date& day, int row) { return G().Text(Col(day), row); }
+    void Tab(int t) { app->Dispatch([&] { d().Get<ui::TabSet>("SST_PlanGraph").SetTab(t); }); }
+
+    ui::Form* menu = nullptr;
+};
+
+TEST_F(Board, SummaryTabRowsColoursMarksAndStrips) {
+    planning::FHEUPLAN& w = Open();
+    EXPECT_EQ(w.Start_Date(), kMonday);
+    EXPECT_EQ(d().Get<ui::TextBox>("CTX_DatDebGraph").Text(), "09/03/2026");
+    // The range: up to A3000's delivery (state F counts; A2000 in state S does not).
+    EXPECT_EQ(w.Days(), 68);
+    ui::Grid& g = G();
+    // 012345, A1000, A2000, A3000: 2n + 2 rows.
+    ASSERT_EQ(g.MaxRows(), 10);
+    EXPECT_EQ(g.Text(0, 1), "012345  VIS12\r\nS0001\r\n12");
+    EXPECT_EQ(g.Text(0, 3), "A1000   DUPONT SA\r\nClio  AB-123\r\nCarrosserie");
+    EXPECT_EQ(g.Text(0, 5), "A2000   \r\n");  // state S: the bare number
+    EXPECT_EQ(g.Text(0, 7), "A3000   CM3\r\nMaster  CD-456\r\nPeinture");
+    EXPECT_EQ(g.Text(0, 9), "");
+    EXPECT_DOUBLE_EQ(g.RowHeight(2), static_cast<int>(g.RowHeight(1) / 6));
+
+    // 012345: Monday black, its strip TOL 8 of 8 = 100, blue; Saturday 14 planned on a silver day,
+    // MEC 12 of 10 = 120, red; start mark Tuesday, end mark Friday.
+    EXPECT_EQ(Back(kMonday, 1), c::Black);
+    EXPECT_EQ(Back(kMonday, 2), c::Blue);
+    EXPECT_EQ(Text(kMonday, 2), "100");
+    EXPECT_EQ(g.ForeColorAt(Col(kMonday), 2), c::Blue);
+    EXPECT_EQ(Back(D(2026, 3, 14), 1), c::Black);
+    EXPECT_EQ(Back(D(2026, 3, 14), 2), c::Red);
+    EXPECT_EQ(Text(D(2026, 3, 14), 2), "120");
+    EXPECT_EQ(Text(D(2026, 3, 10), 1), "(");
+    EXPECT_EQ(Text(D(2026, 3, 13), 1), "  )");
+    EXPECT_EQ(Back(D(2026, 3, 10), 1), c::White);
+
+    // A1000: planned and done "---" on black; done only on pale yellow with a white strip; a
+    // capacity of 0 counts 100; Friday TOL 3 of 8 = 37, green; the closed row and the day before
+    // the start are left out.
+    EXPECT_EQ(Back(kMonday, 3), c::Black);
+    EXPECT_EQ(Text(kMonday, 3), "(");
+    EXPECT_EQ(Back(D(2026, 3, 10), 3), c::Black);
+    EXPECT_EQ(Text(D(2026, 3, 10), 3), "---");
+    EXPECT_EQ(g.ForeColorAt(Col(D(2026, 3, 10)), 3), c::Silver);
+    EXPECT_FALSE(g.FontAt(Col(D(2026, 3, 10)), 3).Bold);
+    EXPECT_EQ(Back(D(2026, 3, 10), 4), c::Blue);  // 6 of 8 = 75
+    EXPECT_EQ(Back(D(2026, 3, 11), 4), c::Blue);  // PEI, capacity 0
+    EXPECT_EQ(Back(D(2026, 3, 12), 3), c::Pale_Yellow);
+    EXPECT_EQ(Text(D(2026, 3, 12), 3), "---");
+    EXPECT_EQ(Back(D(2026, 3, 12), 4), c::White);
+    EXPECT_EQ(Back(D(2026, 3, 13), 4), c::Green);
+    EXPECT_EQ(Text(D(2026, 3, 13), 4), "37");
+    EXPECT_EQ(Text(D(2026, 3, 20), 3), "  )");  // the end mark on a day without hours
+
+    // A3000: a section missing from TSEC is a full load; no start mark (before the start), the
+    // end mark at its delivery.
+    EXPECT_EQ(Back(D(2026, 3, 16), 7), c::Black);
+    EXPECT_EQ(Back(D(2026, 3, 16), 8), c::Blue);
+    EXPECT_EQ(Text(D(2026, 5, 15), 7), "  )");
+
+    // Days without a calendar row are silver in every row, the empty pair included; the
+    // Wednesday of rate 0 is a working day.
+    for (int r : {3, 4, 9, 10}) EXPECT_EQ(Back(D(2026, 3, 15), r), c::Silver) << r;
+    EXPECT_EQ(Back(D(2026, 3, 18), 3), c::White);
+    EXPECT_EQ(g.BackColorAt(Col(D(2026, 3, 15)), 0), ui::kButtonFace);
+
+    // The day header and the week row.
+    ui::Grid& head = d().Get<ui::Grid>("DBG_Entete_Graph");
+    EXPECT_EQ(head.Text(1, 1), "09");
+    EXPECT_EQ(head.Text(1, 2), "03");
+    EXPECT_EQ(head.Text(24, 1), "01");
+    EXPECT_EQ(head.Text(24, 2), "04");
+    EXPECT_EQ(head.Text(499, 1), "20");  // 499 days whatever the range
+    EXPECT_EQ(head.Text(500, 1), "");
+    ui::Grid& weeks = d().Get<ui::Grid>("DBG_SEM");
+    EXPECT_EQ(weeks.Text(1, 1), "Sem. 11");  // Monday to Saturday: 6 days
+    EXPECT_DOUBLE_EQ(weeks.ColWidth(1), 6 * 1.5 + 5 * 0.125);
+    EXPECT_EQ(weeks.Text(2, 1), "Sem. 12");
+    EXPECT_EQ(weeks.BackColorAt(2, 1), c::Yellow);
+}
+
+TEST_F(Board, DetailTabPairsPerSectionGreyOnceGiven) {
+    Open();
+    Tab(1);
+    ui::Grid& g = G();
+    // 012345 MEC, 012345 TOL, A1000 PEI, A1000 TOL, A2000 TOL, A3000 ZZZ: 14 rows.
+    ASSERT_EQ(g.MaxRows(), 14);
+    EXPECT_EQ(g.Text(0, 1), "012345   Mécanique(MEC)\r\nVIS12\r\nS0001");
+    EXPECT_EQ(g.Text(0, 3), "            Tôlerie(TOL)\r\nVIS12\r\nS0001");
+    EXPECT_EQ(g.Text(0, 7), "            Tôlerie(TOL)\r\nDUPONT SA\r\nClio   AB-123\r\nCarrosserie");
+    EXPECT_EQ(g.Text(0, 11), "A3000   ****");
+    // A1000 TOL: Monday on "****" black; Tuesday given to DUPO dark grey with "---"; Friday on
+    // OLDX dark grey; Thursday done only pale yellow, its strip painted with the day's load (0).
+    EXPECT_EQ(Back(kMonday, 7), c::Black);
+    EXPECT_EQ(Back(D(2026, 3, 10), 7), c::Dark_Grey);
+    EXPECT_EQ(Text(D(2026, 3, 10), 7), "---");
+    EXPECT_EQ(Back(D(2026, 3, 13), 7), c::Dark_Grey);
+    EXPECT_EQ(Back(D(2026, 3, 12), 7), c::Pale_Yellow);
+    EXPECT_EQ(Text(D(2026, 3, 12), 8), "0");
+    EXPECT_EQ(Back(kMonday, 8), c::Blue);
+    // Every section row of an item carries the item's marks.
+    EXPECT_EQ(Text(kMonday, 5), "(");
+    EXPECT_EQ(Text(kMonday, 7), "(");
+    EXPECT_EQ(Back(D(2026, 3, 16), 12), c::Blue);  // missing section: 100
+
+    // The row helpers read the headers back.
+    planning::FHEUPLAN& w = app->Get<planning::FHEUPLAN>();
+    EXPECT_EQ(w.Get_Row_Job(8), "A1000");
+    EXPECT_EQ(w.Get_Row_Job(3), "012345");
+    app->Dispatch([&] { EXPECT_EQ(w.Get_Row_Section(7), "TOL"); });
+    d().ExpectMsgBox("Entête de ligne incorrect");
+    app->Dispatch([&] { EXPECT_EQ(w.Get_Row_Section(11), ""); });
+    db::Date first, last;
+    w.Get_Period_Bounds(7, Col(D(2026, 3, 10)), first, last);
+    EXPECT_EQ(first, kMonday);
+    EXPECT_EQ(last, D(2026, 3, 10));
+}
+
+TEST_F(Board, LoadTabsOneRowEachSilverHeadersOnly) {
+    Open();
+    Tab(2);
+    ui::Grid& g = G();
+    ASSERT_EQ(g.MaxRows(), 4);  // MEC, PEI, TOL, ZZZ
+    EXPECT_EQ(g.Text(0, 1), "MEC : Mécanique");
+    EXPECT_EQ(g.Text(0, 4), "ZZZ");
+    EXPECT_EQ(Back(kMonday, 3), c::Blue);
+    EXPECT_EQ(Text(kMonday, 3), "8");
+    EXPECT_EQ(Back(D(2026, 3, 13), 3), c::Green);
+    EXPECT_EQ(Back(D(2026, 3, 14), 1), c::Red);
+    EXPECT_EQ(Back(D(2026, 3, 11), 2), c::Blue);  // capacity 0
+    EXPECT_EQ(g.BackColorAt(Col(D(2026, 3, 15)), 0), c::Silver);
+    EXPECT_EQ(g.BackColorAt(Col(D(2026, 3, 18)), 0), ui::kButtonFace);
+    EXPECT_EQ(Back(D(2026, 3, 15), 3), c::White);
+
+    Tab(3);
+    ASSERT_EQ(g.MaxRows(), 4);  // ****, DUPO, MART, OLDX
+    EXPECT_EQ(g.Text(0, 1), "**** : Non affecté ");  // the pseudo-operator the schema carries
+    EXPECT_EQ(g.Text(0, 2), "DUPO : Dupont Jean");
+    EXPECT_EQ(g.Text(0, 4), "OLDX");  // inactive: the bare code
+    EXPECT_EQ(Back(D(2026, 3, 10), 2), c::Blue);   // 6 of 7.5 = 80
+    EXPECT_EQ(Back(kMonday, 3), c::Pale_Blue);     // 4 of 7.5 = 53
+    EXPECT_EQ(Back(D(2026, 3, 14), 1), c::Red);    // 12 of 7.5
+    EXPECT_EQ(Back(D(2026, 3, 13), 4), c::Cyan);   // 1 of 7.5 = 13
+    EXPECT_EQ(g.BackColorAt(Col(D(2026, 3, 15)), 0), c::Silver);
+
+    // Back on tab 0: the header row loses its silver.
+    Tab(0);
+    EXPECT_EQ(g.BackColorAt(Col(D(2026, 3, 15)), 0), ui::kButtonFace);
+    EXPECT_EQ(g.MaxRows(), 10);
+}
+
+}  // namespace
