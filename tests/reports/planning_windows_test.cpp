@@ -201,6 +201,37 @@ TEST_F(DetailedPlanWindow, WithoutTheJobsBaseNothingIsFilled) {
     d.Click("Cmd_Excel");
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(Rows("SELECT TCHA_NumAff FROM TMP_CHA").empty());
+    d.Click("Cmd_Quitter");
+    d.Verify();
+}
+
+TEST_F(DetailedPlanWindow, AJobsBaseThatCannotBeOpenedOrAFailingFillStopsThePrint) {
+    // Configured but not there when the window loads: its description, then the window answers as
+    // without the jobs' base.
+    fs::rename(dir / "comm.mdb", dir / "comm.bak");
+    d.ExpectMsgBox("comm.mdb", ui::vbOK);
+    app.Dispatch([&] { app.Get<reports::FCHARDETAIL>().Show(ui::vbModeless); });
+    d.Type("CTX_DATE(0)", "10/01/2024").Keys("{TAB}");
+    d.Type("CTX_DATE(1)", "16/01/2024").Keys("{TAB}");
+    d.ExpectMsgBox("Fonction impossible sans la gestion des affaires sur mesure", ui::vbOK);
+    d.Click("Cmd_Imprimer(1)");
+    d.Click("Cmd_Quitter");
+    d.Verify();
+
+    // Opened at load, gone at the press: the fill's message with its number, nothing printed.
+    fs::rename(dir / "comm.bak", dir / "comm.mdb");
+    app.Dispatch([&] { app.Get<reports::FCHARDETAIL>().Show(ui::vbModeless); });
+    d.Type("CTX_DATE(0)", "10/01/2024").Keys("{TAB}");
+    d.Type("CTX_DATE(1)", "16/01/2024").Keys("{TAB}");
+    Local().Execute("INSERT INTO TMP_CHA (TCHA_CodSec, TCHA_Date) VALUES ('X', ?)", {Day(2024, 1, 1)});
+    fs::rename(dir / "comm.mdb", dir / "comm.bak");
+    d.ExpectMsgBox("Prepa : ", ui::vbOK);
+    d.Click("Cmd_Imprimer(1)");
+    d.ExpectMsgBox("Prepa : ", ui::vbOK);
+    d.Click("Cmd_Excel");
+    EXPECT_EQ(Prints(), 0u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Rows("SELECT TCHA_CodSec FROM TMP_CHA"), (std::vector<std::string>{"X"}));
     d.Verify();
 }
 
