@@ -655,6 +655,16 @@ Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, c
     return Recordset(detail::RecordsetImpl::Open(c_, source, type, params, options));
 }
 
+long Database::ReadRows(std::string_view select, const std::vector<Value>& params,
+                        const std::function<void(std::span<const Value> row)>& row) {
+    auto& c = Need(c_);
+    (void)c;
+    auto r = detail::RecordsetImpl::Open(c_, select, RecordsetType::Snapshot, params, RecordsetOptions{.readOnly = true}, &row);
+    return r->Handed();
+}
+
+int CompareText(std::string_view a, std::string_view b) { return jet::CompareText(a, b); }
+
 std::string Database::Attach(const fs::path& file) { return Need(c_).AttachFile(file); }
 void Database::Detach(std::string_view name) { Need(c_).DetachName(name); }
 

@@ -126,9 +126,11 @@ struct QueryPlan {
 
 std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connection>& c, std::string_view source,
                                                    RecordsetType type, const std::vector<Value>& params,
-                                                   const RecordsetOptions& options) {
+                                                   const RecordsetOptions& options,
+                                                   const std::function<void(std::span<const Value>)>* each) {
     std::unique_ptr<RecordsetImpl> r(new RecordsetImpl());
     r->c_ = c;
+    r->each_ = each;
     r->type_ = type;
     // The source's structure and its rows read in one go (once any file it names is attached).
     std::optional<Connection::ReadTogether> together;
@@ -440,6 +442,7 @@ void RecordsetImpl::Load() {
     raw_.resize(static_cast<std::size_t>(n) + 1);
     width_ = fields_.size();
     FindWays();
+    if (each_) return HandOut(*s, off, n);
     bool more = false;
     while (s->Step()) {
         if (may_defer && stored_ == kReadAtOnce) {
@@ -472,6 +475,24 @@ void RecordsetImpl::Load() {
     pos_ = -1;
     bof_ = eof_ = true;
     if (count > 0) MoveFirst();
+}
+
+void RecordsetImpl::HandOut(engine::Stmt& s, int off, int n) {
+    // One row of values, made anew in place for each row read.
+    std::vector<Value> row(static_cast<std::size_t>(n));
+    handed_ = 0;
+    while (s.Step()) {
+        s.ReadColumns(off, n, raw_.data());
+        for (int i = 0; i < n; ++i) Keep(row[static_cast<std::size_t>(i)], raw_[static_cast<std::size_t>(i)], types_[static_cast<std::size_t>(i)]);
+        (*each_)(std::span<const Value>(row));
+        ++handed_;
+    }
+    loadedSeq_ = c_->WriteSeq();
+    deleted_.clear();
+    live_ = 0;
+    mode_ = EditMode::None;
+    pos_ = -1;
+    bof_ = eof_ = true;
 }
 
 void RecordsetImpl::Load_Row_Ids() {

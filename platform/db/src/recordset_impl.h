@@ -22,7 +22,8 @@ class RecordsetImpl {
 public:
     static std::unique_ptr<RecordsetImpl> Open(const std::shared_ptr<Connection>& c, std::string_view source,
                                                RecordsetType type, const std::vector<Value>& params,
-                                               const RecordsetOptions& options);
+                                               const RecordsetOptions& options,
+                                               const std::function<void(std::span<const Value>)>* each = nullptr);
     ~RecordsetImpl();
 
     RecordsetType Type() const { return type_; }
@@ -323,6 +324,16 @@ private:
     bool sharedBase_ = false;      // two fields show the same column
     std::uint64_t lastWkey_ = 0;   // the write statement used last, by its changed fields
     engine::Stmt* lastWrite_ = nullptr;
+
+    // Rows handed out one by one as they are read, none kept (Database::ReadRows).
+    const std::function<void(std::span<const Value>)>* each_ = nullptr;
+    long handed_ = 0;
+    void HandOut(engine::Stmt& s, int off, int n);
+
+public:
+    long Handed() const { return handed_; }
+
+private:
 
     // Query recordsets
     std::string sql_;

@@ -368,6 +368,11 @@ public:
                  const ExecuteOptions& options = {});
     long Execute(std::string_view sql, std::initializer_list<Value> params,  // no vector made
                  const ExecuteOptions& options = {});
+    // Reads the rows of a SELECT in its order, each handed to `row` as it is read (the values are
+    // valid for that call only) and none kept: for a caller that keeps many rows its own way. The
+    // statement runs to its end inside the call. Returns the number of rows.
+    long ReadRows(std::string_view select, const std::vector<Value>& params,
+                  const std::function<void(std::span<const Value> row)>& row);
     // A bare table name or a SELECT. Table type needs a bare table name.
     Recordset OpenRecordset(std::string_view source, RecordsetType type = RecordsetType::Dynaset,
                             const std::vector<Value>& params = {},
@@ -412,5 +417,15 @@ void SetLockWaitHook(std::function<void(bool waiting)> hook);
 
 // Finds a file without regard to the letter case of each path component; nullopt if none.
 std::optional<std::filesystem::path> ResolveFileNoCase(const std::filesystem::path& file);
+
+// The text order of the database files (letter case set aside, accents kept), as every text column
+// compares, sorts and groups: negative, 0 or positive. For code that orders or groups texts
+// itself, so that it agrees with the files' keys and the statements' ORDER BY and GROUP BY.
+int CompareText(std::string_view a, std::string_view b);
+// A strict order by CompareText, for maps and sorts.
+struct TextLess {
+    bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
+    using is_transparent = void;
+};
 
 }  // namespace db
