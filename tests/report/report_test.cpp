@@ -30,6 +30,12 @@ TEST(ReportReader, ErrorsNameTheLineAndTheFault) {
         {"[Tables]\nT = T\n[Group1Footer]\nHeight = 10\n", "ligne 0 : bande d'un groupe absent"},
         {"[Tables]\nT = T\n[Formulas]\nA = {@B}\n", "ligne 4 : formule inconnue : {@B}"},
         {"[Tables]\nT = T\n[Detail]\nText 0 0 10 10 \"sans fin\n", "ligne 4 : guillemets ou accolade sans fin"},
+        {"[Tables]\nT = T\n[Group1Footer]\nRepeat = Yes\n[Group1]\n{T.A}\n", "ligne 4 : Repeat va dans un en-tête de groupe"},
+        // A formula that names itself, directly or through others, even when only a group uses it.
+        {"[Tables]\nT = T\n[Formulas]\nA = 1\nB = {@B} + 1\n", "ligne 5 : formule qui se cite elle-même : {@B}"},
+        {"[Tables]\nT = T\n[Formulas]\nK = {@K}\n[Group1]\n{@K}\n", "ligne 4 : formule qui se cite elle-même : {@K}"},
+        {"[Tables]\nT = T\n[Formulas]\nA = 'x' & {@B}\n; between\nB = if True then {@A} else ''\n",
+         "ligne 4 : formule qui se cite elle-même par d'autres : {@A} → {@B} → {@A}"},
     };
     for (const auto& c : cases) {
         try {
@@ -74,6 +80,12 @@ TEST(Formulas, Values) {
         {"Trim('  x  ') & '|'", "x|"},
         {"date(2024,2,30)", ""},
         {"-3 + 1", "-2"},
+        // Texts compare in the database's order: letter case set aside, accents kept.
+        {"'laur' = 'LAUR'", "Vrai"},
+        {"'a' < 'B'", "Vrai"},
+        {"'léa' = 'LÉA'", "Vrai"},
+        {"'léa' = 'lea'", "Faux"},
+        {"'lea' < 'léa' and 'léa' < 'LFA'", "Vrai"},
     };
     for (const auto& c : cases) {
         try {
@@ -191,6 +203,47 @@ TEST_F(ReportData, PagesBreakBetweenBandsAndKeepHeadersWithTheirRows) {
     EXPECT_EQ(doc->MakePage(0).TextLines(), expected[0]);
 }
 
+TEST_F(ReportData, RepeatedGroupHeadersOnPagesThatContinueTheirGroup) {
+    // The same page body of 1000 twips as above, the group header asked again on continuing pages.
+    Report r = Report::Parse(
+        "[Report]\nMargins = 0, 0, 0, 0\n[Tables]\nH = H\n[Formulas]\nG = 'G ' & {H.OPE}\n[Sort]\n{H.DAY}\n[Group1]\n{H.OPE}\n"
+        "[PageHeader]\nHeight = 15838\n"
+        "[Group1Header]\nHeight = 300\nRepeat = Yes\nField 0 0 1000 300 {@G}\n"
+        "[Detail]\nHeight = 250\nField 0 0 1000 250 {H.SEC}\n"
+        "[Group1Footer]\nHeight = 250\nSum 0 0 1000 250 {H.HRS} pattern=\"0.0\"\n");
+    r.SetTableLocation(1, Path("hours.mdb"));
+    auto doc = r.Run(report::PlainFormatting());
+    std::vector<std::vector<std::string>> pages;
+    for (int i = 0; i < doc->PageCount(); ++i) pages.push_back(doc->MakePage(i).TextLines());
+    // A's footer goes on to page 2 under A's header again, its sum whole; B's header and first row
+    // no longer fit beside them.
+    std::vector<std::vector<std::string>> expected = {
+        {"G A", "MEC", "PEI"}, {"G A", "4.5"}, {"G B", "MEC", "XXX"}, {"G B", "2.0"}, {"G C", "MEC", "4.0"},
+    };
+    EXPECT_EQ(pages, expected);
+}
+
+TEST_F(ReportData, GroupsAndSortsFollowTheDatabaseTextOrder) {
+    // Operators typed in several letter cases, rows mixed: one group each, whatever the case.
+    auto main = db::Database::Open(Path("hours.mdb"));
+    main.CreateTable({"C", {support::Text("OPE", 8), support::Num("HRS", db::FieldType::Double), support::Num("N", db::FieldType::Long)}, {}});
+    struct Row { const char* ope; double hrs; int n; };
+    const Row rows[] = {{"laur", 1, 1}, {"LAUR", 2, 2}, {"léa", 4, 3}, {"Laur", 8, 4}, {"LÉA", 16, 5}, {"lea", 32, 6}, {"Bob", 64, 7}};
+    for (const auto& row : rows) main.Execute("INSERT INTO C (OPE, HRS, N) VALUES (?, ?, ?)", {row.ope, row.hrs, row.n});
+    main.Close();
+    auto run = [&](const std::string& group, const std::string& sort) {
+        Report r = Report::Parse("[Tables]\nC = C\n[Formulas]\nK = Trim({C.OPE})\n[Sort]\n" + sort + "\n[Group1]\n" + group +
+                                 "\n[Group1Header]\nHeight = 250\nField 0 0 1000 250 {C.OPE}\n"
+                                 "[Group1Footer]\nHeight = 250\nSum 0 0 1000 250 {C.HRS} pattern=\"0\"\n");
+        r.SetTableLocation(1, Path("hours.mdb"));
+        return r.Run(report::PlainFormatting())->MakePage(0).TextLines();
+    };
+    // A field key is ordered by the query, a formula key by the engine: both the same way.
+    const std::vector<std::string> expected = {"Bob", "64", "laur", "11", "lea", "32", "léa", "20"};
+    EXPECT_EQ(run("{C.OPE}", "{C.N}"), expected);
+    EXPECT_EQ(run("{@K}", "{C.N}"), expected);
+}
+
 TEST_F(ReportData, SelectionSortAndRefusals) {
     Report r = Report::Parse("[Tables]\nH = H\nS = S\n[Links]\nLeft H.SEC = S.CODE\n"
                              "[Formulas]\nMin = 0\n[Detail]\nHeight = 200\nField 0 0 900 200 {H.OPE}\n");
@@ -203,6 +256,13 @@ TEST_F(ReportData, SelectionSortAndRefusals) {
     EXPECT_THROW(r.SetFormulaText(1, "Bogus(1)"), ReportError);
     EXPECT_EQ(r.FormulaText(1), "0");  // a refused text leaves the formula as it was
     EXPECT_EQ(r.FormulaName(1), "{@Min}");
+    try {
+        r.SetFormulaText(1, "{@Min} + 1");
+        ADD_FAILURE() << "a formula set to name itself must be refused";
+    } catch (const ReportError& e) {
+        EXPECT_STREQ(e.what(), "Formule {@Min} : formule qui se cite elle-même : {@Min}");
+    }
+    EXPECT_EQ(r.Run(report::PlainFormatting())->MakePage(0).TextLines(), (std::vector<std::string>{"A", "B", "C"}));
 
     Report needsS = Report::Parse("[Tables]\nH = H\nS = S\n[Links]\nLeft H.SEC = S.CODE\n"
                                   "[Detail]\nHeight = 200\nField 0 0 900 200 {S.LIB}\n");

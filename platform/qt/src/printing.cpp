@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -109,6 +110,11 @@ public:
         Abandon();
         auto printer = MakePrinterImpl(view_);
         if (!printer) throw ui::Error(482, ui::kNoPrinterMessage);
+        // The paper of the document (A4, A3...), named when it is a standard size, then its orientation.
+        if (job.paperWidth > 0 && job.paperHeight > 0) {
+            const QSizeF points(std::min(job.paperWidth, job.paperHeight) / 20.0, std::max(job.paperWidth, job.paperHeight) / 20.0);
+            printer->setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+        }
         printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer->setFullPage(true);
         printer->setDocName(QStr(job.name.empty() ? view_.app.Title() : job.name));

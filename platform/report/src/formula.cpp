@@ -365,8 +365,13 @@ int Compare(const FValue& a, const FValue& b, const Formatting& fmt) {
         double x = a.num, y = b.num;
         return x < y ? -1 : x > y ? 1 : 0;
     }
+    // Texts in the database's order: letter case set aside, accents kept.
+    if (a.kind == FValue::Kind::Text && b.kind == FValue::Kind::Text) {
+        int c = db::CompareText(a.text, b.text);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
     std::string x = a.IsNull() ? std::string() : AsText(a, fmt), y = b.IsNull() ? std::string() : AsText(b, fmt);
-    int c = x.compare(y);
+    int c = db::CompareText(x, y);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

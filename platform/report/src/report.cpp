@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 
@@ -41,12 +42,14 @@ struct Object {
     double thickness = 15;
     std::optional<ui::Color> fill;
     int accumulator = -1;              // Sum, Count
+    int line = 0;                      // in the template
 };
 
 struct Band {
     BandKind kind = BandKind::Detail;
     int level = 0;  // groups: 1 outermost
     double height = 0;
+    bool repeat = false;  // a group header: drawn again at the top of a page that continues its group
     std::vector<Object> objects;
 };
 
@@ -61,29 +64,49 @@ struct Link {
 struct FormulaDef {
     std::string name, text;
     std::unique_ptr<Node> tree;
+    int line = 0;  // in the template; 0 when the request gave the text
 };
 
-// Row store: per column a kind byte and eight bytes (a double, or a text's place in the pool).
+void NamedFormulas(const Node& n, std::vector<int>& out) {
+    if (n.op == Node::Op::FormulaRef) out.push_back(n.index);
+    for (const auto& k : n.kids) NamedFormulas(*k, out);
+}
+
+// Row store: per column a kind byte and eight bytes (a double, or a text's place in the column's
+// pool), in blocks of a fixed number of rows, so that the store grows by a block at a time and
+// never holds twice its rows while it grows. Repeated texts are kept once.
 class RowStore {
 public:
     enum : std::uint8_t { Null = 0, Num = 1, Txt = 2, Dat = 3, Boo = 4 };
+    static constexpr size_t kBlockRows = 16384;
     explicit RowStore(size_t columns = 0) : cols_(columns) {}
     size_t Rows() const { return rows_; }
-    void Append(const std::vector<db::Value>& vals) {
-        for (size_t c = 0; c < cols_.size(); ++c) Put(cols_[c], vals[c]);
+    size_t Columns() const { return cols_.size(); }
+    void Append(std::span<const db::Value> vals) {
+        const size_t at = rows_ % kBlockRows;
+        if (at == 0)
+            for (auto& c : cols_) c.blocks.push_back(std::unique_ptr<Block>(new Block));
+        for (size_t c = 0; c < cols_.size(); ++c) Put(cols_[c], at, vals[c]);
         ++rows_;
     }
+    // Takes back the row appended last (a row the selection leaves out), its new texts with it.
     void PopBack() {
         --rows_;
         for (auto& c : cols_) {
-            c.kind.pop_back();
-            c.data.pop_back();
+            if (c.added) {
+                if (c.addedSeen) c.seen.erase(c.addedHash);
+                c.pool.resize(c.poolBefore);
+                c.added = false;
+            }
+            if (rows_ % kBlockRows == 0) c.blocks.pop_back();
         }
     }
     FValue Get(size_t row, int col) const {
         const Column& c = cols_[static_cast<size_t>(col)];
-        double d = c.data[row];
-        switch (c.kind[row]) {
+        const Block& b = *c.blocks[row / kBlockRows];
+        const size_t at = row % kBlockRows;
+        double d = b.data[at];
+        switch (b.kind[at]) {
         case Num: return FValue::Number(d);
         case Dat: return FValue::DateOf(d);
         case Boo: return FValue::Bool(d != 0);
@@ -95,29 +118,38 @@ public:
         default: return FValue{};
         }
     }
+    // Puts the rows in the order given (order[i]: the row that comes i-th), a column at a time.
     void Reorder(const std::vector<std::uint32_t>& order) {
         for (auto& c : cols_) {
-            std::vector<std::uint8_t> k(order.size());
-            std::vector<double> d(order.size());
+            std::vector<std::unique_ptr<Block>> blocks;
             for (size_t i = 0; i < order.size(); ++i) {
-                k[i] = c.kind[order[i]];
-                d[i] = c.data[order[i]];
+                if (i % kBlockRows == 0) blocks.push_back(std::unique_ptr<Block>(new Block));
+                const Block& from = *c.blocks[order[i] / kBlockRows];
+                blocks.back()->kind[i % kBlockRows] = from.kind[order[i] % kBlockRows];
+                blocks.back()->data[i % kBlockRows] = from.data[order[i] % kBlockRows];
             }
-            c.kind = std::move(k);
-            c.data = std::move(d);
+            c.blocks = std::move(blocks);
         }
     }
 
 private:
-    struct Column {
-        std::vector<std::uint8_t> kind;
-        std::vector<double> data;
-        std::string pool;
-        std::unordered_map<std::string, std::uint64_t> seen;  // repeated texts kept once
+    struct Block {
+        std::uint8_t kind[kBlockRows];
+        double data[kBlockRows];
     };
-    static void Put(Column& c, const db::Value& v) {
+    struct Column {
+        std::vector<std::unique_ptr<Block>> blocks;
+        std::string pool;
+        std::unordered_map<std::uint64_t, std::uint64_t> seen;  // a text's hash: its place in the pool
+        bool added = false;                                      // the last row added a text to the pool
+        bool addedSeen = false;                                  // ... and to the texts seen
+        std::uint64_t addedHash = 0;
+        size_t poolBefore = 0;
+    };
+    void Put(Column& c, size_t at, const db::Value& v) {
         double d = 0;
         std::uint8_t k = Null;
+        c.added = false;
         switch (v.kind()) {
         case db::Value::Kind::Null: break;
         case db::Value::Kind::Boolean: k = Boo; d = v.AsBool() ? 1 : 0; break;
@@ -127,22 +159,30 @@ private:
         case db::Value::Kind::Text: {
             k = Txt;
             const std::string& s = *v.TextIf();
-            std::uint64_t bits;
-            auto it = c.seen.find(s);
-            if (it != c.seen.end()) {
+            const std::uint64_t h = std::hash<std::string_view>{}(s);
+            std::uint64_t bits = 0;
+            auto it = c.seen.find(h);
+            if (it != c.seen.end() && (it->second & 0xFFFFFFFF) == s.size() &&
+                std::string_view(c.pool).substr(it->second >> 32, s.size()) == s) {
                 bits = it->second;
             } else {
+                if (c.pool.size() + s.size() > 0xFFFFFFFFu) throw ReportError("Trop de texte pour un état.");
                 bits = (static_cast<std::uint64_t>(c.pool.size()) << 32) | static_cast<std::uint32_t>(s.size());
+                c.added = true;
+                c.addedSeen = it == c.seen.end() && c.seen.size() < kSeenTexts;
+                c.addedHash = h;
+                c.poolBefore = c.pool.size();
+                if (c.addedSeen) c.seen.emplace(h, bits);
                 c.pool += s;
-                if (c.seen.size() < 200000) c.seen.emplace(s, bits);
             }
             std::memcpy(&d, &bits, sizeof d);
             break;
         }
         }
-        c.kind.push_back(k);
-        c.data.push_back(d);
+        c.blocks.back()->kind[at] = k;
+        c.blocks.back()->data[at] = d;
     }
+    static constexpr size_t kSeenTexts = 200000;
     std::vector<Column> cols_;
     size_t rows_ = 0;
 };
@@ -161,9 +201,12 @@ struct Report::Impl : Names {
     std::vector<FieldRef> fields;
     std::string selectionText;
     std::unique_ptr<Node> selection;
+    int selectionLine = 0;
     std::vector<std::unique_ptr<Node>> sorts;
+    std::vector<int> sortLines;
     std::vector<std::pair<int, std::string>> requestSorts;
     std::vector<std::unique_ptr<Node>> groups;  // level i+1
+    std::vector<int> groupLines;
     std::vector<Band> bands;
     int accumulators = 0;
 
@@ -181,6 +224,46 @@ struct Report::Impl : Names {
         for (size_t i = 0; i < formulas.size(); ++i)
             if (SameNoCase(formulas[i].name, name)) return static_cast<int>(i);
         return -1;
+    }
+    // A formula that names itself, directly or through others: the fault and the formula (its
+    // position) where the round starts; an empty fault when there is none.
+    std::pair<std::string, int> SelfNaming() const {
+        const size_t n = formulas.size();
+        std::vector<char> state(n, 0);  // 0 not seen, 1 on the way, 2 done
+        std::vector<int> way;
+        std::function<int(int)> visit = [&](int f) -> int {
+            state[static_cast<size_t>(f)] = 1;
+            way.push_back(f);
+            std::vector<int> named;
+            if (const auto& t = formulas[static_cast<size_t>(f)].tree) NamedFormulas(*t, named);
+            for (int g : named) {
+                if (state[static_cast<size_t>(g)] == 1) return g;
+                if (state[static_cast<size_t>(g)] == 0)
+                    if (int c = visit(g); c >= 0) return c;
+            }
+            way.pop_back();
+            state[static_cast<size_t>(f)] = 2;
+            return -1;
+        };
+        auto name = [&](int f) { return "{@" + formulas[static_cast<size_t>(f)].name + "}"; };
+        for (size_t f = 0; f < n; ++f) {
+            if (state[f] != 0) continue;
+            way.clear();
+            int c = visit(static_cast<int>(f));
+            if (c < 0) continue;
+            auto from = std::find(way.begin(), way.end(), c);
+            if (way.end() - from == 1) return {"formule qui se cite elle-même : " + name(c), c};
+            std::string round;
+            for (auto it = from; it != way.end(); ++it) round += name(*it) + " → ";
+            return {"formule qui se cite elle-même par d'autres : " + round + name(c), c};
+        }
+        return {};
+    }
+    // A failure while the data is read or laid out, named with the formula and its line.
+    [[noreturn]] void Failed(const std::string& formula, int line, const std::exception& e) const {
+        if (dynamic_cast<const ReportError*>(&e) && std::string_view(e.what()).starts_with(file + ", ")) throw;
+        throw ReportError(file + (line > 0 ? ", ligne " + std::to_string(line) : std::string()) + " : la formule " + formula +
+                          " a échoué : " + e.what());
     }
     const Band* FindBand(BandKind k, int level = 0) const {
         for (const auto& b : bands)
@@ -391,8 +474,16 @@ struct Reader {
             band.height = Number(w[2]);
             return;
         }
+        if (SameNoCase(w[0], "Repeat")) {
+            if (w.size() != 3 || w[1] != "=" || !(SameNoCase(w[2], "Yes") || SameNoCase(w[2], "No")))
+                Fail("« Repeat = Yes » ou « Repeat = No » attendu");
+            if (band.kind != BandKind::GroupHeader) Fail("Repeat va dans un en-tête de groupe");
+            band.repeat = SameNoCase(w[2], "Yes");
+            return;
+        }
         Object o;
         o.text.font = r.font;
+        o.line = line;
         static const std::pair<const char*, Object::Kind> kinds[] = {
             {"Text", Object::Kind::Text}, {"Field", Object::Kind::Field}, {"Sum", Object::Kind::Sum},
             {"Count", Object::Kind::Count}, {"Line", Object::Kind::Line}, {"Box", Object::Kind::Box}};
@@ -494,7 +585,7 @@ struct Reader {
             case Sec::Formulas:
                 keyValue(k, v);
                 if (r.FormulaIndex(k) >= 0) Fail("formule en double : " + k);
-                r.formulas.push_back(FormulaDef{k, v, nullptr});
+                r.formulas.push_back(FormulaDef{k, v, nullptr, line});
                 later.push_back({line, sec, static_cast<int>(r.formulas.size()) - 1, v});
                 break;
             case Sec::Selection:
@@ -517,16 +608,25 @@ struct Reader {
                 if (r.selection) Fail("une seule formule de sélection");
                 r.selectionText = item.text;
                 r.selection = Guard([&] { return ParseFormula(item.text, r); });
+                r.selectionLine = line;
                 break;
-            case Sec::Sort: r.sorts.push_back(Guard([&] { return ParseFormula(item.text, r); })); break;
+            case Sec::Sort:
+                r.sorts.push_back(Guard([&] { return ParseFormula(item.text, r); }));
+                r.sortLines.push_back(line);
+                break;
             case Sec::Group: {
                 if (item.level != static_cast<int>(r.groups.size()) + 1) Fail("groupes numérotés de 1 en 1");
                 r.groups.push_back(Guard([&] { return ParseFormula(item.text, r); }));
+                r.groupLines.push_back(line);
                 break;
             }
             case Sec::Band: ObjectLine(r.bands[static_cast<size_t>(item.level)], item.text); break;
             default: break;
             }
+        }
+        if (auto [fault, f] = r.SelfNaming(); !fault.empty()) {
+            line = r.formulas[static_cast<size_t>(f)].line;
+            Fail(fault);
         }
         line = 0;
         for (const auto& b : r.bands) {
@@ -571,12 +671,19 @@ std::string Report::FormulaName(int i) const { return "{@" + impl_->formulas.at(
 const std::string& Report::FormulaText(int i) const { return impl_->formulas.at(static_cast<size_t>(i - 1)).text; }
 void Report::SetFormulaText(int i, const std::string& text) {
     auto& f = impl_->formulas.at(static_cast<size_t>(i - 1));
+    std::unique_ptr<Node> tree;
     try {
-        f.tree = ParseFormula(text, *impl_);
+        tree = ParseFormula(text, *impl_);
     } catch (const ReportError& e) {
         throw ReportError("Formule " + FormulaName(i) + " : " + e.what());
     }
+    std::swap(f.tree, tree);
+    if (auto [fault, at] = impl_->SelfNaming(); !fault.empty()) {
+        std::swap(f.tree, tree);
+        throw ReportError("Formule " + FormulaName(i) + " : " + fault);
+    }
     f.text = text;
+    f.line = 0;
 }
 const std::string& Report::SelectionFormula() const { return impl_->selectionText; }
 void Report::SetSelectionFormula(const std::string& text) {
@@ -695,9 +802,14 @@ private:
     int FirstChanged(long r) const {
         if (r <= 0 || r >= Rows()) return 1;
         Scope a(*this, r - 1, 1), b(*this, r, 1);
-        for (int l = 1; l <= Groups(); ++l)
-            if (Compare(Eval(*r_.groups[static_cast<size_t>(l - 1)], a, fmt_), Eval(*r_.groups[static_cast<size_t>(l - 1)], b, fmt_), fmt_) != 0)
-                return l;
+        for (int l = 1; l <= Groups(); ++l) {
+            const Node& key = *r_.groups[static_cast<size_t>(l - 1)];
+            try {
+                if (Compare(Eval(key, a, fmt_), Eval(key, b, fmt_), fmt_) != 0) return l;
+            } catch (const std::exception& e) {
+                r_.Failed("du groupe " + std::to_string(l), r_.groupLines[static_cast<size_t>(l - 1)], e);
+            }
+        }
         return Groups() + 1;
     }
 
@@ -783,7 +895,12 @@ private:
         if (e.detail && !sumObjects_.empty()) {
             Scope s(*this, e.row, 1);
             for (const Object* o : sumObjects_) {
-                FValue v = Eval(*o->expr, s, fmt_);
+                FValue v;
+                try {
+                    v = Eval(*o->expr, s, fmt_);
+                } catch (const std::exception& ex) {
+                    r_.Failed(o->source, o->line, ex);
+                }
                 if (v.IsNull()) continue;
                 st.sums[static_cast<size_t>(o->accumulator)] += v.kind == FValue::Kind::Text ? 0 : v.num;
                 ++st.counts[static_cast<size_t>(o->accumulator)];
@@ -795,6 +912,7 @@ private:
     void RunPage(State& st, int pageNo, ui::Page* page) const {
         double y = bodyTop_;
         bool first = true;
+        RepeatHeaders(st, pageNo, page, y);
         for (;;) {
             Cursor after = st.cur;
             Event e;
@@ -813,6 +931,24 @@ private:
                 if (e.band->height > 0) first = false;
             }
             st.cur = after;
+        }
+    }
+
+    // At the top of a page that continues groups, the headers of those groups that ask for it, as
+    // they were drawn at the group's start; the sums go on.
+    void RepeatHeaders(const State& st, int pageNo, ui::Page* page, double& y) const {
+        Cursor c = st.cur;
+        Event e;
+        if (st.cur.stage < 0 || !Next(c, e) || !e.band) return;
+        int open = 0;  // the groups going on at this point: 1..open
+        if (e.detail) open = Groups();
+        else if (e.band->kind == BandKind::GroupHeader) open = e.band->level - 1;
+        else if (e.band->kind == BandKind::GroupFooter) open = e.band->level;
+        for (int l = 1; l <= open; ++l) {
+            const Band* h = headers_[static_cast<size_t>(l - 1)];
+            if (!h || !h->repeat) continue;
+            if (page) Draw(*page, *h, y, Scope(*this, e.row, pageNo), st);
+            y += h->height;
         }
     }
 
@@ -850,7 +986,12 @@ private:
                 page.texts.push_back(ui::PageText{left, y, o.width, o.height, o.text.text, o.text.font, o.align, ui::kBlack});
                 break;
             case Object::Kind::Field: {
-                FValue v = Eval(*o.expr, s, fmt_);
+                FValue v;
+                try {
+                    v = Eval(*o.expr, s, fmt_);
+                } catch (const std::exception& e) {
+                    r_.Failed(o.source, o.line, e);
+                }
                 page.texts.push_back(ui::PageText{left, y, o.width, o.height, Print(v, o.pattern, fmt_), o.text.font, o.align, ui::kBlack});
                 break;
             }
@@ -899,6 +1040,7 @@ std::shared_ptr<ui::PageSource> Report::Run(const Formatting& fmt) const {
         c.marginR = impl_->marginR, c.marginB = impl_->marginB, c.font = impl_->font, c.title = impl_->title;
         c.tables = impl_->tables, c.links = impl_->links, c.requestSorts = impl_->requestSorts;
         c.accumulators = impl_->accumulators, c.selectionText = impl_->selectionText;
+        c.selectionLine = impl_->selectionLine, c.sortLines = impl_->sortLines, c.groupLines = impl_->groupLines;
         c.fields = impl_->fields;
         std::function<std::unique_ptr<Node>(const Node&)> rec = [&](const Node& x) {
             auto y = std::make_unique<Node>();
@@ -907,18 +1049,19 @@ std::shared_ptr<ui::PageSource> Report::Run(const Formatting& fmt) const {
             return y;
         };
         auto clone = [&](const std::unique_ptr<Node>& n) -> std::unique_ptr<Node> { return n ? rec(*n) : nullptr; };
-        for (const auto& f : impl_->formulas) c.formulas.push_back(FormulaDef{f.name, f.text, clone(f.tree)});
+        for (const auto& f : impl_->formulas) c.formulas.push_back(FormulaDef{f.name, f.text, clone(f.tree), f.line});
         if (impl_->selection) c.selection = clone(impl_->selection);
         for (const auto& s : impl_->sorts) c.sorts.push_back(clone(s));
         for (const auto& g : impl_->groups) c.groups.push_back(clone(g));
         c.bands.reserve(impl_->bands.size());
         for (const auto& b : impl_->bands) {
-            Band nb{b.kind, b.level, b.height, {}};
+            Band nb{b.kind, b.level, b.height, b.repeat, {}};
             for (const auto& o : b.objects) {
                 Object no;
                 no.kind = o.kind, no.left = o.left, no.top = o.top, no.width = o.width, no.height = o.height;
                 no.text = o.text, no.expr = clone(o.expr), no.source = o.source, no.align = o.align;
                 no.pattern = o.pattern, no.thickness = o.thickness, no.fill = o.fill, no.accumulator = o.accumulator;
+                no.line = o.line;
                 nb.objects.push_back(std::move(no));
             }
             c.bands.push_back(std::move(nb));
@@ -1076,9 +1219,7 @@ std::shared_ptr<ui::PageSource> Report::Run(const Formatting& fmt) const {
         sql += " ORDER BY ";
         for (size_t i = 0; i < order.size(); ++i) sql += (i ? ", " : "") + order[i];
     }
-    db::Recordset rs = base.OpenRecordset(sql, db::RecordsetType::Snapshot, {}, db::RecordsetOptions{.readOnly = true});
     RowStore rows(select.size());
-    std::vector<db::Value> vals(select.size());
     struct SelScope : detail::Scope {
         const Impl& r;
         const RowStore& rows;
@@ -1094,33 +1235,42 @@ std::shared_ptr<ui::PageSource> Report::Run(const Formatting& fmt) const {
             return t ? Eval(*t, *this, fmt) : FValue{};
         }
     } sel(r, rows, fmt);
-    int ncols = static_cast<int>(select.size());
-    while (!rs.EOF()) {
-        for (int i = 0; i < ncols; ++i) vals[static_cast<size_t>(i)] = rs.Get(i);
-        rows.Append(vals);
+    // The rows go from the query into the store as they are read: they are kept once.
+    base.ReadRows(sql, {}, [&](std::span<const db::Value> row) {
+        rows.Append(row);
         if (r.selection) {
             sel.row = rows.Rows() - 1;
-            if (!Truth(Eval(*r.selection, sel, fmt))) rows.PopBack();
+            bool keep = false;
+            try {
+                keep = Truth(Eval(*r.selection, sel, fmt));
+            } catch (const std::exception& e) {
+                r.Failed("de sélection", r.selectionLine, e);
+            }
+            if (!keep) rows.PopBack();
         }
-        rs.MoveNext();
-    }
-    rs.Close();
+    });
     if (inMemory && rows.Rows() > 1) {
         std::vector<std::uint32_t> idx(rows.Rows());
         std::iota(idx.begin(), idx.end(), 0u);
         SelScope a(r, rows, fmt), b(r, rows, fmt);
-        std::stable_sort(idx.begin(), idx.end(), [&](std::uint32_t x, std::uint32_t y) {
-            a.row = x, b.row = y;
-            for (const Node* k : keys) {
-                int c = Compare(Eval(*k, a, fmt), Eval(*k, b, fmt), fmt);
-                if (c) return c < 0;
-            }
-            for (int col : requestColumns) {
-                int c = Compare(rows.Get(x, col), rows.Get(y, col), fmt);
-                if (c) return c < 0;
-            }
-            return false;
-        });
+        std::vector<int> keyLines = r.groupLines;
+        keyLines.insert(keyLines.end(), r.sortLines.begin(), r.sortLines.end());
+        try {
+            std::stable_sort(idx.begin(), idx.end(), [&](std::uint32_t x, std::uint32_t y) {
+                a.row = x, b.row = y;
+                for (const Node* k : keys) {
+                    int c = Compare(Eval(*k, a, fmt), Eval(*k, b, fmt), fmt);
+                    if (c) return c < 0;
+                }
+                for (int col : requestColumns) {
+                    int c = Compare(rows.Get(x, col), rows.Get(y, col), fmt);
+                    if (c) return c < 0;
+                }
+                return false;
+            });
+        } catch (const std::exception& e) {
+            r.Failed("de tri", keyLines.empty() ? 0 : keyLines.front(), e);
+        }
         rows.Reorder(idx);
     }
     auto owned = std::make_shared<Owned>();

@@ -81,7 +81,12 @@ bool PrintPages(PageOutput& out, const PageSource& doc, PrintMode mode) {
     job.name = doc.DocName();
     job.mode = mode;
     job.pageCount = doc.PageCount();
-    if (job.pageCount > 0) job.landscape = doc.MakePage(0).Landscape();
+    if (job.pageCount > 0) {
+        const Page first = doc.MakePage(0);
+        job.landscape = first.Landscape();
+        job.paperWidth = first.width;
+        job.paperHeight = first.height;
+    }
     if (!out.BeginDoc(job)) return false;
     try {
         int last = job.toPage > 0 ? std::min(job.toPage, job.pageCount) : job.pageCount;

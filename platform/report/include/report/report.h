@@ -34,6 +34,7 @@
 //
 //   [PageHeader] [ReportHeader] [Group1Header] [Detail] [Group1Footer] [ReportFooter] [PageFooter]
 //   Height = 600                    ; fixed height of the band, twips
+//   Repeat = Yes                    ; group headers: drawn again at the top of a page that continues the group
 //   Text  0 0 4000 300 "Historique des temps" font="Arial,14,bold" align=center
 //   Field 0 300 1200 250 {TMP_HTMPS.THEU_Date} pattern="dd/mm/yyyy"
 //   Field 1300 300 900 250 {@Total} pattern="0.00" align=right
@@ -51,9 +52,12 @@
 // {@Name}, + - * / (a date plus days), = <> < <= > >=, and or not, & (joins as text),
 // if c then a else b, ToNumber(x), ToText(x[, pattern]), IsNull(x), Trim(x), PageNumber,
 // TotalPageCount, CurrentDate, True, False. Null counts as 0 or "" and prints empty; x / 0 gives
-// Null. Anything else is refused by name.
+// Null. Anything else is refused by name. A formula may not name itself, directly or through others.
+// Texts compare, sort and break groups in the database's text order (db::CompareText: letter case
+// set aside, accents kept), as the rows the query orders do.
 //
-// A reader error (ReportError) names the file, the line and the fault.
+// A reader error (ReportError) names the file, the line and the fault; a formula that fails while
+// the data is read or laid out names the file, the formula and its line.
 #pragma once
 
 #include <filesystem>
