@@ -22,7 +22,8 @@ db::Date Monday_On_Or_Before(const db::Date& d);
 
 // Fills TMP_PAYE of the scratch database from THEU and TOPE of the production database for the
 // days from s to e, in one transaction. False when there are no hours (TMP_PAYE left as it was).
-// Hours with a Null event code and with "" make one line, their day columns added.
+// Hours with a Null event code and with "" make one line, their day columns added; so do codes that
+// differ only in letter case or in blanks around them (operators alike: "laur" and "LAUR" are one).
 bool Fill_Payroll(db::Database& production, db::Database& scratch, const db::Date& s, const db::Date& e,
                   const db::Date& today);
 

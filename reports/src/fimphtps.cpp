@@ -15,6 +15,7 @@
 #include "services/translate_form.h"
 #include "services/ui_helpers.h"
 #include "templates/templates.h"
+#include "text/utf8.h"
 #include "ui/design.h"
 
 namespace reports {
@@ -202,7 +203,8 @@ void FIMPHTPS::BXO_AFFOF_Click(int Index) {
             if (commercial) {
                 DBD_Liste.SetRecordSource("");
                 DBD_Liste.Refresh();
-                if (attached_.empty()) attached_ = DBD_Liste.Database().Attach(Commercial_Path());
+                // Opened here when no list was shown before; attached once per connection.
+                attached_ = DBD_Liste.OpenedDatabase().Attach(Commercial_Path());
                 list.query = "SELECT First(IIf([TAFS].[TAFS_CODCLI] Is Null,[TOFA].[TOFA_IMPUT],[TAFS_NumAff])) AS col1, "
                              "First(TOFA.TOFA_CodArt) AS col2, TAFS.TAFS_LibOpe AS col3 FROM TOFA LEFT JOIN [" + attached_ +
                              "].TAFS AS TAFS ON TOFA.TOFA_IMPUT = TAFS.TAFS_Numaff GROUP BY TAFS.TAFS_LibOpe, TOFA.TOFA_IMPUT "
@@ -235,11 +237,15 @@ void FIMPHTPS::Find_In_List(const std::string& text) {
     const int n = DBG_Liste.MaxRows();
     if (n == 0 || DBD_Liste.RecordCount() == 0) return;
     // The rows are searched here, in the list's order: what was typed never enters a statement.
-    for (int r = 1; r <= n; ++r)
-        if (DBG_Liste.Text(1, r).compare(0, text.size(), text) == 0 && DBG_Liste.Text(1, r).size() >= text.size()) {
+    // The first code that begins with it, as the database compares texts (letter case set aside).
+    const size_t typed = utf8::Length(text);
+    for (int r = 1; r <= n; ++r) {
+        const std::string code = DBG_Liste.Text(1, r);
+        if (utf8::Length(code) >= typed && db::CompareText(utf8::Left(code, typed), text) == 0) {
             DBG_Liste.SetActiveCell(1, r);
             return;
         }
+    }
 }
 
 void FIMPHTPS::List_KeyDown(ui::DataCombo& list, int& KeyCode) {

@@ -59,13 +59,24 @@ bool Fill_Payroll(db::Database& production, db::Database& scratch, const db::Dat
         std::optional<double> total;
     };
     std::vector<Line> lines;
-    std::map<std::pair<std::string, std::string>, size_t> byKey;
+    // Operator and event codes as the database compares them: letter case set aside, so that "laur"
+    // and "LAUR" make one line (the spelling met first is printed).
+    struct KeyLess {
+        bool operator()(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) const {
+            if (int c = db::CompareText(a.first, b.first)) return c < 0;
+            return db::CompareText(a.second, b.second) < 0;
+        }
+    };
+    std::map<std::pair<std::string, std::string>, size_t, KeyLess> byKey;
     const db::Date monday = Monday_On_Or_Before(s);
     for (; !q.EOF(); q.MoveNext()) {
         double hours = q.Get("NbrHRea").AsDouble();
         if (hours == 0) continue;
         std::string ope = q.Get("THEU_CodOpe").AsText();
-        std::string code = q.Get("THEU_EvenPaye").AsText();  // Null and "" alike
+        // Null and "" alike; a code stored with blanks around it is the event's code.
+        std::string code = q.Get("THEU_EvenPaye").AsText();
+        const size_t from = code.find_first_not_of(' '), to = code.find_last_not_of(' ');
+        code = from == std::string::npos ? std::string() : code.substr(from, to - from + 1);
         auto [it, added] = byKey.try_emplace({ope, code}, lines.size());
         if (added) {
             Line l;
@@ -79,7 +90,8 @@ bool Fill_Payroll(db::Database& production, db::Database& scratch, const db::Dat
         int k = day.days - monday.days + 1;
         if (k >= 1 && k <= 6) {
             auto idx = static_cast<size_t>(k - 1);
-            // The same day twice is the Null and the "" code of one line: their hours add up.
+            // The same day twice is one line's codes met apart (Null and "", two letter cases, blanks
+            // around): their hours add up.
             if (l.dates[idx] == day) l.hours[idx] += hours;
             else l.hours[idx] = hours;
             l.dates[idx] = day;

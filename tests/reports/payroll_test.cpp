@@ -123,6 +123,58 @@ TEST_F(PayrollFill, TheSheetPrintsTheWeekFromItsTemplate) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(PayrollFill, OperatorsAndEventCodesAsTheDatabaseComparesThem) {
+    prod.CreateTable(*schema::FindProductionTable("TEVP"));
+    prod.Execute("INSERT INTO TEVP (TEVP_Code, TEVP_Libelle) VALUES ('CP', 'Congés payés')");
+    prod.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom) VALUES ('LAUR', 'LAURENT', 'Marc')");
+    // One operator typed in three letter cases; accents kept apart; an event code stored with a
+    // trailing blank, then in small letters, and known to no event.
+    Hours(1, "laur", "A1", "", 3);
+    Hours(2, "LAUR", "A1", "", 2);
+    Hours(3, "Laur", "*", "ABS ", 7, "*");
+    Hours(4, "laur", "*", "abs", 1, "*");
+    Hours(1, "léa", "A1", "", 1);
+    Hours(2, "LÉA", "A1", "", 1);
+    Hours(2, "lea", "A1", "", 4);
+    ASSERT_TRUE(reports::Fill_Payroll(prod, scratch, D(2024, 5, 1), D(2024, 5, 4), D(2030, 1, 2)));
+    std::vector<std::string> expected = {
+        "laur|LAURENT Marc||5|0|0|3|2|0|0",
+        "léa| ||2|0|0|1|1|0|0",
+        "lea| ||4|0|0|0|4|0|0",
+        "Laur|LAURENT Marc|ABS|8|0|0|0|0|7|1",
+    };
+    EXPECT_EQ(Lines(), expected);
+
+    // Printed: one group per operator, the unknown event shown by its code.
+    reports::Report_Request_Block q;
+    q.Report_File = "IMPPAYE.RPT";
+    q.Report_Db_Paths[1] = scratch.Name();
+    q.Report_Db_Paths[2] = prod.Name();
+    q.Report_Formula_Texts[7] = reports::Date_Formula(D(2024, 4, 29));
+    q.Report_Formula_Texts[8] = reports::Date_Formula(D(2024, 5, 4));
+    auto doc = reports::Open_Requested_Report(q, KORV_TEMPLATES, {}).Run(report::PlainFormatting());
+    ASSERT_EQ(doc->PageCount(), 1);
+    std::vector<std::string> body;
+    for (const std::string& l : doc->MakePage(0).TextLines())
+        if (l.rfind("Nature", 0) != 0 && l.find("Page") == std::string::npos) body.push_back(l);
+    std::vector<std::string> printed = {
+        "Etat préparatoire de paye",
+        "Semaine du 29/04/2024 au 04/05/2024",
+        "laur  LAURENT Marc",
+        "Travaux 0.00 0.00 3.00 2.00 0.00 0.00 5.00",
+        "ABS 0.00 0.00 0.00 0.00 7.00 1.00 8.00",
+        "Total opérateur 0.00 0.00 3.00 2.00 7.00 1.00 13.00",
+        "lea   ",  // no name: the code and its blanks
+        "Travaux 0.00 0.00 0.00 4.00 0.00 0.00 4.00",
+        "Total opérateur 0.00 0.00 0.00 4.00 0.00 0.00 4.00",
+        "léa   ",
+        "Travaux 0.00 0.00 1.00 1.00 0.00 0.00 2.00",
+        "Total opérateur 0.00 0.00 1.00 1.00 0.00 0.00 2.00",
+        "Total général 19.00",
+    };
+    EXPECT_EQ(body, printed);
+}
+
 TEST(Templates, BothReadWithTheFormulasThePrintsSet) {
     for (const char* name : {"IMPPAYE.rpt", "IMPHTMPS.rpt"}) {
         auto r = report::Report::Load(std::string(KORV_TEMPLATES) + "/" + name);

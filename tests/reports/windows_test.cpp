@@ -88,6 +88,22 @@ TEST_F(PrintWindows, HistoryOptionsListsAndQuickSearch) {
     d.Verify();
 }
 
+TEST_F(PrintWindows, HistoryStandardJobsChosenFirstAndQuickSearchWithoutCase) {
+    // The standard jobs' list as the first list shown: its database opened to attach the jobs' base.
+    app.Dispatch([&] { app.Get<reports::FIMPHTPS>().Show(ui::vbModeless); });
+    d.Click("BXO_AFFOF(1)");
+    EXPECT_TRUE(d.Visible("DBG_Liste"));
+    EXPECT_EQ(d.GridRow("DBG_Liste", 1), (std::vector<std::string>{"S1000", "ART1", ""}));
+    // Events in code order ("'X", "CP"): a code typed in small letters finds its row.
+    d.Click("BXO_AFFOF(4)");
+    d.Type("CTX_EVP", "c");
+    EXPECT_EQ(d.Get<ui::Grid>("DBG_Liste").ActiveRow(), 2);
+    // And the standard jobs again after another list.
+    d.Click("BXO_AFFOF(1)");
+    EXPECT_EQ(d.GridRow("DBG_Liste", 1), (std::vector<std::string>{"S1000", "ART1", ""}));
+    d.Verify();
+}
+
 TEST_F(PrintWindows, HistoryPrintsTheSelection) {
     app.Dispatch([&] { app.Get<reports::FIMPHTPS>().Show(ui::vbModeless); });
     d.Type("DBC_OPE", "OPX");
@@ -104,10 +120,18 @@ TEST_F(PrintWindows, HistoryPrintsTheSelection) {
     auto lines = Printed();
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0], "Atelier \"Le Lion\"");
-    EXPECT_EQ(lines[2], "Période du 01/06/2024 au ");
+    EXPECT_EQ(lines[2], "Période à partir du 01/06/2024");
     EXPECT_EQ(lines[3].rfind("       Opérateur: OP1", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4], "OP1  D'ALMEIDA José");
     EXPECT_EQ(lines[6], "04/06/2024 000123 Mécanique ART1 10 3,00 5,00");
+    // The other end alone.
+    app.Dispatch([&] { d.Window("FIMPHTPS").Ctl<ui::TextBox>("CTX_DATE", 0).SetText(""); });
+    d.Type("CTX_DATE(1)", "30/6/24").Keys("{TAB}");
+    d.ExpectMsgBox("Confirmation", ui::vbYes);
+    d.Click("Cmd_Imprimer(1)");
+    lines = Printed();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "Période jusqu'au 30/06/2024");
 
     // Nothing selected: the question; Cancel opens no viewer.
     d.Type("CTX_DATE(0)", "").Keys("{TAB}");
@@ -115,7 +139,7 @@ TEST_F(PrintWindows, HistoryPrintsTheSelection) {
     d.ExpectMsgBox("Sélection vide ... Continuer ?", ui::vbCancel);
     d.Click("Cmd_Imprimer(1)");
     d.Verify();
-    EXPECT_EQ(app.RecordedPages().Printed().size(), 1u);
+    EXPECT_EQ(app.RecordedPages().Printed().size(), 2u);
 }
 
 }  // namespace

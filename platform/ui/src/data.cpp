@@ -145,6 +145,20 @@ db::Database& DataSource::Database() {
     return *db_;
 }
 
+void DataSource::OpenNamed() {
+    if (db_ && db_->IsOpen() && db_->Name() == databaseName_) return;
+    db::OpenOptions o;
+    o.exclusive = exclusive_;
+    o.readOnly = readOnly_;
+    db_ = std::make_unique<db::Database>(db::Database::Open(databaseName_, o));
+}
+
+db::Database& DataSource::OpenedDatabase() {
+    if (databaseName_.empty()) detail::Raise(detail::Msg::NoOpenDatabase, {Name()});
+    OpenNamed();
+    return *db_;
+}
+
 int DataSource::RecordCount() const { return HasRecordset() ? static_cast<int>(rs_->RecordCount()) : 0; }
 
 void DataSource::ReportError(int number, const std::string& description) {
@@ -168,12 +182,7 @@ void DataSource::Open(bool report) {
             description = detail::Describe(detail::Msg::NoDatabaseNamed, {Name()});
         } else {
             try {
-                if (!db_ || !db_->IsOpen() || db_->Name() != databaseName_) {
-                    db::OpenOptions o;
-                    o.exclusive = exclusive_;
-                    o.readOnly = readOnly_;
-                    db_ = std::make_unique<db::Database>(db::Database::Open(databaseName_, o));
-                }
+                OpenNamed();
                 db::RecordsetOptions ro;
                 ro.readOnly = readOnly_;
                 rs_ = std::make_unique<db::Recordset>(

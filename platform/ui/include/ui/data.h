@@ -63,6 +63,10 @@ public:
     bool HasRecordset() const;
     db::Recordset& Recordset();       // the live recordset; an error when there is none
     db::Database& Database();         // the open database; an error when there is none
+    // The database named, opened as Refresh opens it when it is not open yet: for a window that
+    // prepares it (attaches another file) before its first query. No name: the error above;
+    // a file that does not open: its db::Error.
+    db::Database& OpenedDatabase();
     int RecordCount() const;          // 0 when there is no recordset
 
     // Moves through the data source: Validate, write changed bound controls, move, Reposition.
@@ -124,6 +128,7 @@ private:
     template <class F> bool Moving(int action, F&& move);
     void Find(const std::string& criteria, bool next, const std::vector<db::Value>& params);
     void Open(bool report);
+    void OpenNamed();  // db_ on databaseName_, opened when it is not
     void FollowInGrids();
     bool AppendNew();
     std::string databaseName_, recordSource_;
