@@ -7,13 +7,16 @@
 //             the same joined, sorted rows and their values;
 //   draw      100 of its pages made and drawn into an image, against plain Qt drawing the same runs;
 //   turn      one page turn of the preview (the page made and drawn at screen size), alone.
-// Prints the ratios of the medians, the page turn and the memory the laid-out history holds.
+// Prints the ratios of the medians, the page turn, and the memory of the laid-out history: what it
+// holds and the peak of the process while it is read and laid out, for all of the site's history,
+// a half and a quarter of its rows (the growth should follow the rows).
 //
 // The shared bench site (bench/support), or KORV_BENCH_SITE. Google Benchmark's options apply; by
 // default five repetitions of each case, interleaved at random, medians compared.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -237,6 +240,25 @@ std::vector<int> g_which;          // 100 pages spread over the document
 std::vector<ui::Page> g_made;      // the same pages made once, for the plain drawing
 long g_layoutResidentMb = 0;
 
+// The peak resident size since the last ResetPeak (VmHWM), MB.
+long PeakSinceResetMb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb / 1024;
+}
+// Sets the peak to the resident size now.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 long ResidentMb() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -339,6 +361,29 @@ int main(int argc, char** argv) {
         auto rs = p.OpenRecordset("SELECT Max(THEU_Date) AS d FROM THEU WHERE THEU_NbrHRea > 0", db::RecordsetType::Snapshot);
         b.weekStart = reports::Monday_On_Or_Before(rs.Get(0).AsDate().AddDays(-7));
     }
+    // Memory: the history laid out from all its rows, then from a half and a quarter of them.
+    struct Figure { long rows; int pages; long baseMb, heldMb, peakMb; };
+    std::vector<Figure> figures;
+    b.FillOurs();
+    for (int part : {1, 2, 4}) {
+        if (part > 1) {
+            sqlite3* h = OpenPlain(b.oursScratch);
+            Exec(h, part == 2 ? "DELETE FROM TMP_HTMPS WHERE rowid % 2 = 0" : "DELETE FROM TMP_HTMPS WHERE rowid % 4 = 1");
+            sqlite3_close(h);
+        }
+        malloc_trim(0);
+        Figure f{};
+        f.baseMb = ResidentMb();
+        ResetPeak();
+        {
+            auto doc = b.LayoutOurs();
+            f.heldMb = ResidentMb() - f.baseMb;
+            f.peakMb = PeakSinceResetMb();
+            f.pages = doc->PageCount();
+        }
+        f.rows = b.ours.OpenRecordset("SELECT Count(*) FROM TMP_HTMPS", db::RecordsetType::Snapshot).Get(0).AsInt();
+        figures.push_back(f);
+    }
     // The history filled once, laid out once: what the layout, drawing and page turns work on.
     b.FillOurs();
     const long before = ResidentMb();
@@ -367,6 +412,11 @@ int main(int argc, char** argv) {
         std::printf("%-16s %10.2f ms (target <= 16 ms)\n", "Turn", t->second.real);
     std::printf("%-16s %10ld MB resident for the laid-out history, %ld MB peak of the process (target < 1024 MB)\n",
                 "Memory", g_layoutResidentMb, PeakMb());
+    for (const Figure& f : figures)
+        std::printf("%-16s %10ld rows, %6d pages: %4ld MB held, peak of the process %4ld MB while read and laid out "
+                    "(from %ld MB; target <= 400 MB), %.0f bytes held a row\n",
+                    "History memory", f.rows, f.pages, f.heldMb, f.peakMb, f.baseMb,
+                    f.rows ? static_cast<double>(f.heldMb) * 1024 * 1024 / static_cast<double>(f.rows) : 0.0);
     benchmark::Shutdown();
     g_doc.reset();
     b.ours.Close();
