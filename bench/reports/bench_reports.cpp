@@ -386,6 +386,7 @@ int main(int argc, char** argv) {
     }
     // The history filled once, laid out once: what the layout, drawing and page turns work on.
     b.FillOurs();
+    malloc_trim(0);
     const long before = ResidentMb();
     g_doc = b.LayoutOurs();
     g_layoutResidentMb = ResidentMb() - before;
