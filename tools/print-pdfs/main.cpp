@@ -7,8 +7,8 @@
 // DIR/export.xlsx. Every message is answered as a user would ("Confirmation" Yes, anything else
 // OK; the template chooser's row of the variant asked for, else its first) and printed. With a
 // print named, the arguments after it are that window's inputs in screen order:
-//   history START END OPERATOR SECTION OPTION VALUE     (OPTION 0..5 as the window numbers them)
-//   payroll START [END]
+//   history START END OPERATOR SECTION OPTION VALUE [VARIANT]   (OPTION 0..5 as the window numbers them)
+//   payroll START [END [VARIANT]]
 //   planning DAY [OPTION]                               (0 summary, 1 detailed)
 //   workload START END [SECTION [VARIANT]]              (VARIANT: a template variant, e.g. A3)
 //   plan START END [OPTION]                             (0 weekly load, 1 progress)
@@ -97,7 +97,7 @@ private:
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: print-pdfs SITE DIR [history START END OPERATOR SECTION OPTION VALUE | payroll START [END] |\n"
+                 "usage: print-pdfs SITE DIR [history START END OPERATOR SECTION OPTION VALUE [VARIANT] | payroll START [END [VARIANT]] |\n"
                  "                            planning DAY [OPTION] | workload START END [SECTION [VARIANT]] |\n"
                  "                            plan START END [OPTION] | export START END]\n");
     std::exit(2);
@@ -154,8 +154,10 @@ int main(int argc, char** argv) {
         std::string name = print;
         if (print == "planning" && arg(1) == "1") name += "-detail";
         if (print == "plan" && arg(2) == "1") name += "-progress";
-        if (print == "workload" && !arg(3).empty()) name += "-" + arg(3);
-        user.variant = print == "workload" ? arg(3) : std::string();
+        // The template variant (a row of the chooser, e.g. A3), where the print takes one.
+        const std::string variant = print == "workload" ? arg(3) : print == "history" ? arg(6) : print == "payroll" ? arg(2) : "";
+        if (!variant.empty()) name += "-" + variant;
+        user.variant = variant;
         std::printf("== %s\n", name.c_str());
         const std::string pdf = (out / (name + ".pdf")).string();
         auto fill = [&, print, arg](ui::testing::Driver& dr) {
