@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -240,45 +241,51 @@ Row_Key Key_Of(const db::Date& date, const Hours_Row& r) { return {date, Key_Tex
 
 Reschedule_Result Reschedule(db::Database& database, db::Recordset& calendar, const db::Date& from) {
     Reschedule_Result result;
-    std::set<std::string> candidates;
-    {
-        db::Recordset rs = database.OpenRecordset(
-            "SELECT THEU_NumAff FROM THEU WHERE THEU_Cloture = False AND Left(THEU_NumAff, 1) <> '*' "
-            "AND THEU_NbrHPlan <> 0 GROUP BY THEU_NumAff",
-            db::RecordsetType::Snapshot);
-        for (; !rs.EOF(); rs.MoveNext()) candidates.insert(rs.Get(0).AsText());
-    }
-    if (candidates.empty()) return result;
-
-    // Every row of the candidates, each number's rows by date, operator, section; read whole
-    // before anything is written.
+    const db::Date start = from.DayOnly();
+    // The late unstarted numbers and every row of theirs, each number's rows by date, operator,
+    // section: a number with an open row of planned hours, no done hours on any row (closed ones
+    // included) and its earliest row before the start. Read whole before anything is written.
     struct Number_Rows {
         std::string number;
         std::vector<Hours_Row> records;
-        bool started = false;
     };
     std::vector<Number_Rows> numbers;
     {
-        db::Recordset all = database.OpenRecordset(
-            "SELECT THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec, THEU_NbrHRea FROM THEU "
-            "WHERE Left(THEU_NumAff, 1) <> '*' ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec",
-            db::RecordsetType::Snapshot);
-        for (; !all.EOF(); all.MoveNext()) {
-            const std::string number = all.Get(0).AsText();
-            if (!candidates.contains(number)) continue;
-            if (numbers.empty() || numbers.back().number != number) numbers.push_back({number, {}, false});
-            numbers.back().records.push_back({all.Get(1).AsDate().DayOnly(), all.Get(2).AsText(), all.Get(3).AsText()});
-            if (Hours(all.Get(4)) != 0) numbers.back().started = true;
+        db::Recordset late = database.OpenRecordset(
+            "SELECT THEU_NumAff FROM THEU WHERE Left(THEU_NumAff, 1) <> '*' GROUP BY THEU_NumAff "
+            "HAVING Min(THEU_Date) < ? AND Sum(IIf(THEU_NbrHRea <> 0, 1, 0)) = 0 "
+            "AND Sum(IIf(THEU_Cloture = False AND THEU_NbrHPlan <> 0, 1, 0)) > 0 ORDER BY THEU_NumAff",
+            db::RecordsetType::Snapshot, {start});
+        for (; !late.EOF(); late.MoveNext()) numbers.push_back({late.Get(0).AsText(), {}});
+    }
+    // Their rows, a few hundred numbers to a statement.
+    constexpr std::size_t kBatch = 500;
+    for (std::size_t from_number = 0; from_number < numbers.size(); from_number += kBatch) {
+        const std::size_t to_number = std::min(numbers.size(), from_number + kBatch);
+        std::string sql = "SELECT THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec FROM THEU WHERE ";
+        std::vector<db::Value> values;
+        std::map<std::string, std::size_t> index;
+        for (std::size_t i = from_number; i < to_number; ++i) {
+            sql += i == from_number ? "THEU_NumAff = ?" : " OR THEU_NumAff = ?";
+            values.emplace_back(numbers[i].number);
+            index.emplace(Key_Text(numbers[i].number), i);
+        }
+        sql += " ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec";
+        db::Recordset rows = database.OpenRecordset(sql, db::RecordsetType::Snapshot, values);
+        for (; !rows.EOF(); rows.MoveNext()) {
+            const auto it = index.find(Key_Text(rows.Get(0).AsText()));
+            if (it == index.end()) continue;
+            numbers[it->second].records.push_back(
+                {rows.Get(1).AsDate().DayOnly(), rows.Get(2).AsText(), rows.Get(3).AsText()});
         }
     }
 
-    const db::Date start = from.DayOnly();
     std::vector<db::Value> params(5);
     const std::string update =
         "UPDATE THEU SET THEU_Date = ? WHERE THEU_Date = ? AND THEU_CodOpe = ? AND THEU_NumAff = ? AND THEU_CodSec = ?";
     for (const Number_Rows& x : numbers) {
         const std::vector<Hours_Row>& records = x.records;
-        if (x.started || !(records.front().date < start)) continue;
+        if (records.empty()) continue;
         // The k-th row's day: the k-th working day from the start, all found before any write.
         std::vector<db::Date> days;
         std::optional<db::Date> w = calendar::First_Working_Day(calendar, start);
