@@ -525,7 +525,8 @@ long WriteProductionData(db::Database& database, const World& w, bool profiles, 
                      {"Carrosserie Industrielle du Val de Loire", true});
     WriteReference(database, w);
     HoursWriter hours(database, w, archive);
-    const long rows = hours.Write();
+    long rows = hours.Write();
+    rows += WritePlanningEditData(database, w);
     if (importFile) *importFile = hours.ImportFile();
     WriteOperationsInProgress(database, w);
     {

@@ -119,6 +119,9 @@ const char* WeekdayAbbrev(db::Date d);  // "Dim", "Lun", ... as the calendar win
 // them.
 long WriteProductionData(db::Database& database, const World& world, bool profiles,
                          std::string* importFile = nullptr, db::Database* archive = nullptr);
+// Planned hours to edit on the planning board, on numbers that have no hours yet; written once
+// the hours are. Returns the rows written.
+long WritePlanningEditData(db::Database& database, const World& world);
 void WriteCommercialData(db::Database& database, const World& world);
 void WriteStockData(db::Database& database, const World& world);
 void WritePurchasingData(db::Database& database, const World& world);
