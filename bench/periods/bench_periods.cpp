@@ -86,6 +86,12 @@ std::string Text(sqlite3_stmt* s, int i) {
     return t ? reinterpret_cast<const char*>(t) : std::string();
 }
 
+// The balanced "THEU_NumAff = ? OR ..." the layer is given.
+std::string Any_Equal(std::size_t n) {
+    if (n == 1) return "THEU_NumAff = ?";
+    return "(" + Any_Equal(n / 2) + " OR " + Any_Equal(n - n / 2) + ")";
+}
+
 // The same work in plain SQLite: the same statements, prepared, one transaction per number.
 std::size_t Plain_Recaler(sqlite3* h) {
     using bench::Check;
@@ -93,14 +99,19 @@ std::size_t Plain_Recaler(sqlite3* h) {
     using bench::Stmt;
     const std::string from = g_from.Iso();
     std::vector<std::string> numbers;
+    std::string earliest;
     {
         Stmt late(h,
-                  "SELECT THEU_NumAff FROM THEU WHERE substr(THEU_NumAff, 1, 1) <> '*' GROUP BY THEU_NumAff "
+                  "SELECT THEU_NumAff, min(THEU_Date) FROM THEU WHERE substr(THEU_NumAff, 1, 1) <> '*' GROUP BY THEU_NumAff "
                   "HAVING min(THEU_Date) < ?1 AND sum(CASE WHEN THEU_NbrHRea <> 0 THEN 1 ELSE 0 END) = 0 "
                   "AND sum(CASE WHEN THEU_Cloture = 0 AND THEU_NbrHPlan <> 0 THEN 1 ELSE 0 END) > 0 "
                   "ORDER BY THEU_NumAff");
         late.Text(1, from);
-        while (late.Step()) numbers.push_back(Text(late.s, 0));
+        while (late.Step()) {
+            numbers.push_back(Text(late.s, 0));
+            const std::string first = Text(late.s, 1);
+            if (numbers.size() == 1 || first < earliest) earliest = first;
+        }
     }
     struct Row {
         std::string date, op, section;
@@ -109,11 +120,11 @@ std::size_t Plain_Recaler(sqlite3* h) {
     constexpr std::size_t kBatch = 500;
     for (std::size_t b = 0; b < numbers.size(); b += kBatch) {
         const std::size_t e = std::min(numbers.size(), b + kBatch);
-        std::string sql = "SELECT THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec FROM THEU WHERE ";
-        for (std::size_t i = b; i < e; ++i) sql += i == b ? "THEU_NumAff = ?" : " OR THEU_NumAff = ?";
-        sql += " ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec";
+        const std::string sql = "SELECT THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec FROM THEU WHERE THEU_Date >= ? AND " +
+                                Any_Equal(e - b) + " ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec";
         Stmt s(h, sql);
-        for (std::size_t i = b; i < e; ++i) s.Text(static_cast<int>(i - b + 1), numbers[i]);
+        s.Text(1, earliest);
+        for (std::size_t i = b; i < e; ++i) s.Text(static_cast<int>(i - b + 2), numbers[i]);
         while (s.Step()) rows[Text(s.s, 0)].push_back({Text(s.s, 1), Text(s.s, 2), Text(s.s, 3)});
     }
     Stmt day(h, "SELECT TCAL_DATE, TCAL_TxActiv FROM TCAL WHERE TCAL_DATE >= ?1 ORDER BY TCAL_DATE");

@@ -237,6 +237,13 @@ using Row_Key = std::tuple<db::Date, std::string, std::string>;
 
 Row_Key Key_Of(const db::Date& date, const Hours_Row& r) { return {date, Key_Text(r.op), Key_Text(r.section)}; }
 
+// "field = ? OR field = ? ..." for n values, bracketed as a balanced tree so that the statement
+// nests only as deep as the logarithm of n.
+std::string Any_Equal(const std::string& field, std::size_t n) {
+    if (n == 1) return field + " = ?";
+    return "(" + Any_Equal(field, n / 2) + " OR " + Any_Equal(field, n - n / 2) + ")";
+}
+
 }  // namespace
 
 Reschedule_Result Reschedule(db::Database& database, db::Recordset& calendar, const db::Date& from) {
@@ -250,27 +257,32 @@ Reschedule_Result Reschedule(db::Database& database, db::Recordset& calendar, co
         std::vector<Hours_Row> records;
     };
     std::vector<Number_Rows> numbers;
+    db::Date earliest{};  // the first day of any of them: their rows are read from there on
     {
         db::Recordset late = database.OpenRecordset(
-            "SELECT THEU_NumAff FROM THEU WHERE Left(THEU_NumAff, 1) <> '*' GROUP BY THEU_NumAff "
+            "SELECT THEU_NumAff, Min(THEU_Date) FROM THEU WHERE Left(THEU_NumAff, 1) <> '*' GROUP BY THEU_NumAff "
             "HAVING Min(THEU_Date) < ? AND Sum(IIf(THEU_NbrHRea <> 0, 1, 0)) = 0 "
             "AND Sum(IIf(THEU_Cloture = False AND THEU_NbrHPlan <> 0, 1, 0)) > 0 ORDER BY THEU_NumAff",
             db::RecordsetType::Snapshot, {start});
-        for (; !late.EOF(); late.MoveNext()) numbers.push_back({late.Get(0).AsText(), {}});
+        for (; !late.EOF(); late.MoveNext()) {
+            numbers.push_back({late.Get(0).AsText(), {}});
+            const db::Date first = late.Get(1).AsDate().DayOnly();
+            if (numbers.size() == 1 || first < earliest) earliest = first;
+        }
     }
     // Their rows, a few hundred numbers to a statement.
     constexpr std::size_t kBatch = 500;
     for (std::size_t from_number = 0; from_number < numbers.size(); from_number += kBatch) {
         const std::size_t to_number = std::min(numbers.size(), from_number + kBatch);
-        std::string sql = "SELECT THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec FROM THEU WHERE ";
-        std::vector<db::Value> values;
+        std::vector<db::Value> values{earliest};
         std::map<std::string, std::size_t> index;
         for (std::size_t i = from_number; i < to_number; ++i) {
-            sql += i == from_number ? "THEU_NumAff = ?" : " OR THEU_NumAff = ?";
             values.emplace_back(numbers[i].number);
             index.emplace(Key_Text(numbers[i].number), i);
         }
-        sql += " ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec";
+        const std::string sql = "SELECT THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec FROM THEU WHERE THEU_Date >= ? AND " +
+                                Any_Equal("THEU_NumAff", values.size() - 1) +
+                                " ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec";
         db::Recordset rows = database.OpenRecordset(sql, db::RecordsetType::Snapshot, values);
         for (; !rows.EOF(); rows.MoveNext()) {
             const auto it = index.find(Key_Text(rows.Get(0).AsText()));

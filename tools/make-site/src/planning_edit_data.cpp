@@ -148,10 +148,18 @@ long WritePlanningEditData(db::Database& database, const World& w) {
         static const char* const kSections[] = {"MEC", "TOL", "PEI", "SEL"};
         const auto days = p.Days(monday.AddDays(-14), 10);
         std::size_t j = 0, o = 0;
+        int invented = 0;
         for (int k = 0; k < 300 && !days.empty(); ++k) {
             const bool order = k % 3 == 2 && o < late_orders.size();
-            if (!order && j >= late_jobs.size()) break;
-            const std::string& number = order ? late_orders[o++] : late_jobs[j++];
+            std::string number;
+            if (order) number = late_orders[o++];
+            else if (j < late_jobs.size()) number = late_jobs[j++];
+            else {
+                // Past the jobs and orders the site has without hours: orders the production
+                // product does not know (the board draws them all the same).
+                do number = "9" + std::to_string(10000 + invented++);
+                while (used.contains(number));
+            }
             const std::size_t first = static_cast<std::size_t>(k * 7) % days.size();
             const std::string& op = k % 4 == 0 ? w.operators[static_cast<std::size_t>(k) % w.operators.size()].code : nobody;
             for (std::size_t i = 0; i < static_cast<std::size_t>(1 + k % 3) && first + i < days.size(); ++i)
