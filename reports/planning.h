@@ -64,11 +64,11 @@ inline constexpr long kMaxPlanRows = 100000;
 // period with the week's planned hours, the job's delivery week and TCHA_TotPlan, the job's
 // planned hours over the period; progress, a row per job not delivered with the hours done up to
 // the end and its earliest day. TCHA_CodSec holds the row's running number from "0". Jobs whose
-// number begins with a digit (orders) are left out. Throws db::Error on any failure (TMP_CHA then
-// keeps what it held).
+// number begins with a digit (orders) are left out. Throws db::Error on any failure, and when the
+// fill would write more than maxRows rows (TMP_CHA then keeps what it held).
 Plan_Fill Fill_Workload_Plan(db::Database& scratch, const std::string& productionPath,
                              const std::string& commercialPath, Plan_Mode mode, const db::Date& start,
-                             const db::Date& end);
+                             const db::Date& end, long maxRows = kMaxPlanRows);
 
 // The request of the detailed plan: TMP_CHAR in the scratch base, THEU in the production base,
 // TAFF in the commercial base, by name; {@SemDeb} = "ToNumber( <smallest week>)" or {@DatFin} =

@@ -159,7 +159,7 @@ db::Date Plan_End(const db::Date& typed) {
 
 Plan_Fill Fill_Workload_Plan(db::Database& scratch, const std::string& productionPath,
                              const std::string& commercialPath, Plan_Mode mode, const db::Date& start,
-                             const db::Date& end) {
+                             const db::Date& end, long maxRows) {
     Plan_Fill fill;
     const bool weekly = mode == Plan_Mode::Weekly;
     fill.start = weekly ? Plan_Start(start) : start.DayOnly();
@@ -211,8 +211,8 @@ Plan_Fill Fill_Workload_Plan(db::Database& scratch, const std::string& productio
                 previousJob = r.job;
                 previousWeek = r.week;
             }
-            if (static_cast<long>(rows.size()) >= kMaxPlanRows)
-                throw db::Error(db::err::General, "Plus de " + std::to_string(kMaxPlanRows) +
+            if (static_cast<long>(rows.size()) >= maxRows)
+                throw db::Error(db::err::General, "Plus de " + std::to_string(maxRows) +
                                                       " lignes à préparer : choisissez une période plus courte.");
             rows.push_back(std::move(r));
         }

@@ -151,6 +151,18 @@ TEST_F(PlanningFill, AFailedFillKeepsThePreviousRows) {
     EXPECT_EQ(Rows("SELECT TCHA_NumAff FROM TMP_CHA").size(), 4u);
 }
 
+TEST_F(PlanningFill, AFillPastItsMostRowsStopsAndKeepsThePreviousRows) {
+    Fill_Workload_Plan(Local(), Prod(), Comm(), Plan_Mode::Progress, Day(2024, 1, 10), Day(2024, 1, 16));
+    try {
+        Fill_Workload_Plan(Local(), Prod(), Comm(), Plan_Mode::Weekly, Day(2024, 1, 10), Day(2024, 1, 16), 3);
+        ADD_FAILURE() << "four rows went into a fill of three at most";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.Description(), "Plus de 3 lignes à préparer : choisissez une période plus courte.");
+    }
+    EXPECT_EQ(Rows("SELECT TCHA_NumAff FROM TMP_CHA"), (std::vector<std::string>{"A1001"}));
+    EXPECT_EQ(Fill_Workload_Plan(Local(), Prod(), Comm(), Plan_Mode::Weekly, Day(2024, 1, 10), Day(2024, 1, 16), 4).rows, 4);
+}
+
 TEST(PlanningRequests, TextsHandedToTheViewer) {
     Report_Request_Block q;
     Request_Daily_Planning(q, "IMPPLANQ.rpt", "/l/loc.mdb", "Atelier \"Le Lion\"", 2);
