@@ -15,7 +15,11 @@ namespace reports {
 
 // ---- Daily planning (FIMPPLAN) ----
 
-// The days that carry hours rows, closed or not, as the window reads them when it loads.
+// The days that carry hours rows, closed or not: the query of FIMPPLAN's data source DBD_HEU,
+// and the days of its recordset, read from the first row, as the window keeps them when it loads.
+inline constexpr const char* kPlanning_Days_Query = "select distinct THEU_Date from THEU order by THEU_Date;";
+std::set<std::int32_t> Planning_Days(db::Recordset& days);
+// The same read on the production base, the recordset opened as the data source opens it.
 std::set<std::int32_t> Planning_Days(db::Database& production);
 
 // Empties TMP_PLANQ of the scratch database and copies the open hours rows of the day, with the

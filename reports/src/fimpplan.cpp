@@ -25,7 +25,7 @@ const ui::FormDesign& FIMPPLAN::Design() {
             .Border(ui::BorderStyle::FixedSingle).NoControlBox().NoMinButton().NoMaxButton().NotInTaskbar()
             .Font(ui::Font{"Arial", 8.25}).Help(642)
             .Controls({
-                DataSource("DBD_HEU", "select distinct THEU_Date from THEU order by THEU_Date;").Set("ReadOnly", true),
+                DataSource("DBD_HEU", kPlanning_Days_Query).Set("ReadOnly", true),
                 Label("Label1", {240, 300, 1100, 255}, "Journée du"),
                 TextBox("CTX_DATE", {1440, 240, 1560, 375}).Font(ui::Font{"Arial", 11.25, true})
                     .Set({{"BackColor", 0xEEEEEE}, {"MaxLength", 10}}).Tab(0),
@@ -69,13 +69,7 @@ void FIMPPLAN::Form_Load() {
     try {
         auto& heu = Ctl<ui::DataSource>("DBD_HEU");
         heu.Refresh();
-        if (heu.HasRecordset()) {
-            days_.clear();
-            db::Recordset& r = heu.Recordset();
-            if (r.RecordCount() > 0) r.MoveFirst();
-            for (; !r.EOF(); r.MoveNext())
-                if (!r.Get(0).IsNull()) days_.insert(r.Get(0).AsDate().days);
-        }
+        days_ = heu.HasRecordset() ? Planning_Days(heu.Recordset()) : std::set<std::int32_t>{};
     } catch (const std::exception& e) {
         app().MsgBox(e.what(), ui::vbOKOnly, std::string());
     }

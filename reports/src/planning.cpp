@@ -59,15 +59,20 @@ void In_Transaction(db::Database& d, F&& f) {
 
 // ---- Daily planning ----
 
-std::set<std::int32_t> Planning_Days(db::Database& production) {
+std::set<std::int32_t> Planning_Days(db::Recordset& r) {
     std::set<std::int32_t> days;
-    db::Recordset r = production.OpenRecordset("select distinct THEU_Date from THEU order by THEU_Date;",
-                                               db::RecordsetType::Snapshot, {}, db::RecordsetOptions{.readOnly = true});
+    if (!r.BOF() || !r.EOF()) r.MoveFirst();
     for (; !r.EOF(); r.MoveNext()) {
         db::Value v = r.Get(0);
-        if (!v.IsNull()) days.insert(v.AsDate().days);
+        if (!v.IsNull()) days.insert(v.AsDate().DayOnly().days);
     }
     return days;
+}
+
+std::set<std::int32_t> Planning_Days(db::Database& production) {
+    db::Recordset r = production.OpenRecordset(kPlanning_Days_Query, db::RecordsetType::Dynaset, {},
+                                               db::RecordsetOptions{.readOnly = true});
+    return Planning_Days(r);
 }
 
 long Fill_Daily_Planning(db::Database& scratch, const std::string& productionPath, const db::Date& day) {
