@@ -523,6 +523,12 @@ TEST_F(Hours, PayrollEventsForADayAndForAPeriod) {
     d().ExpectMsgBox("Vous devez choisir un opérateur");
     d().Click("Cmd_OKPeriode");
     EXPECT_EQ(d().FocusName(), "DBC_OPE");
+    // Hours not yet given to anyone never get an event.
+    d().Choose("DBC_OPE", "****");
+    d().ExpectMsgBox("Vous devez choisir un opérateur");
+    d().Click("Cmd_OKPeriode");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM THEU WHERE THEU_CodOpe = '****' AND THEU_NumAff = '*FOR'"), 0);
+    EXPECT_TRUE(d().Visible("Frm_Periode"));
     d().Choose("DBC_OPE", "ROBE").Click("Cmd_OKPeriode");
     EXPECT_FALSE(d().Visible("Frm_Periode"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM THEU WHERE THEU_CodOpe = 'ROBE' AND THEU_NumAff = '*FOR' AND "
@@ -531,6 +537,60 @@ TEST_F(Hours, PayrollEventsForADayAndForAPeriod) {
               3);
     EXPECT_EQ(Stored(db::Date::FromYmd(2023, 1, 14), "ROBE", "*FOR", "*"), "7.5|0|Null|FOR");
     EXPECT_EQ(Stored(db::Date::FromYmd(2023, 1, 15), "ROBE", "*FOR", "*"), "none");
+    d().Verify();
+}
+
+// The section and event lists (F4, the day and period frames) in code order; the order list's
+// quantities and the job's planned time with the user's decimal separator.
+TEST_F(Hours, ListsInCodeOrderAndNumbersWithTheUsersSeparator) {
+    {
+        auto commercial = db::Database::Open(root / "DATA" / make_site::kCommercialFile);
+        commercial.Execute("UPDATE TAFF SET TAFF_TmpsPrev = 12.5 WHERE TAFF_NumAff = 'A1000'");
+        Prod().Execute("UPDATE TOFA SET TOFA_Qte = 2.5 WHERE TOFA_NumOF = '240002'");
+    }
+    Open();
+    Day();
+    const auto codes = [&](const std::string& sql) {
+        std::vector<std::string> all;
+        auto database = Prod();
+        for (auto rs = database.OpenRecordset(sql); !rs.EOF(); rs.MoveNext()) all.push_back(rs.Get(0).AsText());
+        return all;
+    };
+    const auto column = [&](const char* list) {
+        std::vector<std::string> all;
+        for (int r = 1; r <= d().Get<ui::Grid>(list).MaxRows(); ++r) all.push_back(d().Get<ui::Grid>(list).Text(1, r));
+        return all;
+    };
+    const auto box = [&](const char* name) {
+        std::vector<std::string> all;
+        auto& b = d().Get<ui::DataCombo>(name);
+        for (int r = 0; r < b.ListCount(); ++r) all.push_back(b.RowCells(r).at(0));
+        return all;
+    };
+    const std::vector<std::string> sections = codes("SELECT TSEC_CodSec FROM TSEC ORDER BY TSEC_CodSec"),
+                                   events = codes("SELECT TEVP_Code FROM TEVP ORDER BY TEVP_Code");
+    ASSERT_EQ(sections.size(), 7u);
+    EXPECT_EQ(column("DBG_SEC"), sections);
+    EXPECT_EQ(column("DBG_EVP"), events);
+    EXPECT_EQ(box("DBC_EVPJour"), events);
+    EXPECT_EQ(box("DBC_EVP"), events);
+    const int dupo = Row("DUPO", "A1000");
+    d().OnModal("FHEUAFF", [&](Driver& m) {
+        EXPECT_EQ(m.Text("CTX_AFF_TmpsPrev"), "12,5");
+        m.Click("Cmd_Quitter");
+    });
+    d().ClickCell("DBG_HEU", 4, dupo).Click("Cmd_AFFAIRE");
+    d().ClickCell("DBG_HEU", 3, dupo).Press(ui::key::F4);
+    d().Get<ui::TabSet>("SST_AffOF").SetTab(1);
+    auto& orders = d().Get<ui::Grid>("DBG_OFA");
+    EXPECT_EQ(orders.Text(5, List_Row("DBG_OFA", "240002")), "2,50");
+    EXPECT_EQ(orders.Text(5, List_Row("DBG_OFA", "240001")), "24,00");
+    d().Press(ui::key::Escape);
+    // Chosen in that order: the code of the row chosen is written.
+    d().ClickCell("DBG_HEU", 2, dupo).Press(ui::key::F4);
+    d().ClickCell("DBG_SEC", 1, 2).Press(ui::key::Return);
+    EXPECT_EQ(Grid().Text(2, dupo), sections[1]);
+
     d().Verify();
 }
 

@@ -30,15 +30,19 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-std::string Text_Of(const db::Value& v) { return v.IsNull() ? std::string() : v.AsText(); }
-
-// A sum as the program writes decimal numbers: plain, with the user's separator.
+// A number as the program writes decimal numbers: plain, with the user's separator.
 std::string Plain_Number(double v) {
     std::string s = db::Value(v).AsText();
     if (core::Decimal_Is_Comma())
         for (char& c : s)
             if (c == '.') c = ',';
     return s;
+}
+
+std::string Text_Of(const db::Value& v) {
+    if (v.IsNull()) return {};
+    if (v.kind() == db::Value::Kind::Double) return Plain_Number(v.AsDouble());
+    return v.AsText();
 }
 
 // The record of a number and the time spent on it; a database that cannot be read is told with

@@ -77,6 +77,12 @@ FHEU::FHEU(ui::App& app) : Form(app, Design()) {
     DBG_AFF.DataFill = [this](int c, int r, int, bool, bool&) {
         if (c == DBG_AFF.MaxCols()) DBG_AFF_DataFill(r);
     };
+    // The orders' quantities with two decimals and the user's separator.
+    DBG_OFA.DataFill = [this](int c, int r, int, bool, bool&) {
+        constexpr int kQuantity = 5;
+        if (c == kQuantity && !DBG_OFA.Text(kQuantity, r).empty())
+            DBG_OFA.SetText(kQuantity, r, core::Format(DBG_OFA.NumberValue(kQuantity, r), "0.00"));
+    };
     SST_AffOF.Click = [this](int prev) { SST_AffOF_Click(prev); };
     Ctl<ui::CommandButton>("Cmd_Fermer_Ope").Click = [this] {
         DBG_HEU.SetFocus();
@@ -197,6 +203,15 @@ void FHEU::Form_Activate() {
     try {
         core::Declare_State& s = core::Declare();
         if (First_Activation) {
+            // The section and event lists in code order.
+            for (ui::DataSource* source : {&DBD_SEC, &DBD_EVP})
+                if (source->HasRecordset() && source->Recordset().Index().empty()) {
+                    source->Recordset().SetIndex("PrimaryKey");
+                    source->Database().ReleaseLocks();
+                }
+            DBG_SEC.LoadFromDataSource();
+            DBG_EVP.LoadFromDataSource();
+            for (ui::DataCombo* box : {&DBC_EVPJour, &DBC_EVP}) box->ReloadRows();
             if (!s.Commercial_Db_Folder.empty() && s.Commercial_Db.IsOpen()) {
                 Vehicle_Lines_Table = s.Commercial_Db.OpenRecordset("TAFF_DETAIL", db::RecordsetType::Table, {},
                                                                     {.readOnly = true});

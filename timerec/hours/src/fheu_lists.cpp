@@ -230,7 +230,7 @@ void FHEU::Cmd_OKPeriode_Click() {
         return;
     }
     const std::string op = Chosen_Code(DBC_OPE);
-    if (op.empty()) {
+    if (op.empty() || op == "****") {  // hours not given to anyone yet: never an event
         app().MsgBox(core::TRAD("Vous devez choisir un opérateur"));
         DBC_OPE.SetFocus();
         return;
