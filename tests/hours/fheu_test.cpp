@@ -650,10 +650,16 @@ TEST_F(Hours, TheQuitCheckWarnsOnlyWithADayAndMissingOperators) {
     d().ExpectMsgBox("Certains opérateurs n'ont pas de temps saisi");
     d().Click("Cmd_Quitter");
     EXPECT_FALSE(app->Get<core::MENUTMPS>().Find("CMD_M_TMPS_MAN")->Visible());
+    // Closed by a close box the window manager draws: the same checks.
+    app->Dispatch([&] { app->Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
+    Day();
+    d().ExpectMsgBox("Certains opérateurs n'ont pas de temps saisi");
+    app->Dispatch([&] { app->Get<hours::FHEU>().Unload(ui::vbFormControlMenu); });
+    EXPECT_FALSE(app->Get<core::MENUTMPS>().Find("CMD_M_TMPS_MAN")->Visible());
     // Without a day: no warning.
     app->Dispatch([&] { app->Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
     d().Click("Cmd_Quitter");
-    EXPECT_TRUE(d().Boxes().size() == 1);
+    EXPECT_TRUE(d().Boxes().size() == 2);
     d().Verify();
 }
 

@@ -250,6 +250,14 @@ void FHEU::Form_KeyDown(int& KeyCode, int) {
     if (KeyCode == ui::key::F12) SetWindowState(WindowState() == ui::vbMaximized ? ui::vbNormal : ui::vbMaximized);
 }
 
+void FHEU::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    // The window has no close box; one that the window manager draws anyway closes it the way Quit
+    // does, with its checks.
+    if (UnloadMode != ui::vbFormControlMenu) return;
+    Cancel = 1;
+    Cmd_Quitter_Click();
+}
+
 void FHEU::Form_Unload(int&) {
     Orders_Table.Close();
     core::Eteindre_Menu("CMD_M_TMPS_MAN");

@@ -35,6 +35,7 @@ private:
     void Form_Activate() override;
     void Form_Paint() override;
     void Form_KeyDown(int& KeyCode, int Shift) override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
 
     // --- date box and buttons ---
