@@ -6,6 +6,7 @@
 #include "app/menu.h"
 #include "korvsys/clock.h"
 #include "make_site/make_site.h"
+#include "qtview/qt.h"
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -15,7 +16,10 @@
 #include "support/support.h"
 #include "ui/ui.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,14 +94,57 @@ TEST_F(Pictures, TheThreeEditors) {
     Draw(app->Get<reference::FEVP>(), "snapshot_fevp.png");
 }
 
+// The mouse on a row number, pressed with or without Shift, moved while pressed.
+void Mouse(QWidget* port, QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), port->mapToGlobal(QPointF(at)), button, held, mods);
+    QApplication::sendEvent(port, &e);
+}
+
 TEST_F(Pictures, TheCalendar) {
     app->Dispatch([&] { app->Get<reference::FCAL>().Show(); });
     auto& calendar = app->Get<reference::FCAL>();
-    auto cal = Draw(calendar, "snapshot_fcal.png");
+    Draw(calendar, "snapshot_fcal.png");
     auto& grid = calendar.Ctl<ui::Grid>("DBG_CAL");
     EXPECT_EQ(grid.Text(1, grid.ActiveRow()), "15/03/2024");
     EXPECT_EQ(calendar.Ctl<ui::TextBox>("CTX_JOUR", 2).Text(), "1");
-    EXPECT_EQ(At(cal, 6000, 600), At(cal, 6000, 600));
+
+    // Several days selected over their row numbers: dragged, then with Shift+click.
+    QWidget* port = static_cast<QAbstractScrollArea*>(qtview::ControlWidget(qt->view(), grid))->viewport();
+    const auto number = [&](int row) {
+        const ui::CellRect r = grid.CellPosition(0, row);
+        return QPoint(int((r.x + r.width / 2) / 15), int((r.y + r.height / 2) / 15));
+    };
+    const int top = grid.TopRow();
+    Mouse(port, QEvent::MouseButtonPress, number(top + 2));
+    Mouse(port, QEvent::MouseMove, number(top + 3));
+    Mouse(port, QEvent::MouseMove, number(top + 5));
+    Mouse(port, QEvent::MouseButtonRelease, number(top + 5));
+    ASSERT_TRUE(grid.IsBlockSelected());
+    EXPECT_EQ(std::min(grid.SelBlockRow(), grid.SelBlockRow2()), top + 2);
+    EXPECT_EQ(std::max(grid.SelBlockRow(), grid.SelBlockRow2()), top + 5);
+    const QImage dragged = Draw(calendar, "snapshot_fcal_rows.png");
+    const auto date = [&](const QImage& image, int row) {  // the weekday's cell, beside the active one
+        const ui::CellRect r = grid.CellPosition(2, row);
+        return At(image, grid.Left() + r.x + r.width - 45, grid.Top() + r.y + r.height / 2);
+    };
+    // The rows selected are drawn selected, the others not.
+    EXPECT_EQ(date(dragged, top + 2), date(dragged, top + 5));
+    EXPECT_NE(date(dragged, top + 2), date(dragged, top + 7));
+    EXPECT_NE(date(dragged, top + 1), date(dragged, top + 2));
+
+    Mouse(port, QEvent::MouseButtonPress, number(top + 7));
+    Mouse(port, QEvent::MouseButtonRelease, number(top + 7));
+    EXPECT_EQ(grid.SelBlockRow(), top + 7);
+    EXPECT_EQ(grid.SelBlockRow2(), top + 7);
+    Mouse(port, QEvent::MouseButtonPress, number(top + 9), Qt::ShiftModifier);
+    Mouse(port, QEvent::MouseButtonRelease, number(top + 9), Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelBlockRow(), top + 7);
+    EXPECT_EQ(grid.SelBlockRow2(), top + 9);
+    const QImage shifted = Draw(calendar, "snapshot_fcal_shift.png");
+    EXPECT_EQ(date(shifted, top + 9), date(dragged, top + 2));
+    EXPECT_NE(date(shifted, top + 2), date(dragged, top + 2));
 }
 
 }  // namespace

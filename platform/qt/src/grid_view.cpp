@@ -451,9 +451,11 @@ void GridView::mousePressEvent(QMouseEvent* e) {
             return;
         }
         if (button != ui::kLeftButton) return;
-        grid_.UserClickCell(col, row);  // which ticks a check box or presses a button cell
+        grid_.UserClickCell(col, row, shift);  // which ticks a check box or presses a button cell
     });
     selecting_ = onCell && button == ui::kLeftButton && row >= 1 && col >= 1;
+    // Dragged from a row number: whole rows, from the row pressed to the row under the pointer.
+    rowsDrag_ = onCell && button == ui::kLeftButton && row >= 1 && col == 0 && !(shift & ui::kShiftMask);
     pressCol_ = col;
     pressRow_ = row;
 }
@@ -464,6 +466,15 @@ void GridView::mouseMoveEvent(QMouseEvent* e) {
     int buttons = ButtonMask(e->buttons()), shift = ShiftMask(e->modifiers());
     double x = Twips(pos.x()), y = Twips(pos.y());
     Enter([&] { grid_.MouseMove(buttons, shift, x, y); });
+    if (rowsDrag_ && (e->buttons() & Qt::LeftButton)) {
+        int col, row;
+        if (!CellAt(pos, col, row) || row < 1 || row > grid_.MaxRows()) return;
+        if (grid_.IsBlockSelected() && grid_.SelBlockRow() == pressRow_ && grid_.SelBlockRow2() == row) return;
+        const int first = pressRow_, last = grid_.MaxCols();
+        Enter([&] { grid_.UserSelectBlock(0, first, last, row); });
+        viewport()->update();
+        return;
+    }
     if (!selecting_ || !(e->buttons() & Qt::LeftButton)) return;
     int col, row;
     if (!CellAt(pos, col, row) || row < 1 || col < 1) return;
@@ -484,6 +495,7 @@ void GridView::mouseReleaseEvent(QMouseEvent* e) {
     int button = ButtonOf(e->button()), shift = ShiftMask(e->modifiers());
     double x = Twips(pos.x()), y = Twips(pos.y());
     selecting_ = false;
+    rowsDrag_ = false;
     Enter([&] { grid_.MouseUp(button, shift, x, y); });
 }
 

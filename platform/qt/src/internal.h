@@ -260,6 +260,7 @@ private:
     std::map<std::tuple<std::string, double, int>, QFont> fonts_;
     bool updatingBars_ = false;
     bool selecting_ = false;
+    bool rowsDrag_ = false;  // pressed on a row number: the drag selects whole rows
     bool designedColumns_ = false;
     int lastRow_ = 0, lastCol_ = 0;  // the last row and column drawn by the last paint
     int pressCol_ = -1, pressRow_ = -1;

@@ -908,7 +908,8 @@ void Grid::ClearRowSelection() {
     NotifyCells(-1, -1, -1, -1);
 }
 
-void Grid::UserClickCell(int col, int row) {
+void Grid::UserClickCell(int col, int row, int shift) {
+    clickShift_ = shift;
     if (!HasFocus()) SetFocus();
     if (row >= 1 && row <= maxRows_ && col >= 0) {
         if (operationMode_ == op_mode::SingleSelect) {
@@ -926,6 +927,7 @@ void Grid::UserClickCell(int col, int row) {
         if (t == cell::CheckBox || t == cell::Button) UserToggleCell(col, row);
     }
     Click(col, row);
+    clickShift_ = 0;
 }
 
 void Grid::UserDblClickCell(int col, int row) {

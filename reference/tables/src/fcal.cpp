@@ -116,7 +116,20 @@ FCAL::FCAL(ui::App& app) : Form(app, Design()) {
         core::Clear_Row_Source(*this);
         Unload();  // the weekday rates are written as the window unloads
     };
-    DBG_CAL.Click = [this](int Col, int Row) { core::Grid_Select_Row(DBG_CAL, Row, Col); };
+    DBG_CAL.Click = [this](int Col, int Row) {
+        // Shift+click on a row number: the rows from the one selected first to this one.
+        if (Col == 0 && Row >= 1 && (DBG_CAL.ClickShift() & ui::kShiftMask) && DBG_CAL.IsBlockSelected() &&
+            DBG_CAL.SelBlockCol() == 0) {
+            const int anchor = DBG_CAL.SelBlockRow();
+            DBG_CAL.SetRow(anchor);
+            DBG_CAL.SetCol(0);
+            DBG_CAL.SetRow2(Row);
+            DBG_CAL.SetCol2(DBG_CAL.MaxCols());
+            DBG_CAL.SetAction(ui::action::SelectBlock);
+            return;
+        }
+        core::Grid_Select_Row(DBG_CAL, Row, Col);
+    };
     DBG_CAL.KeyDown = [this](int& KeyCode, int Shift) { DBG_CAL_KeyDown(KeyCode, Shift); };
 }
 

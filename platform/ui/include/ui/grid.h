@@ -294,7 +294,9 @@ public:
     // --- The user's side (view and driver) ---
     bool DefaultKey(KeyStroke& k) override;
     // A click on a cell as a person makes it: moves the cursor (LeaveCell...), then Click.
-    void UserClickCell(int col, int row);
+    // A click; `shift` the Shift, Ctrl and Alt keys held (ClickShift while Click runs).
+    void UserClickCell(int col, int row, int shift = 0);
+    int ClickShift() const { return clickShift_; }
     void UserDblClickCell(int col, int row);
     void UserRightClickCell(int col, int row, double x, double y);
     // Moves the cursor as the keyboard or mouse would (LeaveCell, row write-back). False when
@@ -337,6 +339,7 @@ private:
     int activeRow_ = -1, activeCol_ = -1;
     bool protect_ = true;
     Color lockBackColor_ = 0x80000005;
+    int clickShift_ = 0;
     bool blockSelected_ = false;
     int selCol_ = 0, selRow_ = 0, selCol2_ = 0, selRow2_ = 0;
     bool redraw_ = true, editMode_ = false, editModePermanent_ = false, processTab_ = true;
