@@ -133,17 +133,6 @@ struct Plain {
     }
 };
 
-// Reads every column of the current row, as the layer does.
-double ReadRow(sqlite3_stmt* s, std::string& a, std::string& b, std::string& c, std::string& d) {
-    d.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    a.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-    b.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
-    c.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    double h = sqlite3_column_double(s, 4);
-    h += sqlite3_column_double(s, 5) + sqlite3_column_int(s, 6);
-    return h;
-}
-
 // ---- Seek "=" on the four-field key -------------------------------------------------------
 
 void Layer_Seek(benchmark::State& state) {
@@ -160,21 +149,20 @@ void Layer_Seek(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+// The value the caller of the layer reads out, and nothing more.
 void Plain_Seek(benchmark::State& state) {
     Plain p;
     auto s = p.Prepare(
-        "SELECT THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, THEU_Cloture FROM THEU "
-        "WHERE THEU_Date = ? AND THEU_CodOpe = ? AND THEU_NumAff = ? AND THEU_CodSec = ?");
+        "SELECT THEU_NbrHRea FROM THEU WHERE THEU_Date = ? AND THEU_CodOpe = ? AND THEU_NumAff = ? AND THEU_CodSec = ?");
     std::size_t i = 0;
     double sum = 0;
-    std::string a, b, c, dd;
     for (auto _ : state) {
         const Key& k = Keys()[i++ % Keys().size()];
         sqlite3_bind_text(s, 1, k.iso.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 2, k.ope.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 3, k.job.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 4, k.sec.c_str(), -1, SQLITE_STATIC);
-        if (sqlite3_step(s) == SQLITE_ROW) sum += ReadRow(s, a, b, c, dd);
+        if (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_double(s, 0);
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
@@ -352,7 +340,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The ratio is of real time; the one of processor time beside it is less disturbed by other
     // programs taking the machine.
-    reporter.Print_Ratios("Layer_", "Plain_", {{"Seek", 1.5}, {"DayDynaset", 1.3}, {"AddNew", 1.5}, {"Execute", 1.1}});
+    reporter.Print_Ratios("Layer_", "Plain_", {{"Seek", 1.2}, {"DayDynaset", 1.3}, {"AddNew", 1.5}, {"Execute", 1.1}});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,15 @@
 // The hours entry on the bench site (about a million THEU rows, 200 operators, 20,000 jobs), driven
-// headless as the supervisor uses it: the window opened from the menu (its purge of empty rows
-// included) and the busiest day typed, loaded into the grid with the operators' names, the sections'
-// labels, the job or order details, the state labels, colours and locks; then closed. Against plain
-// SQLite on the same files doing the same DELETE, the day's SELECT with every value read out and
-// the same keyed look-ups per row with prepared statements (the job states read once, as the window
-// does). Interleaved at random, five runs each; prints the ratio of the medians. Asserts nothing.
+// headless as the supervisor uses it, in its two waits: the purge of empty rows that every opening
+// of the window makes, and the busiest day typed and loaded into the grid with the operators'
+// names, the sections' labels, the job or order details, the state labels, colours and locks.
+// Each against plain SQLite on the same files, opened with the layer's settings, doing the same
+// work: the same DELETE; the day's SELECT with every value read out and the same keyed look-ups,
+// each distinct key read once per load, with prepared statements (the job states read once, as the
+// window does). Interleaved at random, five runs each; prints the purge's time beside its target and
+// the ratio of the day's medians. Asserts nothing.
 #include "app/app_state.h"
 #include "app/menu.h"
+#include "hours/bookings.h"
 #include "hours/fheu.h"
 #include "make_site/make_site.h"
 #include "services/declare.h"
@@ -58,22 +61,35 @@ struct Program {
 };
 Program* g_program = nullptr;
 
-void Layer_Open_Day(benchmark::State& state) {
+// The purge every opening of the window makes (the empty rows of every date), as the window
+// makes it, on the program's open production database.
+void Layer_Purge(benchmark::State& state) {
+    db::Database& main = core::Declare().Main_Db;
+    for (auto _ : state) benchmark::DoNotOptimize(hours::Purge_Empty_Hours(main));
+}
+
+// The busy day typed into the date box and loaded into the grid, the window opened beforehand
+// (its purge, its tables) and closed afterwards outside the time.
+void Layer_Day_Load(benchmark::State& state) {
     ui::App& app = *g_program->app;
     long rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         app.Dispatch([&] { app.Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
         auto& w = app.Get<hours::FHEU>();
+        auto& date = w.Ctl<ui::TextBox>("CTX_Date");
+        app.Dispatch([&] { date.SetFocus(); });
+        state.ResumeTiming();
         app.Dispatch([&] {
-            auto& date = w.Ctl<ui::TextBox>("CTX_Date");
-            date.SetFocus();
             date.SetText(g_day);
             w.Ctl<ui::Grid>("DBG_HEU").SetFocus();
         });
         auto& grid = w.Ctl<ui::Grid>("DBG_HEU");
         rows = grid.MaxRows();
         benchmark::DoNotOptimize(grid.Text(14, rows));
+        state.PauseTiming();
         app.Dispatch([&] { w.Unload(); });
+        state.ResumeTiming();
     }
     if (rows != g_rows) state.SkipWithError("the day was not loaded whole");
     state.counters["rows"] = static_cast<double>(rows);
@@ -84,22 +100,44 @@ std::string Column_Text(sqlite3_stmt* s, int i) {
     return t ? reinterpret_cast<const char*>(t) : std::string();
 }
 
-void Plain_Open_Day(benchmark::State& state) {
-    sqlite3* main = Plain_Open(g_site / "DATA" / make_site::kProductionFile);
-    sqlite3* com = Plain_Open(g_site / "DATA" / make_site::kCommercialFile);
+constexpr const char* kPurge =
+    "DELETE FROM THEU WHERE (THEU_NbrHPlan IS NULL OR THEU_NbrHPlan = 0) AND "
+    "(THEU_NbrHRea IS NULL OR THEU_NbrHRea = 0)";
+
+void Plain_Purge(benchmark::State& state) {
+    sqlite3* main = Plain_Open(g_site / "DATA" / make_site::kProductionFile, bench::kPlainShared);
+    sqlite3_stmt* purge = nullptr;
+    Check(sqlite3_prepare_v2(main, kPurge, -1, &purge, nullptr), main);
+    for (auto _ : state) {
+        Check(sqlite3_step(purge), main);
+        sqlite3_reset(purge);
+        benchmark::DoNotOptimize(sqlite3_changes(main));
+    }
+    sqlite3_finalize(purge);
+    sqlite3_close(main);
+}
+
+// The day's rows with every value read out, and for each row the operator, the section and the
+// job or order, each distinct key read once per load as the window does (the job states read
+// once, as the window does).
+void Plain_Day_Load(benchmark::State& state) {
+    sqlite3* main = Plain_Open(g_site / "DATA" / make_site::kProductionFile, bench::kPlainShared);
+    sqlite3* com = Plain_Open(g_site / "DATA" / make_site::kCommercialFile, bench::kPlainShared);
+    std::map<std::string, std::string> states;
+    {
+        sqlite3_stmt* etat = nullptr;
+        Check(sqlite3_prepare_v2(com, "SELECT TETAT_CODE, TETAT_Libelle FROM TETAT", -1, &etat, nullptr), com);
+        while (sqlite3_step(etat) == SQLITE_ROW) states.emplace(Column_Text(etat, 0), Column_Text(etat, 1));
+        sqlite3_finalize(etat);
+    }
     long rows = 0;
     for (auto _ : state) {
-        Check(sqlite3_exec(main,
-                           "DELETE FROM THEU WHERE (THEU_NbrHPlan IS NULL OR THEU_NbrHPlan = 0) AND "
-                           "(THEU_NbrHRea IS NULL OR THEU_NbrHRea = 0)",
-                           nullptr, nullptr, nullptr),
-              main);
-        sqlite3_stmt *day = nullptr, *ope = nullptr, *sec = nullptr, *ofa = nullptr, *aff = nullptr, *etat = nullptr;
+        sqlite3_stmt *day = nullptr, *ope = nullptr, *sec = nullptr, *ofa = nullptr, *aff = nullptr;
         Check(sqlite3_prepare_v2(main, "SELECT * FROM THEU WHERE THEU_Date = ? ORDER BY THEU_CodOpe COLLATE JETTEXT", -1,
                                  &day, nullptr),
               main);
-        Check(sqlite3_prepare_v2(main, "SELECT TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif FROM TOPE WHERE TOPE_CodOpe = ?",
-                                 -1, &ope, nullptr),
+        Check(sqlite3_prepare_v2(main, "SELECT TOPE_NomOpe, TOPE_Prenom, TOPE_Actif FROM TOPE WHERE TOPE_CodOpe = ?", -1,
+                                 &ope, nullptr),
               main);
         Check(sqlite3_prepare_v2(main, "SELECT TSEC_LibSec FROM TSEC WHERE TSEC_CodSec = ?", -1, &sec, nullptr), main);
         Check(sqlite3_prepare_v2(main, "SELECT TOFA_IMPUT, TOFA_CodArt FROM TOFA WHERE TOFA_NumOF = ?", -1, &ofa, nullptr),
@@ -107,36 +145,40 @@ void Plain_Open_Day(benchmark::State& state) {
         Check(sqlite3_prepare_v2(com, "SELECT TAFF_Etat, TAFF_NomClient, TAFF_CM, TAFF_LibOpe FROM TAFF WHERE TAFF_NumAff = ?",
                                  -1, &aff, nullptr),
               com);
-        std::map<std::string, std::string> states;
-        Check(sqlite3_prepare_v2(com, "SELECT TETAT_CODE, TETAT_Libelle FROM TETAT", -1, &etat, nullptr), com);
-        while (sqlite3_step(etat) == SQLITE_ROW) states.emplace(Column_Text(etat, 0), Column_Text(etat, 1));
-        sqlite3_finalize(etat);
-        struct Row {
-            std::vector<std::string> cells;
-        };
-        std::vector<Row> out;
-        sqlite3_bind_text(day, 1, g_dayIso.c_str(), -1, SQLITE_TRANSIENT);
-        const int n = sqlite3_column_count(day);
-        while (sqlite3_step(day) == SQLITE_ROW) {
-            Row& r = out.emplace_back();
-            for (int i = 0; i < n; ++i) r.cells.push_back(Column_Text(day, i));
-            const std::string op = Column_Text(day, 1), number = Column_Text(day, 2), section = Column_Text(day, 3);
-            auto lookup = [&](sqlite3_stmt* s, const std::string& key, int columns) {
+        using Found = std::vector<std::string>;  // the values read, empty when not found
+        std::map<std::string, Found> operators, sections, orders, jobs;
+        auto lookup = [](std::map<std::string, Found>& known, sqlite3_stmt* s, const std::string& key,
+                         int columns) -> const Found& {
+            auto [it, added] = known.try_emplace(key);
+            if (added) {
                 sqlite3_reset(s);
                 sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
                 if (sqlite3_step(s) == SQLITE_ROW)
-                    for (int i = 0; i < columns; ++i) r.cells.push_back(Column_Text(s, i));
-            };
-            lookup(ope, op, 4);
-            if (section != "*") lookup(sec, section, 1);
-            if (!number.empty() && number[0] >= '0' && number[0] <= '9') lookup(ofa, number, 2);
-            else if (!number.empty() && number[0] != '*') {
-                sqlite3_reset(aff);
-                const std::string job = number.substr(0, 5);
-                sqlite3_bind_text(aff, 1, job.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(aff) == SQLITE_ROW && Column_Text(aff, 0) != "S") {
-                    for (int i = 0; i < 4; ++i) r.cells.push_back(Column_Text(aff, i));
-                    r.cells.push_back(states[Column_Text(aff, 0)]);
+                    for (int i = 0; i < columns; ++i) it->second.push_back(Column_Text(s, i));
+            }
+            return it->second;
+        };
+        std::vector<std::vector<std::string>> out;
+        sqlite3_bind_text(day, 1, g_dayIso.c_str(), -1, SQLITE_TRANSIENT);
+        const int n = sqlite3_column_count(day);
+        while (sqlite3_step(day) == SQLITE_ROW) {
+            std::vector<std::string>& r = out.emplace_back();
+            for (int i = 0; i < n; ++i) r.push_back(Column_Text(day, i));
+            const std::string op = Column_Text(day, 1), number = Column_Text(day, 2), section = Column_Text(day, 3);
+            const Found& o = lookup(operators, ope, op, 3);
+            if (!o.empty() && o[2] != "0") r.push_back(o[0] + " " + o[1]);
+            if (section != "*") {
+                const Found& f = lookup(sections, sec, section, 1);
+                if (!f.empty()) r.push_back(f[0]);
+            }
+            if (!number.empty() && number[0] >= '0' && number[0] <= '9') {
+                const Found& f = lookup(orders, ofa, number, 2);
+                r.insert(r.end(), f.begin(), f.end());
+            } else if (!number.empty() && number[0] != '*') {
+                const Found& f = lookup(jobs, aff, number.substr(0, 5), 4);
+                if (!f.empty() && f[0] != "S") {
+                    r.insert(r.end(), f.begin(), f.end());
+                    r.push_back(states[f[0]]);
                 }
             }
         }
@@ -174,13 +216,19 @@ int main(int argc, char** argv) {
     }
     Program program;
     g_program = &program;
-    benchmark::RegisterBenchmark("Layer_Open_Day", Layer_Open_Day)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Plain_Open_Day", Plain_Open_Day)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Layer_Purge", Layer_Purge)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Plain_Purge", Plain_Purge)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Layer_Day_Load", Layer_Day_Load)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Plain_Day_Load", Plain_Day_Load)->Unit(benchmark::kMillisecond);
     bench::Arguments arguments(argc, argv);
     benchmark::Initialize(&arguments.argc(), arguments.argv());
     bench::Medians_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Print_Ratios("Layer_", "Plain_", {{"Open_Day", 1.5}});
+    reporter.Print_Ratios("Layer_", "Plain_", {{"Day_Load", 1.3}});
+    const auto ours = reporter.times.find("Layer_Purge"), plain = reporter.times.find("Plain_Purge");
+    if (ours != reporter.times.end() && plain != reporter.times.end())
+        std::printf("%-16s %7.3f ms (plain SQLite %.3f ms)   target 5 ms\n", "Purge", ours->second.real,
+                    plain->second.real);
     g_program = nullptr;
     return 0;
 }

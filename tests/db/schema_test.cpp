@@ -134,6 +134,65 @@ TEST(DbFile, IndexMadeOnABulkFilledTableOfManyRows) {
     EXPECT_EQ(expected, kRows);
 }
 
+// The plan the engine makes for a statement, read with the engine's own tool.
+std::string PlanOf(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* h = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    std::string plan;
+    if (sqlite3_prepare_v2(h, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    else plan = sqlite3_errmsg(h);
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return plan;
+}
+
+TEST(DbFile, ConditionIndexServesThePurgeOfTheRowsThatMeetIt) {
+    TempDir dir;
+    const std::string empty = "(H_Plan IS NULL OR H_Plan = 0) AND (H_Done IS NULL OR H_Done = 0)";
+    const std::string purge = "DELETE FROM THOURS WHERE " + empty;
+    {
+        auto d = db::Database::Create(dir / "H.MDB");
+        db::TableDef t;
+        t.name = "THOURS";
+        t.fields = {Num("H_Id"), Num("H_Plan", FieldType::Double), Num("H_Done", FieldType::Double)};
+        t.indexes = {db::IndexDef{"PrimaryKey", {"H_Id"}, true, true}};
+        d.CreateTable(t);
+        d.BeginTrans();
+        for (int i = 0; i < 1000; ++i)
+            d.Execute("INSERT INTO THOURS (H_Id, H_Plan, H_Done) VALUES (?, ?, ?)", {i, i % 3 ? Value(1.5) : Value(),
+                                                                                    i % 5 ? Value(2.0) : Value(0.0)});
+        d.CommitTrans();
+        EXPECT_NE(PlanOf(dir / "H.MDB", purge).find("SCAN THOURS"), std::string::npos);
+        d.KeepConditionIndex("thours", empty);
+        d.KeepConditionIndex("THOURS", empty);  // there already: nothing more
+        EXPECT_EQ(d.GetTableDef("THOURS").indexes.size(), 1u);  // not one of the table's indexes
+        // Rows written after it are kept in it by the engine.
+        d.Execute("INSERT INTO THOURS (H_Id, H_Plan, H_Done) VALUES (5000, 0, NULL)");
+        EXPECT_EQ(d.Execute(purge), 67 + 1);  // i multiple of 15: no plan, done 0
+        EXPECT_EQ(d.Execute(purge), 0);
+        auto rs = d.OpenRecordset("SELECT count(*) FROM THOURS", db::RecordsetType::Snapshot);
+        EXPECT_EQ(rs.Get(0).AsInt(), 1000 - 67);
+        EXPECT_EQ(ErrorOf([&] { d.KeepConditionIndex("TNONE", empty); }), db::err::ItemNotFound);
+    }
+    const std::string plan = PlanOf(dir / "H.MDB", purge);
+    EXPECT_NE(plan.find("USING INDEX korvcx_THOURS_"), std::string::npos) << plan;
+    int indexes = 0;
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "H.MDB").c_str(), &h), SQLITE_OK);
+        sqlite3_exec(
+            h, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name GLOB 'korvcx_*'",
+            [](void* n, int, char**, char**) { return ++*static_cast<int*>(n), 0; }, &indexes, nullptr);
+        sqlite3_close(h);
+    }
+    EXPECT_EQ(indexes, 1);
+    // A file only read is left as it is.
+    auto ro = db::Database::Open(dir / "H.MDB", {.readOnly = true});
+    EXPECT_NO_THROW(ro.KeepConditionIndex("THOURS", "H_Done = 1"));
+}
+
 TEST(DbFile, OneConnectionPerFileAndDeleteRefusedWhileHeld) {
     TempDir dir;
     auto a = db::Database::Create(dir / "X.MDB");

@@ -582,13 +582,15 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
             t->indexes.push_back(std::move(ix));
         }
     }
-    // Indexes made by plain SQL are usable too, under the engine's name.
+    // Indexes made by plain SQL are usable too, under the engine's name; not those of some rows
+    // only (the condition indexes among them), which cannot order or find every row.
     std::vector<IndexInfo> native;
     {
         // seq, name, unique, origin, partial
         auto list = eng_->Prepare("PRAGMA " + qs + ".index_list(" + QuoteText(t->name) + ")");
         StmtRun run(*list);
         while (list->Step()) {
+            if (list->ColumnInt(4) != 0) continue;
             std::string n(list->ColumnText(1));
             bool known = false;
             for (const auto& ix : t->indexes)

@@ -1,4 +1,5 @@
 // Databases: files, structure, Execute, cross-file statements, transactions.
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -596,6 +597,36 @@ void Database::DropTable(std::string_view name) {
         return 0;
     });
     c.Wrote();
+}
+
+void Database::KeepConditionIndex(std::string_view table, std::string_view condition) {
+    auto& c = Need(c_);
+    if (c.ReadOnly()) return;
+    auto t = c.FindTable(table);
+    if (!t) detail::Raise(detail::Msg::ItemNotFoundTable, {table});
+    const jet::Statement& st = jet::TranslateCriteria(condition);
+    if (st.paramCount != 0)
+        detail::Raise(detail::Msg::WrongParameterCount, {"0", std::to_string(st.paramCount)});
+    const std::string where = st.parts[0];
+    // Named after the condition as the engine reads it, so that one condition gives one index
+    // whichever program made it.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char ch : where) hash = (hash ^ ch) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    const std::string name = "korvcx_" + t->name + "_" + hex;
+    {
+        auto& s = *c.Cached("SELECT 1 FROM " + QuoteId(t->schema) + ".sqlite_schema WHERE type = 'index' AND name = ?1");
+        StmtRun run(s);
+        s.BindText(1, name);
+        if (s.Step()) return;
+    }
+    c.Atomic([&] {
+        c.Eng().ExecIndexing("CREATE INDEX IF NOT EXISTS " + QuoteId(t->schema) + "." + QuoteId(name) + " ON " +
+                             QuoteId(t->name) + "(" + QuoteId(t->cols.front().name) + ") WHERE " + where);
+        c.SchemaChanged();
+        return 0;
+    });
 }
 
 long Database::Execute(std::string_view sql, const std::vector<Value>& params, const ExecuteOptions&) {

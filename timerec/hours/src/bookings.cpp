@@ -2,10 +2,16 @@
 
 namespace hours {
 
+namespace {
+constexpr std::string_view kEmptyRow =
+    "(THEU_NbrHPlan IS NULL OR THEU_NbrHPlan = 0) AND (THEU_NbrHRea IS NULL OR THEU_NbrHRea = 0)";
+}
+
 long Purge_Empty_Hours(db::Database& main) {
-    return main.Execute(
-        "DELETE FROM THEU WHERE (THEU_NbrHPlan IS NULL OR THEU_NbrHPlan = 0) "
-        "AND (THEU_NbrHRea IS NULL OR THEU_NbrHRea = 0)");
+    // Every opening purges every date: the empty rows are found through an index of them alone,
+    // not by reading the whole history.
+    main.KeepConditionIndex("THEU", kEmptyRow);
+    return main.Execute("DELETE FROM THEU WHERE " + std::string(kEmptyRow));
 }
 
 int Book_Events(db::Database& main, const std::vector<Event_Row>& rows, double hours, bool each_row) {

@@ -355,12 +355,15 @@ void FHEU::Load_Day_Hours() {
     core::Clear_Base_Condition(*this);
     DBD_HEU.SetRecordSource(sql);
     loading_day_ = true;
+    memo_.emplace();
     try {
         DBD_HEU.Refresh();
     } catch (const ui::Error& e) {
+        memo_.reset();
         int response = ui::vbDataErrDisplay;
         DBD_HEU_Error(e.Number(), response);
     }
+    memo_.reset();
     loading_day_ = false;
     filled_row_ = 0;
 }

@@ -27,6 +27,15 @@ std::string Trim(const std::string& s) {
 
 std::string Text_Of(const db::Value& v) { return v.IsNull() ? std::string() : v.AsText(); }
 
+// The value looked up for a key: from the load's memo when there is one (read at the key's first
+// row), else read now.
+template <class T, class Read>
+std::optional<T> Remembered(std::map<std::string, std::optional<T>>* memo, const std::string& key, Read read) {
+    if (!memo) return read();
+    if (const auto it = memo->find(key); it != memo->end()) return it->second;
+    return memo->emplace(key, read()).first->second;
+}
+
 void Lock(ui::Grid& g, int col, int row, bool locked) {
     g.SetCol(col);
     g.SetRow(row);
@@ -78,15 +87,20 @@ void FHEU::Fill_Details(int row) {
     core::Declare_State& s = core::Declare();
     if (Starts_With_Digit(number)) {
         if (!Orders_Table.IsOpen()) return;
-        const std::optional<record::Order_Row> o = record::Find_Order(s.Main_Db, Orders_Table, Trim(number));
+        const std::string key = Trim(number);
+        const std::optional<record::Order_Row> o = Remembered(memo_ ? &memo_->orders : nullptr, key, [&] {
+            return record::Find_Order(s.Main_Db, Orders_Table, key);
+        });
         if (!o) return;
         DBG_HEU.SetText(col::Client, row, o->standard_job);
         DBG_HEU.SetText(col::Work, row, o->article);
         return;
     }
     if (!Jobs_Table.IsOpen()) return;
-    const std::optional<record::Job_Row> j =
-        record::Find_Listed_Job(s.Commercial_Db, Jobs_Table, Trim(core::Left_Chars(number, 5)));
+    const std::string key = Trim(core::Left_Chars(number, 5));
+    const std::optional<record::Job_Row> j = Remembered(memo_ ? &memo_->jobs : nullptr, key, [&] {
+        return record::Find_Listed_Job(s.Commercial_Db, Jobs_Table, key);
+    });
     if (!j) return;
     DBG_HEU.SetText(col::Client, row, j->client);
     DBG_HEU.SetText(col::Counter_Mark, row, j->counter_mark);
@@ -493,20 +507,27 @@ void FHEU::DBG_HEU_DataFill(int Col, int Row, int, bool fGetData, bool&) {
         core::Declare_State& s = core::Declare();
         const std::string code = DBG_HEU.Text(col::Operator, Row);
         if (Operators_Table.IsOpen() && !code.empty()) {
-            Operators_Table.Seek("=", {db::Value(code)});
-            s.Main_Db.ReleaseLocks();
-            if (!Operators_Table.NoMatch() && Operators_Table.Get("TOPE_Actif").AsBool())
-                DBG_HEU.SetText(col::Name, Row, Text_Of(Operators_Table.Get("TOPE_NomOpe")) + " " +
-                                                    Text_Of(Operators_Table.Get("TOPE_Prenom")));
+            const std::optional<std::string> name =
+                Remembered(memo_ ? &memo_->names : nullptr, code, [&]() -> std::optional<std::string> {
+                    Operators_Table.Seek("=", {db::Value(code)});
+                    s.Main_Db.ReleaseLocks();
+                    if (Operators_Table.NoMatch() || !Operators_Table.Get("TOPE_Actif").AsBool()) return std::nullopt;
+                    return Text_Of(Operators_Table.Get("TOPE_NomOpe")) + " " + Text_Of(Operators_Table.Get("TOPE_Prenom"));
+                });
+            if (name) DBG_HEU.SetText(col::Name, Row, *name);
         }
         const std::string section = DBG_HEU.Text(col::Section, Row);
         if (section == "*") {
             Lock(DBG_HEU, col::Section, Row, true);
         } else if (Sections_Table.IsOpen() && !section.empty()) {
-            Sections_Table.Seek("=", {db::Value(section)});
-            s.Main_Db.ReleaseLocks();
-            if (!Sections_Table.NoMatch())
-                DBG_HEU.SetText(col::Section_Label, Row, Text_Of(Sections_Table.Get("TSEC_LibSec")));
+            const std::optional<std::string> label =
+                Remembered(memo_ ? &memo_->section_labels : nullptr, section, [&]() -> std::optional<std::string> {
+                    Sections_Table.Seek("=", {db::Value(section)});
+                    s.Main_Db.ReleaseLocks();
+                    if (Sections_Table.NoMatch()) return std::nullopt;
+                    return Text_Of(Sections_Table.Get("TSEC_LibSec"));
+                });
+            if (label) DBG_HEU.SetText(col::Section_Label, Row, *label);
         }
         const std::string number = DBG_HEU.Text(col::Number, Row);
         if (!number.empty() && number.front() == '*') Lock(DBG_HEU, col::Number, Row, true);

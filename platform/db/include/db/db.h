@@ -362,6 +362,14 @@ public:
     void AppendField(std::string_view table, const FieldDef& def);  // on a table that has rows
     void CreateIndex(std::string_view table, const IndexDef& def);  // IndexExists if there
     void DropTable(std::string_view name);
+    // An index of the engine's own over the rows of a table that meet a condition (the dialect's,
+    // as a WHERE clause writes it, without parameters or functions): a statement whose WHERE is
+    // that same condition, such as a purge run at every opening, then reads those rows alone
+    // instead of the whole table. Made once, by the first program that asks (on a table of many
+    // rows, about as long as one pass over them); the engine keeps it as rows change. It is not one
+    // of the table's indexes (no Seek on it, absent from its definition). Nothing is done on a
+    // file opened read-only.
+    void KeepConditionIndex(std::string_view table, std::string_view condition);
 
     // SQL in the Jet dialect; "?" marks a bound value. Returns the number of rows affected.
     long Execute(std::string_view sql, const std::vector<Value>& params = {},

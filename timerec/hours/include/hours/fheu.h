@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hours/rules.h"
+#include "record/sibling_tables.h"
 #include "ui/form.h"
 
 #include "db/db.h"
@@ -113,6 +114,15 @@ private:
     bool lists_open_ = false;   // the job and order lists have been read
     bool jobs_listed_ = false;  // the commercial product lists at least one job  // a job number was refused while the cursor was leaving its cell
     int filled_row_ = 0;  // the row whose look-ups the row fill last made
+    // What one load of the day looked up, each key read once: the rows of a day repeat the same
+    // operators, sections, jobs and orders. Held while the load runs, then let go, so that a
+    // change typed afterwards reads the tables as they are.
+    struct Load_Memo {
+        std::map<std::string, std::optional<std::string>> names, section_labels;
+        std::map<std::string, std::optional<record::Order_Row>> orders;
+        std::map<std::string, std::optional<record::Job_Row>> jobs;
+    };
+    std::optional<Load_Memo> memo_;
 
     ui::TextBox& CTX_Date = Ctl<ui::TextBox>("CTX_Date");
     ui::TextBox& CTX_TOTOPE = Ctl<ui::TextBox>("CTX_TOTOPE");
