@@ -4,6 +4,7 @@
 //   db_peer hold FILE exclusive|shared   opens the file and waits until its standard input closes
 //   db_peer halftrans FILE               begins a transaction, deletes every row, says "ready", waits
 //   db_peer count FILE                   prints the number of rows of THEU
+//   db_peer exec FILE SQL                runs a statement that writes
 //   db_peer query FILE SQL               prints the rows of a query, one a line, fields after "|"
 //                                        ("~" for Null)
 //   db_peer holdwrite FILE               holds the write lock in a transaction until its standard
@@ -75,6 +76,10 @@ int Run(int argc, char** argv) {
         auto d = db::Database::Open(file, {.readOnly = true});
         std::cout << d.OpenRecordset("SELECT count(*) AS n FROM THEU", db::RecordsetType::Snapshot).Get("n").AsInt()
                   << std::endl;
+        return 0;
+    }
+    if (what == "exec" && argc == 4) {
+        db::Database::Open(file).Execute(argv[3]);
         return 0;
     }
     if (what == "query" && argc == 4) {

@@ -6,6 +6,7 @@
 #include "hours/fheu.h"
 
 #include "admin/admin.h"
+#include "db/testing.h"
 #include "app/app_state.h"
 #include "app/menu.h"
 #include "make_site/make_site.h"
@@ -158,7 +159,7 @@ TEST_F(Hours, OpensPurgesAndShowsADayWithItsNamesDetailsAndTotals) {
               laur = Row("laur", "240001");
     ASSERT_TRUE(dupo && mart && event && laur);
     EXPECT_EQ(d().GridRow("DBG_HEU", dupo),
-              (std::vector<std::string>{"DUPO", "TOL", "A1000", "3", "", "1", Grid().Text(7, dupo), "Reprise",
+              (std::vector<std::string>{"DUPO", "TOL", "A1000", "3", "", "1", kDay, "Reprise",
                                         "Dupont Jean", "Tôlerie", "Pompes Funèbres Leclerc", "",
                                         "Pose caisse frigorifique", "Facturée (F)"}));
     EXPECT_EQ(d().CellForeColor("DBG_HEU", 1, dupo), 0xFF0000);  // invoiced: blue
@@ -359,6 +360,53 @@ TEST_F(Hours, AMergeTakesThePlannedHoursAndNotesInOneTransaction) {
     EXPECT_EQ(Stored(kDayDate, "DUPO", "A1000", "TOL"), "5|1|Essai routier  Reprise|Null");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM THEU WHERE THEU_Date = ? AND THEU_CodOpe = 'DUPO'", {kDayDate}), 1);
     d().Verify();
+}
+
+// A merge that cannot be written: another program holds the write lock, or deleted the record of
+// the row left. Nothing of it is written, the grid shows the records as stored, and this program
+// holds no lock afterwards.
+TEST_F(Hours, AMergeThatCannotBeWrittenLeavesBothRecords) {
+    const std::string file = (root / "DATA" / make_site::kProductionFile).string();
+    const char* kDupo = "SELECT THEU_NumAff, THEU_NbrHRea, THEU_Notes FROM THEU WHERE THEU_CodOpe = 'DUPO' AND "
+                        "THEU_Date = #01/10/2023# ORDER BY 1";
+    Prod().Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, "
+                   "THEU_Cloture) VALUES (?, 'DUPO', 'E1000', 'TOL', 1, 0, False)",
+                   {kDayDate});
+    Open();
+    Day();
+    db::testing::SetLockWait(std::chrono::milliseconds(300));
+    // The lock held while the row is left.
+    {
+        const int rows = Grid().MaxRows();
+        support::Peer holder({"holdwrite", file});
+        ASSERT_TRUE(holder.Ready());
+        d().TypeInCell("DBG_HEU", 3, Row("DUPO", "E1000"), "A1000");
+        d().ExpectMsgBox("Saisie cumulée");
+        d().ExpectMsgBox("3260 : Une erreur a pu se produire sur le fichier des heures (A VERIFIER)");
+        d().ClickCell("DBG_HEU", 1, 1);
+        d().Verify();
+        EXPECT_EQ(holder.Finish(), 0);
+        EXPECT_EQ(support::Peer::Output({"query", file, kDupo}),
+                  (std::vector<std::string>{"A1000|3|Reprise", "E1000|1|~"}));
+        EXPECT_EQ(Grid().MaxRows(), rows);
+        EXPECT_NE(Row("DUPO", "A1000"), 0);
+        EXPECT_NE(Row("DUPO", "E1000"), 0);
+    }
+    db::testing::SetLockWait(std::chrono::seconds(30));
+    // The record of the row left deleted meanwhile: the save fails after the other record went.
+    EXPECT_EQ(support::Peer::Output({"exec", file, "DELETE FROM THEU WHERE THEU_NumAff = 'E1000'"}),
+              std::vector<std::string>{});
+    d().TypeInCell("DBG_HEU", 3, Row("DUPO", "E1000"), "A1000");
+    d().ExpectMsgBox("Saisie cumulée");
+    d().ExpectMsgBox("Saisie incorrecte");
+    d().ClickCell("DBG_HEU", 1, 1);
+    EXPECT_EQ(support::Peer::Output({"query", file, kDupo}), (std::vector<std::string>{"A1000|3|Reprise"}));
+    EXPECT_NE(Row("DUPO", "A1000"), 0);
+    EXPECT_EQ(Row("DUPO", "E1000"), 0);
+    // This program holds nothing of the file: another one writes at once.
+    EXPECT_EQ(support::Peer::Output({"exec", file, "UPDATE THEU SET THEU_Notes = 'Vu' WHERE THEU_NumAff = 'A1000'"}),
+              std::vector<std::string>{});
+    EXPECT_EQ(support::Peer::Output({"query", file, kDupo}), (std::vector<std::string>{"A1000|3|Vu"}));
 }
 
 TEST_F(Hours, CellChecksRefuseWhatTheTablesDoNotHold) {
@@ -746,6 +794,12 @@ TEST(Bookings, ADayIsOneTransactionAPeriodRowByRow) {
         main.Execute("INSERT INTO THEU VALUES (?, 'OP04', 'A1000', 'TOL', 0, 3, Null)", {day.AddDays(1)});
         EXPECT_EQ(hours::Purge_Empty_Hours(main), 2);  // OP03's Null and 0, and OP04's two Nulls
         EXPECT_EQ(main.OpenRecordset("SELECT COUNT(*) FROM THEU").Get(0).AsInt(), 3);
+        // A day booked is written for every program, not only for this connection.
+        EXPECT_EQ(hours::Book_Events(main, {{day.AddDays(3), "OP05", "MAL"}, {day.AddDays(3), "OP06", "MAL"}}, 7.5, false), 2);
+        EXPECT_EQ(support::Peer::Output({"query", file.string(),
+                                         "SELECT THEU_CodOpe, THEU_NumAff, THEU_NbrHRea FROM THEU WHERE THEU_EvenPaye = "
+                                         "'MAL' ORDER BY 1"}),
+                  (std::vector<std::string>{"OP05|*MAL|7.5", "OP06|*MAL|7.5"}));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/testing.h"
 #include "engine.h"
 #include "jet/jet_sql.h"
 #include "messages.h"
@@ -22,6 +24,10 @@ using Clock = std::chrono::steady_clock;
 // How long a statement keeps trying while another program holds the data it needs, counted from
 // the first refusal; the engine's busy handler and the retry of Step share it.
 constexpr auto kLockWaitFor = std::chrono::seconds(30);
+std::atomic<std::int64_t>& LockWaitMs() {  // kLockWaitFor unless a test shortens it
+    static std::atomic<std::int64_t> ms{std::chrono::duration_cast<std::chrono::milliseconds>(kLockWaitFor).count()};
+    return ms;
+}
 
 // The page cache of a file filled in bulk: up to 512 MiB, taken only as pages are read or written;
 // 4 MiB while an index is made (the size of the sorted runs).
@@ -64,7 +70,7 @@ struct Waiting {
         const auto now = Clock::now();
         if (!started) {
             started = true;
-            deadline = now + kLockWaitFor;
+            deadline = now + std::chrono::milliseconds(LockWaitMs().load());
             TellHook(true);
         }
         return now < deadline;
@@ -556,6 +562,10 @@ std::string QuoteText(std::string_view text) {
 }  // namespace db::detail::engine
 
 namespace db {
+
+namespace testing {
+void SetLockWait(std::chrono::milliseconds wait) { detail::engine::LockWaitMs() = wait.count(); }
+}  // namespace testing
 
 void SetLockWaitHook(std::function<void(bool waiting)> hook) {
     std::lock_guard guard(detail::engine::HookMutex());

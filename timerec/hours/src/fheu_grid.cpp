@@ -194,9 +194,10 @@ bool FHEU::Merge_Into(int row, int other) {
     const Row_Texts merged = Merge_Entry(Row_At(row), Row_At(other));
     // The other row's record goes and the row left is written: both or neither.
     db::Database& database = DBD_HEU.Database();
-    database.BeginTrans();
-    bool done = false;
+    bool begun = false, done = false;
     try {
+        database.BeginTrans();  // another program may hold the file: refused like the save
+        begun = true;
         DBG_HEU.SetRow(other);
         DBG_HEU.SetAction(ui::action::DeleteRow);
         const int kept = other < row ? row - 1 : row;
@@ -207,7 +208,11 @@ bool FHEU::Merge_Into(int row, int other) {
         app().MsgBox(std::to_string(e.Number()) + core::TRAD(" : Une erreur a pu se produire sur le fichier des heures (A VERIFIER)"));
     }
     if (!done) {
-        database.Rollback();
+        if (begun) try {
+                database.Rollback();
+            } catch (const db::Error&) {
+                // Ended all the same: nothing of the merge is written.
+            }
         Load_Day_Hours();  // the grid shows again what the table holds
         return false;
     }
