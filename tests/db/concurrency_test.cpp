@@ -212,3 +212,61 @@ TEST(DbProcesses, ExclusiveOpenAgainstOtherPrograms) {
 }
 
 }  // namespace
+
+// The optimistic rule between two programs: a record another program changed since this one read
+// it (before the Edit, or between the Edit and the Update) is refused with 3197 and its French
+// description; nothing is written over, and the recordset then shows the stored values, from which
+// an Edit made again goes through.
+TEST(DbProcesses, ARecordAnotherProgramChangedSinceItWasReadIsRefusedNotOverwritten) {
+    TempDir dir;
+    const std::string file = (dir / "PROD.MDB").string();
+    auto d = db::Database::Create(file);
+    CreateHours(d);
+    AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
+    auto stored = [&] {
+        auto rs = d.OpenRecordset("SELECT THEU_NbrHRea, THEU_Cloture FROM THEU", db::RecordsetType::Snapshot);
+        return rs.Get(0).AsText() + "|" + rs.Get(1).AsText();
+    };
+    auto peerSets = [&](const char* hours) { EXPECT_EQ(Peer({"sethours", file, "OP", hours}).Finish(), 0); };
+    auto conflict = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::WriteConflict);
+            EXPECT_NE(e.Description().find("modifié par un autre utilisateur"), std::string::npos) << e.Description();
+            return true;
+        }
+        return false;
+    };
+    for (auto type : {db::RecordsetType::Table, db::RecordsetType::Dynaset}) {
+        SCOPED_TRACE(type == db::RecordsetType::Table ? "table" : "dynaset");
+        d.Execute("UPDATE THEU SET THEU_NbrHRea = 1, THEU_Cloture = False");
+        auto rs = type == db::RecordsetType::Table ? d.OpenRecordset("THEU", type)
+                                                   : d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'OP'", type);
+        if (type == db::RecordsetType::Table) {
+            rs.SetIndex("PrimaryKey");
+            rs.MoveFirst();
+        }
+        const int hours = rs.FieldIndex("THEU_NbrHRea");
+        const std::pair<int, db::Value> read{hours, rs.Get(hours)};
+        // Changed before the Edit.
+        peerSets("2");
+        EXPECT_TRUE(conflict([&] { rs.Edit({&read, 1}); }));
+        EXPECT_EQ(rs.GetEditMode(), db::EditMode::None);
+        EXPECT_EQ(rs.Get(hours).AsDouble(), 2.0);
+        // Changed between the Edit and the Update.
+        rs.Edit();
+        rs.Set("THEU_Cloture", true);
+        peerSets("3");
+        EXPECT_TRUE(conflict([&] { rs.Update(); }));
+        EXPECT_EQ(stored(), "3|False");
+        EXPECT_EQ(rs.GetEditMode(), db::EditMode::None);
+        EXPECT_EQ(rs.Get(hours).AsDouble(), 3.0);
+        // From the stored values, the write goes through.
+        const std::pair<int, db::Value> again{hours, rs.Get(hours)};
+        rs.Edit({&again, 1});
+        rs.Set("THEU_Cloture", true);
+        rs.Update();
+        EXPECT_EQ(stored(), "3|True");
+    }
+}

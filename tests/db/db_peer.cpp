@@ -7,6 +7,7 @@
 //   db_peer exec FILE SQL                runs a statement that writes
 //   db_peer query FILE SQL               prints the rows of a query, one a line, fields after "|"
 //                                        ("~" for Null)
+//   db_peer sethours FILE OPERATOR H     sets the done hours of the operator's rows to H
 //   db_peer holdwrite FILE               holds the write lock in a transaction until its standard
 //                                        input closes, then rolls it back
 // Exit status 0 when all went well; the error is printed otherwise.
@@ -70,6 +71,11 @@ int Run(int argc, char** argv) {
         std::cout << "ready" << std::endl;
         std::string line;
         std::getline(std::cin, line);
+        return 0;
+    }
+    if (what == "sethours" && argc == 5) {
+        auto d = db::Database::Open(file);
+        d.Execute("UPDATE THEU SET THEU_NbrHRea = ? WHERE THEU_CodOpe = ?", {std::stod(argv[4]), std::string(argv[3])});
         return 0;
     }
     if (what == "count") {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,6 +29,8 @@
 
 namespace fs = std::filesystem;
 using ui::testing::Driver;
+
+extern "C" char** environ;
 
 namespace {
 
@@ -857,6 +861,61 @@ TEST_F(Hours, ADuplicateOfAHiddenRowIsRefusedAndNotesAreStoredAsTyped) {
     d().ClickCell("DBG_HEU", 1, 1);
     EXPECT_EQ(Grid().ActiveRow(), row);
     EXPECT_EQ(Stored(kDayDate, "BERN", "E1000", "TOL"), "0|5|Null|Null");
+    d().Verify();
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal as another process: hours_peer with these arguments, run to its end; its status.
+int Terminal(std::vector<std::string> args) {
+    args.insert(args.begin(), KORV_HOURS_PEER);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, KORV_HOURS_PEER, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// While the day is open, the terminal closes an operation into one of its rows. What the office
+// then types in that row is refused when the row is left, with the grid's message: the row shows
+// the hours and notes the terminal booked, and nothing of them is written over. Typed again over
+// the stored values, the notes go in.
+TEST_F(Hours, ARowTheTerminalBookedSinceItWasReadIsRefusedNotOverwritten) {
+    {
+        auto p = Prod();
+        p.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, "
+                  "THEU_Notes, THEU_Cloture) VALUES (?, 'BERN', '240001', 'MEC', 2.75, 0, '07:30-10:15', False)",
+                  {kDayDate});
+        p.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES ('BERN', '240001', 'MEC', ?, ?)",
+                  {kDayDate, db::Date::FromTime(22, 43, 0)});
+    }
+    Open();
+    Day();
+    const int row = Row("BERN", "240001");
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, Grid().MaxRows());
+    EXPECT_DOUBLE_EQ(Grid().NumberValue(4, row), 2.75);
+    const std::string file = (root / "DATA" / make_site::kProductionFile).string();
+    ASSERT_EQ(Terminal({"close", file, "BERN", "240001", "MEC", "2023-01-10", "22:43", "22:44"}), 0);
+    const std::string booked = Stored(kDayDate, "BERN", "240001", "MEC");
+    ASSERT_EQ(booked, "2.76|0|07:30-10:15  22:43-22:44|Null");
+
+    d().TypeInCell("DBG_HEU", 8, row, "OK chef");
+    d().ExpectMsgBox("L'enregistrement a été modifié par un autre utilisateur depuis sa lecture");
+    d().Press(ui::key::Down);
+    d().Verify();
+    EXPECT_EQ(Stored(kDayDate, "BERN", "240001", "MEC"), booked);
+    EXPECT_EQ(Grid().ActiveRow(), row);
+    EXPECT_DOUBLE_EQ(Grid().NumberValue(4, row), 2.76);
+    EXPECT_EQ(Grid().Text(8, row), "07:30-10:15  22:43-22:44");
+
+    d().TypeInCell("DBG_HEU", 8, row, "OK chef").Press(ui::key::Down);
+    EXPECT_EQ(Stored(kDayDate, "BERN", "240001", "MEC"), "2.76|0|OK chef|Null");
     d().Verify();
 }
 

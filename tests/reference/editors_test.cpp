@@ -7,6 +7,9 @@
 
 #include <functional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace reference_test {
 
 using ui::testing::Driver;
@@ -66,6 +69,20 @@ protected:
         return 0;
     }
     long Rows(const Editor& e) { return Count(std::string("SELECT * FROM ") + e.table); }
+    // The model and the databases let go, then taken again as a program starting on the same files
+    // takes them: each of two processes forked in between is a program of its own.
+    void Start_Again() {
+        End_Model();
+        support::Open_Main_Db(dir / "DATA");
+        core::Declare_State& s = core::Declare();
+        s.Commercial_Db_Folder = s.Main_Db_Folder;
+        s.Commercial_Db_File = "PELSTRA.mdb";
+        s.Child_Form_Top = 1500;
+        s.Child_Form_Height = 7500;
+        Start_Model();
+        menu = &app->FormFromDesign(core::MENUTMPS::Design());
+        menu->Load();
+    }
     // Every field of the first record a statement gives, as text ("Null" for none).
     std::vector<std::string> Row_Values(const std::string& sql, const std::vector<db::Value>& params) {
         auto rs = Db().OpenRecordset(sql, db::RecordsetType::Snapshot, params);
@@ -161,6 +178,70 @@ TEST_F(Editors_Test, InsertOffersAnEmptyRowInPlaceAndTheRowPushedDownKeepsItsRec
         d().Click(std::string(e.window) + ".Cmd_Quitter");
         EXPECT_EQ(Column(select, {c.code}), (std::vector<std::string>{label}));
     }
+}
+
+// Two office programs on the operators: B types a first name for DUPO, A types notes for DUPO and
+// leaves the row (stored), then B leaves the row: B is refused with the grid's message, its row
+// shows what is stored now, and A's notes are kept.
+TEST_F(Editors_Test, TwoProgramsOnOneOperatorTheLaterWriteIsRefusedNotOverwriting) {
+    Db().Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Actif) VALUES ('DUPO', 'Dupont', True)");
+    End_Model();  // nothing open across the fork
+    int toA[2], fromA[2];
+    ASSERT_EQ(::pipe(toA), 0);
+    ASSERT_EQ(::pipe(fromA), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Program A.
+        int code = 10;
+        try {
+            Start_Again();
+            Of("FOPE").open(*app);
+            const int row = Row_Of(Of("FOPE"), "DUPO");
+            char c = 'r';
+            if (::write(fromA[1], &c, 1) != 1 || ::read(toA[0], &c, 1) != 1) ::_exit(9);
+            d().TypeInCell("DBG_TOPE", 5, row, "Notes de A").ClickCell("DBG_TOPE", 2, 1);
+            code = Column("SELECT TOPE_Notes FROM TOPE WHERE TOPE_CodOpe = 'DUPO'") ==
+                           std::vector<std::string>{"Notes de A"}
+                       ? 0
+                       : 11;
+        } catch (...) {
+            code = 12;
+        }
+        char done = 'd';
+        if (::write(fromA[1], &done, 1) != 1) ::_exit(9);
+        ::_exit(code);
+    }
+    // Program B.
+    Start_Again();
+    Of("FOPE").open(*app);
+    auto& g = d().Get<ui::Grid>("DBG_TOPE");
+    const int row = Row_Of(Of("FOPE"), "DUPO");
+    ASSERT_EQ(row, 2);
+    char c = 0;
+    ASSERT_EQ(::read(fromA[0], &c, 1), 1);
+    d().TypeInCell("DBG_TOPE", 3, row, "Jean");
+    c = 'g';
+    ASSERT_EQ(::write(toA[1], &c, 1), 1);
+    ASSERT_EQ(::read(fromA[0], &c, 1), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    for (int fd : {toA[0], toA[1], fromA[0], fromA[1]}) ::close(fd);
+
+    d().ExpectMsgBox("L'enregistrement a été modifié par un autre utilisateur depuis sa lecture");
+    d().ClickCell("DBG_TOPE", 2, 1);
+    d().Verify();
+    EXPECT_EQ(Column("SELECT TOPE_Notes FROM TOPE WHERE TOPE_CodOpe = 'DUPO'"), (std::vector<std::string>{"Notes de A"}));
+    EXPECT_EQ(Column("SELECT TOPE_Prenom FROM TOPE WHERE TOPE_CodOpe = 'DUPO'"), (std::vector<std::string>{"<Null>"}));
+    EXPECT_EQ(g.ActiveRow(), row);
+    EXPECT_EQ(g.Text(5, row), "Notes de A");
+    EXPECT_EQ(g.Text(3, row), "");
+    // Typed again over what is stored now, the first name goes in beside A's notes.
+    d().TypeInCell("DBG_TOPE", 3, row, "Jean").ClickCell("DBG_TOPE", 2, 1);
+    EXPECT_EQ(Column("SELECT TOPE_Prenom & '|' & TOPE_Notes FROM TOPE WHERE TOPE_CodOpe = 'DUPO'"),
+              (std::vector<std::string>{"Jean|Notes de A"}));
 }
 
 TEST_F(Editors_Test, AnEmptyTableOffersARowAndDownAddsTheNext) {

@@ -64,6 +64,7 @@ constexpr text::Message<Msg> kMessages[] = {
     {Msg::RecordsetNotOpen,        err::NotOpen,        "Le jeu d'enregistrements n'est pas ouvert."},
     {Msg::NoCurrentRecord,         err::NoCurrentRecord, "Aucun enregistrement en cours."},
     {Msg::RecordDeleted,           err::RecordDeleted,  "L'enregistrement est supprimé."},
+    {Msg::WriteConflict,           err::WriteConflict,  "L'enregistrement a été modifié par un autre utilisateur depuis sa lecture : l'opération est arrêtée et rien n'a été écrit."},
     {Msg::InvalidBookmark,         err::NoCurrentRecord, "Signet incorrect."},
     {Msg::InvalidBookmarkOrDeleted, err::RecordDeleted, "Signet incorrect, ou l'enregistrement est supprimé."},
     {Msg::UpdateWithoutEdit,       err::UpdateWithoutEdit, "Mise à jour ou annulation sans AddNew ni Edit."},

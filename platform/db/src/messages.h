@@ -63,6 +63,7 @@ enum class Msg {
     RecordsetNotOpen,
     NoCurrentRecord,
     RecordDeleted,
+    WriteConflict,
     InvalidBookmark,
     InvalidBookmarkOrDeleted,
     UpdateWithoutEdit,

@@ -1186,7 +1186,33 @@ void RecordsetImpl::Edit() {
         for (std::size_t i = 0; i < n; ++i) buf_[i] = ValueAt(pos_, static_cast<int>(i));
     }
     dirty_.assign(n, 0);
+    editRead_ = buf_;
     mode_ = EditMode::Editing;
+}
+
+void RecordsetImpl::Edit(std::span<const std::pair<int, Value>> asRead) {
+    for (const auto& [i, v] : asRead) CheckField(i);
+    Edit();
+    for (const auto& [i, v] : asRead)
+        if (!(buf_[static_cast<std::size_t>(i)] == v)) {
+            mode_ = EditMode::None;  // the record read again is what the set shows now
+            detail::Raise(detail::Msg::WriteConflict);
+        }
+}
+
+void RecordsetImpl::Check_Unchanged_Since_Edit() {
+    const std::size_t n = fields_.size();
+    bool same = true;
+    if (IsTable()) {
+        ReloadCurrent();
+        if (!hasCur_) detail::Raise(detail::Msg::RecordDeleted);
+        for (std::size_t i = 0; i < n && same; ++i) same = Cur(i) == editRead_[i];
+    } else {
+        if (!Refresh(pos_)) detail::Raise(detail::Msg::RecordDeleted);
+        const Value* row = RowAt(pos_);
+        for (std::size_t i = 0; i < n && same; ++i) same = baseCol_[i] < 0 || row[i] == editRead_[i];
+    }
+    if (!same) detail::Raise(detail::Msg::WriteConflict);
 }
 
 void RecordsetImpl::Update() {
@@ -1256,7 +1282,7 @@ void RecordsetImpl::Update() {
         }
     }
     std::int64_t rid = 0;
-    {
+    auto write = [&] {
         StmtRun run(*s);
         // buf_ stays as it is until the run ends: its text is bound by reference.
         int p = 0;
@@ -1273,6 +1299,22 @@ void RecordsetImpl::Update() {
         } else if (c_->Eng().Changes() == 0) {
             detail::Raise(detail::Msg::RecordDeleted);
         }
+        return 0;
+    };
+    if (mode_ == EditMode::Editing) {
+        // The record is read again and written under one write lock: what another program wrote
+        // since the Edit is never written over.
+        try {
+            c_->Atomic([&] {
+                Check_Unchanged_Since_Edit();
+                return write();
+            });
+        } catch (const Error& e) {
+            if (e.Number() == err::WriteConflict) mode_ = EditMode::None;
+            throw;
+        }
+    } else {
+        write();
     }
     c_->Wrote();
     const EditMode was = mode_;
@@ -1409,6 +1451,7 @@ void Recordset::Set(std::string_view name, const Value& v) {
 void Recordset::Set(int i, const Value& v) { Need(impl_).Set(i, v); }
 void Recordset::AddNew() { Need(impl_).AddNew(); }
 void Recordset::Edit() { Need(impl_).Edit(); }
+void Recordset::Edit(std::span<const std::pair<int, Value>> asRead) { Need(impl_).Edit(asRead); }
 void Recordset::Update() { Need(impl_).Update(); }
 void Recordset::CancelUpdate() { Need(impl_).CancelUpdate(); }
 void Recordset::Delete() { Need(impl_).Delete(); }

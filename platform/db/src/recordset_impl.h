@@ -60,6 +60,7 @@ public:
 
     void AddNew();
     void Edit();
+    void Edit(std::span<const std::pair<int, Value>> asRead);
     void Update();
     void AssignCounters();  // counters left Null on a new row get the next number
     void CancelUpdate() { mode_ = EditMode::None; }
@@ -306,6 +307,9 @@ private:
     EditMode mode_ = EditMode::None;
     std::vector<Value> buf_;
     std::vector<char> dirty_;
+    std::vector<Value> editRead_;  // the record as Edit read it: Update writes only over that
+    // The record stored now is the one Edit read (the row kept is read again); else WriteConflict.
+    void Check_Unchanged_Since_Edit();
     std::int64_t lastModified_ = -1;
     // Per field: a sieve of its name and the spelling last used to find it.
     struct NameMemo {

@@ -208,8 +208,19 @@ void DataSource::Close() {
     db_.reset();
 }
 
+void DataSource::KeepAsRead() {
+    asRead_.clear();
+    if (!HasRecordset() || !HasCurrent(*rs_) || bound_.empty()) return;
+    try {
+        for (int i = 0; i < rs_->FieldCount(); ++i) asRead_.emplace_back(i, rs_->Get(i));
+    } catch (const db::Error&) {
+        asRead_.clear();
+    }
+}
+
 void DataSource::LoadBound() {
     const char separator = Parent().app().DecimalSeparator();
+    KeepAsRead();
     for (Control* c : bound_) {
         std::string v;
         if (HasRecordset() && HasCurrent(*rs_)) {
@@ -235,7 +246,8 @@ bool DataSource::WriteBound() {
     bool any = std::any_of(bound_.begin(), bound_.end(), [](Control* c) { return c->DataChanged(); });
     if (!any) return true;
     try {
-        rs_->Edit();
+        if (asRead_.empty()) rs_->Edit();
+        else rs_->Edit(asRead_);
         for (Control* c : bound_) {
             if (!c->DataChanged()) continue;
             int idx = rs_->FieldIndex(c->DataField());
@@ -249,9 +261,12 @@ bool DataSource::WriteBound() {
         } catch (...) {
         }
         ReportError(e.Number(), e.Description());
+        // Another program changed the record since it was read: the controls show it as stored.
+        if (e.Number() == db::err::WriteConflict) LoadBound();
         return false;
     }
     for (Control* c : bound_) c->SetDataChanged(false);
+    KeepAsRead();  // what was written is what the controls hold now
     return true;
 }
 
@@ -478,17 +493,30 @@ void Grid::FollowRecord(std::int64_t bookmark) {
 }
 
 void Grid::FillRow(int r) {
-    db::Recordset& rs = dataSource_->Recordset();
     GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
     gr.cells.resize(static_cast<std::size_t>(maxCols_) + 1);  // every cell is written
+    KeepAsRead(r);
     for (int c = 1; c <= maxCols_; ++c) {
         const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
         if (idx < 0) continue;
-        impl_->CellRef(c, r).text = CellTextOf(rs.Get(idx), Format(c, r));
+        impl_->CellRef(c, r).text = gr.readText[static_cast<std::size_t>(c)];
     }
     for (int c = 1; c <= maxCols_ && DataFill; ++c) {
         bool cancel = false;
         DataFill(c, r, 0, true, cancel);
+    }
+}
+
+void Grid::KeepAsRead(int r) {
+    db::Recordset& rs = dataSource_->Recordset();
+    GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
+    const int n = rs.FieldCount();
+    gr.read.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) gr.read[static_cast<std::size_t>(i)] = rs.Get(i);
+    gr.readText.assign(static_cast<std::size_t>(maxCols_) + 1, std::string());
+    for (int c = 1; c <= maxCols_; ++c) {
+        const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
+        if (idx >= 0 && idx < n) gr.readText[static_cast<std::size_t>(c)] = CellTextOf(gr.read[static_cast<std::size_t>(idx)], Format(c, r));
     }
 }
 
@@ -588,10 +616,19 @@ bool Grid::SaveRow(int row) {
     }
     db::Recordset& rs = dataSource_->Recordset();
     bool adding = gr.bookmark < 0;
+    // A row read from its record writes only the cells changed since, over the record as read.
+    const bool asRead = !adding && !gr.read.empty() && gr.read.size() == static_cast<std::size_t>(rs.FieldCount());
     try {
         if (!adding) {
             rs.SetBookmark(db::Bookmark{gr.bookmark});
-            rs.Edit();
+            if (asRead) {
+                std::vector<std::pair<int, db::Value>> read;
+                read.reserve(gr.read.size());
+                for (std::size_t i = 0; i < gr.read.size(); ++i) read.emplace_back(static_cast<int>(i), gr.read[i]);
+                rs.Edit(read);
+            } else {
+                rs.Edit();
+            }
         } else {
             rs.AddNew();
         }
@@ -603,6 +640,8 @@ bool Grid::SaveRow(int row) {
             const GridCell* cellp = impl_->CellPtr(c, row);
             std::string text = cellp ? cellp->text : std::string();
             if (adding && text.empty()) continue;
+            if (asRead && static_cast<std::size_t>(c) < gr.readText.size() && text == gr.readText[static_cast<std::size_t>(c)])
+                continue;  // not changed since it was read
             db::FieldType type = rs.Field(idx).type;
             db::Value nv = ToFieldValue(text, type);
             if (!adding) {
@@ -628,13 +667,30 @@ bool Grid::SaveRow(int row) {
                 }
             }
         }
+        KeepAsRead(row);  // the record as it is stored now is what the row was read from
     } catch (const db::Error& e) {
         try {
             rs.CancelUpdate();
         } catch (...) {
         }
-        int code = EditErrorCode(e.Number());
         App& app = Parent().app();
+        if (e.Number() == db::err::WriteConflict && !adding) {
+            // Another program changed the record since the row was read: nothing is written, the
+            // row shows the record as it is stored now, and the grid says why.
+            try {
+                rs.SetBookmark(db::Bookmark{gr.bookmark});
+                FillRow(row);
+            } catch (const db::Error&) {
+            }
+            gr.changed = false;
+            changeMade_ = false;
+            for (int r = 1; r <= maxRows_; ++r)
+                if (impl_->rows[r].changed) changeMade_ = true;
+            NotifyCells(0, row, maxCols_, row);
+            app.MsgBox(e.Description(), vbExclamation);
+            return false;
+        }
+        int code = EditErrorCode(e.Number());
         long long before = app.MessageBoxesShown();
         EditError(activeCol_ >= 1 ? activeCol_ : 1, row, code);
         if (app.MessageBoxesShown() == before)

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,7 @@ inline constexpr int Locked = 3260;              // locked by another user, afte
 inline constexpr int NoTransaction = 3034;       // CommitTrans/Rollback without BeginTrans
 inline constexpr int UpdateWithoutEdit = 3020;   // Update/Set without AddNew or Edit
 inline constexpr int RecordDeleted = 3167;       // the row was deleted (by this or another user)
+inline constexpr int WriteConflict = 3197;       // the row was changed by another program since it was read
 inline constexpr int NullInKey = 3058;           // Null in a field of the primary key
 inline constexpr int CannotExecuteSelect = 3065; // Execute given a SELECT
 inline constexpr int NotSupported = 3251;        // operation not supported for this recordset type
@@ -300,10 +302,18 @@ public:
     void Set(std::string_view name, const Value& v);  // only between Edit/AddNew and Update
     void Set(int index, const Value& v);
 
-    // Changes
+    // Changes. The rule of optimistic writers: a record another program changed since it was read
+    // is refused (WriteConflict), never overwritten; the recordset then holds its stored values, and
+    // an Edit made again starts from them.
     void AddNew();
+    // Edits the current record as it is stored now.
     void Edit();
-    void Update();  // writes the row; a refused row (duplicate key, size...) throws and is not written
+    // Edits the current record as the caller read it: pairs of a field's position and the value it
+    // was read with. When one of them no longer holds that value, WriteConflict.
+    void Edit(std::span<const std::pair<int, Value>> asRead);
+    // Writes the row; a refused row (duplicate key, size...) throws and is not written. A record
+    // that another program changed since the Edit is refused with WriteConflict.
+    void Update();
     void CancelUpdate();
     void Delete();  // the current row; there is then no current record until a move
     EditMode GetEditMode() const;

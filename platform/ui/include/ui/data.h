@@ -125,6 +125,7 @@ public:
 private:
     bool WriteBound();
     void LoadBound();
+    void KeepAsRead();
     template <class F> bool Moving(int action, F&& move);
     void Find(const std::string& criteria, bool next, const std::vector<db::Value>& params);
     void Open(bool report);
@@ -140,6 +141,9 @@ private:
     std::unique_ptr<db::Recordset> rs_;
     std::vector<Control*> bound_;
     std::vector<Grid*> grids_;
+    // The current record's fields as the bound controls were loaded from them: a write goes only
+    // over a record that still holds them.
+    std::vector<std::pair<int, db::Value>> asRead_;
 };
 
 // Data-bound drop-down list: rows from a row-source data control, several columns shown,

@@ -331,6 +331,7 @@ private:
     void FillRow(int row);   // the row's bound cells from the data source's current record, then DataFill
     void FetchRow(int row);  // virtual mode: a pending row read from its record
     void Scrolled(int oldLeft, int oldTop);  // TopLeftChange when the first visible cell moved
+    void KeepAsRead(int row);  // the data source's current record kept as the row's read values
 
     std::unique_ptr<Impl> impl_;
     int maxRows_ = 0, maxCols_ = 0;
