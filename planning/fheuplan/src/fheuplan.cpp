@@ -78,6 +78,7 @@ FHEUPLAN::FHEUPLAN(ui::App& app) : Form(app, Design()) {
     Cmd_Quitter.Click = [this] { Cmd_Quitter_Click(); };
     DBG_HEUP.GotFocus = [this] { DBG_HEUP_GotFocus(); };
     DBG_HEUP.DataFill = [this](int c, int r, int, bool, bool&) { DBG_HEUP_DataFill(c, r); };
+    Wire_Editing();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,6 +139,7 @@ void FHEUPLAN::Form_Load() {
         app().SetMousePointer(0);
         SetCaption(Caption() + std::string(20, ' ') + s.Data_Folder_Name);
         core::Child_Form_Position(*this);
+        Editing_Loaded();
     } catch (const std::exception& e) {
         app().MsgBox(Error_Text(label, e));
         load_failed_ = true;

@@ -165,6 +165,55 @@ protected:
     // One message per drawing.
     void Drawing_Error(const std::string& label, const std::exception& e);
 
+    // --- the editing half (fheuplan_edit.cpp, fheuplan_lists.cpp, fheuplan_periods.cpp,
+    // fheuplan_drag.cpp, fheuplan_frames.cpp) ---
+    void Wire_Editing();    // the constructor's wiring of the editing half
+    void Editing_Loaded();  // the end of the load: buttons and locks by access level
+    bool Writes() const { return Access_Level == 2; }
+    // Entry grid.
+    void DBG_HEUP_Change(int Col, int Row);
+    void DBG_HEUP_Click(int Col, int Row);
+    void DBG_HEUP_KeyDown(int& KeyCode, int Shift);
+    void DBG_HEUP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Cancel);
+    void DBG_HEUP_EditError(int Col, int Row, int Code);
+    void Mark_Row(int row);
+    bool Any_List_Visible() const;
+    void Show_List(ui::Frame& frame, ui::Grid& grid);
+    void Hide_Frame(ui::Frame& frame);
+    void Close_Detail(ui::Frame& frame);
+    void Cmd_AFFAIRE_Click();
+    // Code checks and pick lists.
+    bool Control_Saisie(int Col, int Row, const std::string& Text);
+    void List_Pick(ui::Grid& list);
+    void List_KeyDown(ui::Grid& list, int& KeyCode);
+    void Ensure_Job_List();
+    // Period commands.
+    void CMD_REFRESH_Click();
+    void Glisser_Plage(int row, int first_column, int target_column, int length);
+    void M_ChoixOpe_Click();
+    void M_SupprPeriod_Click();
+    void M_AllongePeriod_Click();
+    void DBG_SELECT_Toggle(int Col, int Row);
+    void DBG_SELECT_DataFill(int Col, int Row);
+    void Cmd_OkChoixOpe_Click();
+    void Cmd_Fermer_ChoixOpe_Click();
+    void Period_Failure(const std::string& handler, const std::exception& e, int redraw_scope);
+    // Drag and the board's mouse.
+    void DBG_PLANGRAPH_MouseDown(int Button, int Shift, double X, double Y);
+    void DBG_PLANGRAPH_MouseMove(int Button, int Shift, double X, double Y);
+    void DBG_PLANGRAPH_MouseUp(int Button, int Shift, double X, double Y);
+    void DBG_PLANGRAPH_RightClick(int Col, int Row);
+    void Drop(double X);
+    int Row_Under(double Y, double& top, double& height);
+    // Frames.
+    void DBG_PLANGRAPH_DblClick(int Col, int Row);
+    void DBG_PLANGRAPH_KeyDown(int& KeyCode, int Shift);
+    void Show_Job_Frame(int row);
+    void Show_Section_Frame(int row);
+    void Show_Operator_Frame(int row);
+    std::string Find_Number_Client(const std::string& number);
+    void Show_Frame(ui::Frame& frame, ui::TextBox& focus);
+
     // ---------------------------------------------------------------------------------------
     // Window state.
     // ---------------------------------------------------------------------------------------
@@ -199,6 +248,18 @@ protected:
     // then every cell is locked.
     bool Entry_Editing = false;
     int filled_row_ = 0;  // the row whose display columns the row fill last wrote
+    // The operator choice: the period, number and section it was opened for.
+    struct Choice {
+        db::Date first{}, last{};
+        std::string number, section;
+        int row = 0;
+    };
+    Choice choice_;
+    std::pair<int, int> changed_cell_{};  // the entry grid's cell typed into since it was checked
+    bool choice_filling_ = false;
+    // The drop waits for the release or the first move without a button.
+    double drag_marker_left_ = 0, drag_marker_width_ = 0;
+    bool drag_pressed_above_ = false;
     // Board_TopLeftChange is following a move made by code.
     bool following_ = false;
     // The load failed: the first activation closes the window.
@@ -276,6 +337,18 @@ protected:
     ui::Grid& DBG_OPE = Ctl<ui::Grid>("DBG_OPE");
     ui::Grid& DBG_SEC = Ctl<ui::Grid>("DBG_SEC");
     ui::Grid& DBG_AFF = Ctl<ui::Grid>("DBG_AFF");
+    // The frames of the board and the operator choice.
+    ui::Grid& DBG_DetAFF = Ctl<ui::Grid>("DBG_DetAFF");
+    ui::Grid& DBG_DetSec = Ctl<ui::Grid>("DBG_DetSec");
+    ui::Grid& DBG_DetOper = Ctl<ui::Grid>("DBG_DetOper");
+    ui::PictureBox& Pic_DetAff_FRMOF = Ctl<ui::PictureBox>("Pic_DetAff_FRMOF");
+    ui::TextBox& CTX_DetAff_TotH = Ctl<ui::TextBox>("CTX_DetAff_TotH");
+    ui::TextBox& CTX_DetSec_TotH = Ctl<ui::TextBox>("CTX_DetSec_TotH");
+    ui::TextBox& CTX_Detoper_TotH = Ctl<ui::TextBox>("CTX_Detoper_TotH");
+    ui::TextBox& CTX_DETAIL = Ctl<ui::TextBox>("CTX_DETAIL");
+    ui::Grid& DBG_SELECT = Ctl<ui::Grid>("DBG_SELECT");
+    ui::PictureBox& Pic_pointer = Ctl<ui::PictureBox>("Pic_pointer");
+    ui::Menu& M_AffectOpe = Ctl<ui::Menu>("M_AffectOpe");
 };
 
 // The job list of the pick list (DBD_AFF): read when the list is first needed.

@@ -1,0 +1,337 @@
+// The planning window's editing half driven headless on a small site: a Monday-Friday calendar,
+// the board opened on Monday 09/03/2026. The period commands (drag, pop-up menu, operator choice,
+// "&Recaler"), the frames and F5, the entry grid's roads, and the read-only profile; the hours
+// rows are read back from THEU after each road and compared with literals.
+#include "planning/fheuplan.h"
+
+#include "app/app_state.h"
+#include "app/menu.h"
+#include "fixtures/fixtures.h"
+#include "korvsys/clock.h"
+#include "schema/schema.h"
+#include "services/declare.h"
+#include "support/program.h"
+#include "support/support.h"
+#include "ui/testing/driver.h"
+#include "ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+using ui::testing::Driver;
+
+namespace {
+
+db::Date D(int d, int m = 3) { return db::Date::FromYmd(2026, m, d); }
+const db::Date kMonday = D(9);
+using Lines = std::vector<std::string>;
+
+class Editing : public ::testing::Test, protected support::Program {
+protected:
+    sys::FixedClock clock{{2026, 3, 9, 9, 0, 0}};
+    support::TempDir dir{"boardedit"};
+
+    void SetUp() override {
+        sys::SetCurrentClock(&clock);
+        fs::create_directories(dir.path() / "DATA");
+        Reset_Core();
+        schema::CreateProductionDatabase(dir.path() / "DATA" / "DURVINAS.mdb");
+        fixtures::CreateDatabase(dir.path() / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
+        support::Open_Main_Db(dir.path() / "DATA");
+        core::Declare_State& s = core::Declare();
+        s.Commercial_Db_Folder = s.Main_Db_Folder;
+        s.Commercial_Db_File = "PELSTRA.mdb";
+        s.Commercial_Db = db::Database::Open(dir.path() / "DATA" / "PELSTRA.mdb");
+        s.Child_Form_Top = 1500;
+        s.Child_Form_Height = 7500;
+        s.Theoretical_Hours = 7.5;
+        Fill();
+        Start_Model();
+        menu = &app->FormFromDesign(core::MENUTMPS::Design());
+        menu->Load();
+    }
+    void TearDown() override {
+        if (driver) driver->Verify();
+        End_Model();
+        sys::SetCurrentClock(nullptr);
+    }
+
+    db::Database& Db() { return core::Declare().Main_Db; }
+    void Hours(const db::Date& d, const char* op, const char* number, const char* section, const db::Value& planned,
+               const db::Value& done = nullptr, bool closed = false) {
+        Db().Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHPlan, THEU_NbrHRea, "
+                     "THEU_Cloture) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {d, op, number, section, planned, done, closed});
+    }
+    void Fill() {
+        db::Database& p = Db();
+        for (db::Date d = D(2, 3); d <= D(29, 5); d = d.AddDays(1))
+            if (d.Weekday() != 1 && d.Weekday() != 7)
+                p.Execute("INSERT INTO TCAL (TCAL_DATE, TCAL_LIB, TCAL_TxActiv) VALUES (?, 'x', 1)", {d});
+        for (auto [code, label, capa] : {std::tuple{"TOL", "Tôlerie", 8.0}, std::tuple{"MEC", "Mécanique", 10.0}})
+            p.Execute("INSERT INTO TSEC (TSEC_CodSec, TSEC_LibSec, TSEC_capa) VALUES (?, ?, ?)", {code, label, capa});
+        for (auto [code, name, first, active] : {std::tuple{"DUPO", "Dupont", "Jean", true},
+                                                 std::tuple{"MART", "Martin", "Sophie", true},
+                                                 std::tuple{"OLDX", "Ancien", "Paul", false}})
+            p.Execute("INSERT INTO TOPE (TOPE_CodOpe, TOPE_NomOpe, TOPE_Prenom, TOPE_Actif) VALUES (?, ?, ?, ?)",
+                      {code, name, first, active});
+        p.Execute("INSERT INTO TOFA (TOFA_NumOF, TOFA_CodArt, TOFA_IMPUT, TOFA_Qte) VALUES ('012345', 'VIS12', 'S0001', 12)");
+        db::Database& com = core::Declare().Commercial_Db;
+        for (auto [number, state, client] : {std::tuple{"A1000", "E", "DUPONT SA"}, std::tuple{"A2000", "S", "SOLDE"},
+                                             std::tuple{"A3000", "F", "FACTURE"}, std::tuple{"A4000", "V", "VERIFIE"}})
+            com.Execute("INSERT INTO TAFF (TAFF_NumAff, TAFF_Etat, TAFF_NomClient, TAFF_DatlivrPrev) VALUES (?, ?, ?, ?)",
+                        {number, state, client, D(31)});
+        // A1000 TOL: Monday to Wednesday on "****", DUPO already on the Tuesday.
+        for (int d : {9, 10, 11}) Hours(D(d), "****", "A1000", "TOL", 8.0);
+        Hours(D(10), "DUPO", "A1000", "TOL", 2.0);
+        // A1000 MEC: the next Monday and Tuesday.
+        for (int d : {16, 17}) Hours(D(d), "****", "A1000", "MEC", 4.0);
+        // A4000: planned last week, nothing done: late.
+        for (int d : {4, 5}) Hours(D(d), "****", "A4000", "TOL", 3.0);
+    }
+
+    // Every hours row: "dd/mm op number section planned done", by number, date, operator, section.
+    Lines Rows() {
+        Lines out;
+        auto rs = Db().OpenRecordset("SELECT THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHPlan, "
+                                     "THEU_NbrHRea FROM THEU ORDER BY THEU_NumAff, THEU_Date, THEU_CodOpe, THEU_CodSec",
+                                     db::RecordsetType::Snapshot);
+        for (; !rs.EOF(); rs.MoveNext()) {
+            const auto num = [&](int i) { return rs.Get(i).IsNull() ? std::string("-") : rs.Get(i).AsText(); };
+            out.push_back(rs.Get(0).AsText().substr(0, 5) + " " + rs.Get(1).AsText() + " " + rs.Get(2).AsText() + " " +
+                          rs.Get(3).AsText() + " " + num(4) + " " + num(5));
+        }
+        return out;
+    }
+
+    planning::FHEUPLAN& Open() {
+        planning::Wire_Planning();
+        app->Dispatch([&] { app->Get<core::MENUTMPS>().Choose("M_PLAN_MAN"); });
+        EXPECT_EQ(d().Active().Name(), "FHEUPLAN");
+        return app->Get<planning::FHEUPLAN>();
+    }
+    void Read_Only() {
+        core::App_Vars().Current_Profile = "ATELIER";
+        menu->Find("M_PLAN_MAN")->SetTag("*RO*");
+    }
+    Driver& d() { return *driver; }
+    ui::Grid& G() { return d().Get<ui::Grid>("DBG_PLANGRAPH"); }
+    int Col(const db::Date& day) { return day.days - kMonday.days + 1; }
+    void Tab(int t) { app->Dispatch([&] { d().Get<ui::TabSet>("SST_PlanGraph").SetTab(t); }); }
+    // The planning row whose header begins with the text.
+    int Row_Of(const std::string& header_start) {
+        for (int r = 1; r <= G().MaxRows(); r += 2)
+            if (G().Text(0, r).rfind(header_start, 0) == 0 || G().Text(0, r).find(header_start) != std::string::npos) return r;
+        ADD_FAILURE() << "no row " << header_start;
+        return 0;
+    }
+    // The middle of a cell, as the grid reports mouse positions.
+    std::pair<double, double> At(int col, int row) {
+        const ui::CellRect c = G().CellPosition(col, row);
+        return {c.x + c.width / 2, c.y + c.height / 2};
+    }
+    // Presses on a cell, moves with the button down to another column and releases there.
+    void Drag(int row, int from, int to) {
+        const auto [x0, y] = At(from, row);
+        const auto [x1, y1] = At(to, row);
+        d().MouseDown("DBG_PLANGRAPH", x0, y);
+        d().MouseMove("DBG_PLANGRAPH", x0 + 10, y, ui::kLeftButton);
+        d().MouseMove("DBG_PLANGRAPH", x1, y1, ui::kLeftButton);
+        d().MouseUp("DBG_PLANGRAPH", x1, y1);
+    }
+
+    ui::Form* menu = nullptr;
+};
+
+const Lines kStart{
+    "09/03 **** A1000 TOL 8 -", "10/03 **** A1000 TOL 8 -", "10/03 DUPO A1000 TOL 2 -", "11/03 **** A1000 TOL 8 -",
+    "16/03 **** A1000 MEC 4 -", "17/03 **** A1000 MEC 4 -", "04/03 **** A4000 TOL 3 -", "05/03 **** A4000 TOL 3 -",
+};
+
+// ---- Dragging ----
+
+TEST_F(Editing, DraggingABarAsksThenMovesItsDaysOrNothing) {
+    Open();
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(G().BackColorAt(Col(D(11)), row), planning::colour::Black);
+    // No: nothing moves, the board keeps its cells.
+    d().ExpectMsgBox("Confirmation ?", ui::vbNo);
+    Drag(row, Col(D(9)), Col(D(12)));
+    EXPECT_EQ(Rows(), kStart);
+    EXPECT_FALSE(d().Visible("Pic_pointer"));
+    // Yes: Monday to Wednesday go to Thursday, Friday and the next Monday; only TOL moves.
+    d().ExpectMsgBox("Confirmation ?", ui::vbYes);
+    Drag(row, Col(D(9)), Col(D(12)));
+    EXPECT_EQ(Rows(), (Lines{"12/03 **** A1000 TOL 8 -", "13/03 **** A1000 TOL 8 -", "13/03 DUPO A1000 TOL 2 -",
+                             "16/03 **** A1000 MEC 4 -", "16/03 **** A1000 TOL 8 -", "17/03 **** A1000 MEC 4 -",
+                             "04/03 **** A4000 TOL 3 -", "05/03 **** A4000 TOL 3 -"}));
+    EXPECT_EQ(G().BackColorAt(Col(D(9)), row), planning::colour::White);
+    EXPECT_EQ(G().BackColorAt(Col(D(16)), row), planning::colour::Black);
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+    // A drop left of the first day column, or on its own column: nothing asked, nothing moved.
+    const Lines moved = Rows();
+    const auto [x, y] = At(Col(D(12)), row);
+    d().MouseDown("DBG_PLANGRAPH", x, y).MouseMove("DBG_PLANGRAPH", x + 10, y, ui::kLeftButton);
+    d().MouseMove("DBG_PLANGRAPH", 10, y, ui::kLeftButton).MouseMove("DBG_PLANGRAPH", 10, y);
+    Drag(row, Col(D(12)), Col(D(12)));
+    EXPECT_EQ(Rows(), moved);
+}
+
+TEST_F(Editing, AMoveMeetingARowOfItsKeyRollsBackAndSaysSo) {
+    // Done hours only on the Thursday: drawn pale yellow, not part of the bar; the move of
+    // Tuesday then Monday onto Wednesday and Thursday meets its key on the second day.
+    Hours(D(12), "****", "A1000", "TOL", nullptr, 1.5);
+    Open();
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    const Lines before = Rows();
+    d().ExpectMsgBox("Confirmation ?", ui::vbYes);
+    d().ExpectMsgBox("Procédure Glisser_Plage   Erreur : 3022   ");
+    Drag(row, Col(D(10)), Col(D(12)));
+    EXPECT_EQ(Rows(), before);
+    // Recorded hours on a moved day, the board's "---": refused with its message.
+    d().ExpectMsgBox("Confirmation ?", ui::vbYes);
+    d().ExpectMsgBox("Temps relevé sur cette plage - Déplacement impossible");
+    Db().Execute("UPDATE THEU SET THEU_NbrHRea = 1 WHERE THEU_CodOpe = 'DUPO'");
+    app->Dispatch([&] { app->Get<planning::FHEUPLAN>().Affich_Graph(-1); });
+    Drag(row, Col(D(9)), Col(D(13)));
+    EXPECT_EQ(Rows()[2], "10/03 DUPO A1000 TOL 2 1");
+    EXPECT_EQ(Rows()[0], "09/03 **** A1000 TOL 8 -");
+}
+
+// ---- The pop-up menu of tab 1 ----
+
+TEST_F(Editing, PopUpOnlyOnPlannedCellsOfTabOne) {
+    Open();
+    const int row0 = Row_Of("A1000");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row0);  // tab 0: no menu
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(12)), row);  // white: no menu
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(14)), row);  // silver: no menu
+    // Delete the period: No writes nothing; Yes deletes its rows.
+    d().ExpectPopup("M_SupprPeriod").ExpectMsgBox("Confirmez-vous la suppression de cette période", ui::vbNo);
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(10)), row);
+    EXPECT_EQ(Rows(), kStart);
+    Hours(D(11), "MART", "A1000", "TOL", 2.0, 3.0);
+    d().ExpectPopup("M_SupprPeriod").ExpectMsgBox("Confirmez-vous la suppression de cette période", ui::vbYes);
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(10)), row);
+    EXPECT_EQ(Rows(), (Lines{"11/03 MART A1000 TOL 0 3", "16/03 **** A1000 MEC 4 -", "17/03 **** A1000 MEC 4 -",
+                             "04/03 **** A4000 TOL 3 -", "05/03 **** A4000 TOL 3 -"}));
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+}
+
+TEST_F(Editing, ExtendingAPeriodByTypedDays) {
+    Open();
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    // Letters, Cancel: "Durée invalide"; 0: nothing; over the next period: refused.
+    d().ExpectPopup("M_AllongePeriod").ExpectInputBox("Durée à rajouter (en jours): ", "abc").ExpectMsgBox("Durée invalide");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row);
+    d().ExpectPopup("M_AllongePeriod").ExpectInputBox("Durée à rajouter", std::nullopt).ExpectMsgBox("Durée invalide");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row);
+    d().ExpectPopup("M_AllongePeriod").ExpectInputBox("Durée à rajouter", "0");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row);
+    d().ExpectPopup("M_AllongePeriod").ExpectInputBox("Durée à rajouter", "40000").ExpectMsgBox("Durée invalide");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row);
+    EXPECT_EQ(Rows(), kStart);
+    // Two days after Wednesday, the Tuesday's plan (the clicked day) copied, DUPO's row included.
+    d().ExpectPopup("M_AllongePeriod").ExpectInputBox("Durée à rajouter", "2");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(10)), row);
+    EXPECT_EQ(Rows(), (Lines{"09/03 **** A1000 TOL 8 -", "10/03 **** A1000 TOL 8 -", "10/03 DUPO A1000 TOL 2 -",
+                             "11/03 **** A1000 TOL 8 -", "12/03 **** A1000 TOL 8 -", "12/03 DUPO A1000 TOL 2 -",
+                             "13/03 **** A1000 TOL 8 -", "13/03 DUPO A1000 TOL 2 -", "16/03 **** A1000 MEC 4 -",
+                             "17/03 **** A1000 MEC 4 -", "04/03 **** A4000 TOL 3 -", "05/03 **** A4000 TOL 3 -"}));
+    EXPECT_EQ(G().BackColorAt(Col(D(13)), row), planning::colour::Black);
+}
+
+TEST_F(Editing, OperatorChoiceSplitsTheCapturedPeriod) {
+    Open();
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    d().ExpectPopup("M_ChoixOpe");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(10)), row);
+    ASSERT_TRUE(d().Visible("Frm_ChoixOpe"));
+    ui::Grid& sel = d().Get<ui::Grid>("DBG_SELECT");
+    ASSERT_EQ(sel.MaxRows(), 3);  // ****, DUPO, MART
+    EXPECT_EQ(sel.Text(1, 2), "DUPO");
+    // DUPO has 2 planned hours on a row of the period: above a quarter of 7.5; MART none.
+    EXPECT_EQ(sel.BackColorAt(6, 2), planning::colour::Green);
+    EXPECT_EQ(sel.BackColorAt(6, 3), sel.LockBackColor());
+    d().ToggleCell("DBG_SELECT", 4, 2);
+    EXPECT_EQ(sel.Text(5, 2), "100.00");
+    d().ToggleCell("DBG_SELECT", 4, 3);
+    EXPECT_EQ(sel.Text(5, 2), "50.00");
+    EXPECT_EQ(sel.Text(5, 3), "50.00");
+    // A click elsewhere on the board meanwhile changes nothing of what the OK works on.
+    d().ClickCell("DBG_PLANGRAPH", Col(D(16)), Row_Of("Mécanique(MEC)"));
+    d().Click("Cmd_OkChoixOpe");
+    EXPECT_FALSE(d().Visible("Frm_ChoixOpe"));
+    EXPECT_EQ(Rows(), (Lines{"09/03 DUPO A1000 TOL 4 -", "09/03 MART A1000 TOL 4 -", "10/03 DUPO A1000 TOL 6 -",
+                             "10/03 MART A1000 TOL 4 -", "11/03 DUPO A1000 TOL 4 -", "11/03 MART A1000 TOL 4 -",
+                             "16/03 **** A1000 MEC 4 -", "17/03 **** A1000 MEC 4 -", "04/03 **** A4000 TOL 3 -",
+                             "05/03 **** A4000 TOL 3 -"}));
+    EXPECT_EQ(G().BackColorAt(Col(D(9)), row), planning::colour::Dark_Grey);
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+}
+
+TEST_F(Editing, SharesNotMakingAHundredAreConfirmedFirst) {
+    Open();
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    d().ExpectPopup("M_ChoixOpe");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row);
+    d().ToggleCell("DBG_SELECT", 4, 3).ToggleCell("DBG_SELECT", 4, 2);
+    d().TypeInCell("DBG_SELECT", 5, 2, "25").TypeInCell("DBG_SELECT", 5, 3, "25");
+    d().ExpectMsgBox("Le total des pourcentages n'est pas égal à 100 %. Confirmez-vous la répartition ?", ui::vbNo);
+    d().Click("Cmd_OkChoixOpe");
+    EXPECT_EQ(Rows(), kStart);
+    d().ExpectMsgBox("Le total des pourcentages", ui::vbYes);
+    d().Click("Cmd_OkChoixOpe");
+    EXPECT_EQ(Rows(), (Lines{"09/03 DUPO A1000 TOL 2 -", "09/03 MART A1000 TOL 2 -", "10/03 DUPO A1000 TOL 4 -",
+                             "10/03 MART A1000 TOL 2 -", "11/03 DUPO A1000 TOL 2 -", "11/03 MART A1000 TOL 2 -",
+                             "16/03 **** A1000 MEC 4 -", "17/03 **** A1000 MEC 4 -", "04/03 **** A4000 TOL 3 -",
+                             "05/03 **** A4000 TOL 3 -"}));
+}
+
+// ---- "&Recaler" ----
+
+TEST_F(Editing, RecalerMovesLateUnstartedWorkFromTheStartDate) {
+    Open();
+    EXPECT_TRUE(d().Enabled("CMD_REFRESH"));
+    d().ExpectMsgBox("Confirmer le recalage", ui::vbCancel);
+    d().Click("CMD_REFRESH");
+    EXPECT_EQ(Rows(), kStart);
+    d().ExpectMsgBox("Les travaux planifiés avant ce jour et non encore commencés seront recalés à partir d'aujourd'hui",
+                     ui::vbOK);
+    d().Click("CMD_REFRESH");
+    EXPECT_EQ(Rows(), (Lines{"09/03 **** A1000 TOL 8 -", "10/03 **** A1000 TOL 8 -", "10/03 DUPO A1000 TOL 2 -",
+                             "11/03 **** A1000 TOL 8 -", "16/03 **** A1000 MEC 4 -", "17/03 **** A1000 MEC 4 -",
+                             "09/03 **** A4000 TOL 3 -", "10/03 **** A4000 TOL 3 -"}));
+    EXPECT_EQ(G().BackColorAt(Col(D(10)), Row_Of("A4000")), planning::colour::Black);
+}
+
+// ---- Read only ----
+
+TEST_F(Editing, ReadOnlyWritesNothing) {
+    Read_Only();
+    Open();
+    EXPECT_FALSE(d().Enabled("CMD_REFRESH"));
+    Tab(1);
+    const int row = Row_Of("Tôlerie(TOL)");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(10)), row);  // no menu
+    Drag(row, Col(D(9)), Col(D(12)));                       // no question
+    EXPECT_FALSE(d().Visible("Pic_pointer"));
+    EXPECT_EQ(Rows(), kStart);
+    // Reading stays: the detail frame (the stock product's absence said at every double click).
+    d().ExpectMsgBox("Cette fonction ne peut pas fonctionner sans FARNOLIS");
+    d().DoubleClickCell("DBG_PLANGRAPH", 0, row);
+    EXPECT_TRUE(d().Visible("Frm_DetAff"));
+}
+
+}  // namespace
