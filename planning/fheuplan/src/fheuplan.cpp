@@ -132,6 +132,11 @@ void FHEUPLAN::Form_Load() {
         }
         SST_PlanGraph.SetTab(tab::Summary);
         DBG_HEUP.SetMaxRows(0);
+        // Row heights in points: the day header's two rows in its height, the board's column
+        // headers a low blank strip, the entry grid's headers on two lines.
+        DBG_Entete_Graph.SetRowHeight(-1, 10);
+        DBG_PLANGRAPH.SetRowHeight(0, 6);
+        DBG_HEUP.SetRowHeight(0, 24);
         // The window opens on the board: the entry sheet is hidden under it.
         Show_Board_Face();
         Frm_info_graph.SetVisible(false);
@@ -191,6 +196,7 @@ void FHEUPLAN::Form_Activate() {
             CTX_DatDebGraph.SetText(core::Format(Board_Start_Date, "dd/mm/yyyy"));
             Start_Date_Changed = false;
             if (!Affich_Graph(-1)) return;  // failed: the next activation tries again
+            DBG_PLANGRAPH.SetFocus();
         } catch (const std::exception& e) {
             app().MsgBox(Error_Text("Procédure Affich_Graph  Erreur : ", e));
             return;
