@@ -30,6 +30,11 @@ const db::Date kMonday = D(2026, 3, 9);
 
 namespace c = planning::colour;
 
+// The number a job-view header begins with.
+std::string Number_Of(const std::string& header) {
+    return planning::Row_Job([&](int) { return header; }, 1);
+}
+
 class Board : public ::testing::Test, protected support::Program {
 protected:
     sys::FixedClock clock{{2026, 3, 9, 9, 0, 0}};
@@ -273,6 +278,208 @@ TEST_F(Board, LoadTabsOneRowEachSilverHeadersOnly) {
     Tab(0);
     EXPECT_EQ(g.BackColorAt(Col(D(2026, 3, 15)), 0), ui::kButtonFace);
     EXPECT_EQ(g.MaxRows(), 10);
+}
+
+TEST_F(Board, ScrollButtonsMoveHeaderAndBoardTogetherAndTheWeekRowFollows) {
+    Open();
+    ui::Grid& head = d().Get<ui::Grid>("DBG_Entete_Graph");
+    ui::Grid& weeks = d().Get<ui::Grid>("DBG_SEM");
+    d().Click("Cmd_sem_fwd");  // Monday: the next Sunday, 15 March
+    EXPECT_EQ(head.LeftCol(), 7);
+    EXPECT_EQ(G().LeftCol(), 7);
+    EXPECT_EQ(weeks.Text(1, 1), "Sem. 12");
+    EXPECT_DOUBLE_EQ(weeks.ColWidth(1), 7 * 1.5 + 6 * 0.125);
+    d().Click("Cmd_mois_fwd");  // 15 March: 1 April
+    EXPECT_EQ(head.LeftCol(), 24);
+    EXPECT_EQ(G().LeftCol(), 24);
+    d().Click("Cmd_mois_back");  // 1 April: 1 March, before the start: column 1
+    EXPECT_EQ(head.LeftCol(), 1);
+    EXPECT_EQ(weeks.Text(1, 1), "Sem. 11");
+    // The cursor or the scroll bar moving the board: the header and the week row follow.
+    app->Dispatch([&] { G().SetLeftCol(10); });
+    EXPECT_EQ(head.LeftCol(), 10);
+    EXPECT_EQ(weeks.Text(1, 1), "Sem. 12");  // Wednesday 18: to Saturday, 4 days
+    EXPECT_EQ(app->Get<planning::FHEUPLAN>().Start_Date(), kMonday);  // the start never moves
+}
+
+TEST_F(Board, ZoomStartDateAndGrapheRebuild) {
+    planning::FHEUPLAN& w = Open();
+    d().Click("CMD_ZOOM(0)");
+    EXPECT_DOUBLE_EQ(w.Board_Column_Width(), 3);
+    EXPECT_DOUBLE_EQ(G().ColWidth(5), 3);
+    EXPECT_DOUBLE_EQ(d().Get<ui::Grid>("DBG_Entete_Graph").ColWidth(5), 3);
+    d().Click("CMD_ZOOM(0)");
+    EXPECT_DOUBLE_EQ(w.Board_Column_Width(), 6);
+    d().Click("CMD_ZOOM(1)");
+    d().Click("CMD_ZOOM(1)");
+    d().Click("CMD_ZOOM(1)");
+    EXPECT_DOUBLE_EQ(w.Board_Column_Width(), 1.5);  // never narrower
+    d().Click("CMD_ZOOM(0)");
+    // The start date: a new day rebuilds from it at the default width.
+    d().Type("CTX_DatDebGraph", "16/3/26").Press(ui::key::Return);
+    EXPECT_EQ(w.Start_Date(), D(2026, 3, 16));
+    EXPECT_DOUBLE_EQ(w.Board_Column_Width(), 1.5);
+    EXPECT_EQ(G().MaxRows(), 4);  // A1000 (its end mark) and A3000 from the 16th
+    EXPECT_EQ(d().Get<ui::Grid>("DBG_Entete_Graph").Text(1, 1), "16");
+    // Not a date: the message, the focus back, nothing rebuilt.
+    d().ExpectMsgBox("Date erronnée");
+    d().Type("CTX_DatDebGraph", "31/02/2026").Press(ui::key::Return);
+    EXPECT_EQ(d().FocusName(), "CTX_DatDebGraph");
+    EXPECT_EQ(w.Start_Date(), D(2026, 3, 16));
+    // Nothing planned from a far day: the message and the entry sheet.
+    d().ExpectMsgBox("Aucune planification n'a été faite à partir d'aujourd'hui");
+    d().Type("CTX_DatDebGraph", "01/01/2030").Press(ui::key::Return);
+    EXPECT_FALSE(d().Visible("Frm_plangraph"));
+    EXPECT_TRUE(d().Visible("FRM1_Feuille"));
+    EXPECT_EQ(d().FocusName(), "CTX_Date");
+    d().Verify();
+}
+
+TEST_F(Board, FacesHeaderDoubleClickEntrySheetAndFocus) {
+    Open();
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+    EXPECT_FALSE(d().Visible("FRM1_Feuille"));
+    // The board's "&Quit": the entry sheet, the focus in its date box.
+    d().Click("Cmd_Close_Graph");
+    EXPECT_FALSE(d().Visible("Frm_plangraph"));
+    EXPECT_FALSE(d().Visible("SST_PlanGraph"));
+    EXPECT_EQ(d().FocusName(), "CTX_Date");
+    // The grid without a date: three beeps, the focus back in the date box.
+    const int beeps = d().Beeps();
+    d().Focus("DBG_HEUP");
+    EXPECT_EQ(d().Beeps(), beeps + 3);
+    EXPECT_EQ(d().FocusName(), "CTX_Date");
+    // "&Graphe": the board again, rebuilt, the focus in it.
+    d().Click("Cmd_VisuGraph");
+    EXPECT_TRUE(d().Visible("Frm_plangraph"));
+    EXPECT_FALSE(d().Visible("FRM1_Feuille"));
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+    // A double click on Wednesday's column of the day header (either row): that day's rows.
+    d().DoubleClickCell("DBG_Entete_Graph", 3, 2);
+    EXPECT_EQ(d().Text("CTX_Date"), "11/03/2026");
+    ui::Grid& heup = d().Get<ui::Grid>("DBG_HEUP");
+    ASSERT_EQ(heup.MaxRows(), 1);
+    EXPECT_EQ(d().GridRow("DBG_HEUP", 1),
+              (std::vector<std::string>{"****", "PEI", "A1000", "3", "", "11/03/2026", "Non affecté ", "Peinture"}));
+    EXPECT_TRUE(heup.IsLocked(1, 1));
+    EXPECT_TRUE(heup.IsLocked(4, 1));
+    // A typed date, Enter: the grid empties and reloads as the focus moves on.
+    d().Type("CTX_Date", "10/3/26").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_Date"), "10/03/2026");
+    ASSERT_EQ(heup.MaxRows(), 1);
+    EXPECT_EQ(heup.Text(planning::heup::Operator_Name, 1), "Dupont Jean");
+    EXPECT_EQ(d().Text("CTX_NOMOPE"), "Dupont");
+    // Not a date: "Date incorrecte.", the box emptied and focused.
+    d().ExpectMsgBox("Date incorrecte.");
+    d().Type("CTX_Date", "30/02/2026").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_Date"), "");
+    EXPECT_EQ(d().FocusName(), "CTX_Date");
+    d().Verify();
+    // The sheet's "&Quit" closes the window and its task button.
+    d().Click("Cmd_Quitter");
+    EXPECT_EQ(app->FormByName("FHEUPLAN", false), nullptr);
+}
+
+TEST_F(Board, SelectionFrameNarrowsJobsAndOrders) {
+    Open();
+    d().Click("Cmd_Select");
+    EXPECT_TRUE(d().Visible("Frm_Select"));
+    EXPECT_EQ(d().FocusName(), "CTX_SEL_CODCLI");
+    // The commercial TPAR has no row: the user-field pairs stay hidden.
+    EXPECT_FALSE(d().Visible("CTX_Sel_AffUser1"));
+    // A client with a quote and brackets is compared, never spliced.
+    d().Type("CTX_SEL_CODCLI", "O'[x]; --").Press(ui::key::Return);
+    EXPECT_EQ(d().FocusName(), "CTX_SEL_CM");
+    d().Click("Cmd_Sel_OK");
+    EXPECT_FALSE(d().Visible("Frm_Select"));
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+    // Only the order and the job in state S (not found: no test) are left.
+    ASSERT_EQ(G().MaxRows(), 6);
+    EXPECT_EQ(Number_Of(G().Text(0, 1)), "012345");
+    EXPECT_EQ(Number_Of(G().Text(0, 3)), "A2000");
+    // Client C001, orders off: A1000 and A2000.
+    d().Click("Cmd_Select").Type("CTX_SEL_CODCLI", "C001").Tick("CHK_Sel_OF", false);
+    EXPECT_FALSE(d().Visible("Pic_Sel_OF"));
+    d().Click("Cmd_Sel_OK");
+    ASSERT_EQ(G().MaxRows(), 6);
+    EXPECT_EQ(Number_Of(G().Text(0, 1)), "A1000");
+    // A start window: A1000 starts on the 9th (its day before the start counts).
+    d().Click("Cmd_Select").Tick("CHK_Sel_OF", true);
+    app->Dispatch([&] { d().Get<ui::TextBox>("CTX_SEL_CODCLI").SetText(""); });
+    d().Type("CTX_Sel_MinDatdeb", "9/3/26").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_Sel_MinDatdeb"), "09/03/2026");
+    d().Click("Cmd_Sel_OK");
+    // 012345 (from the 9th), A2000 (no test), A3000 (from the 16th); A1000 began on the 6th.
+    ASSERT_EQ(G().MaxRows(), 8);
+    EXPECT_EQ(Number_Of(G().Text(0, 3)), "A2000");
+    // A wrong date in a selection box.
+    d().Click("Cmd_Select");
+    d().ExpectMsgBox("Date incorrecte.");
+    d().Type("CTX_Sel_MaxDatfin", "31/02/2026").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_Sel_MaxDatfin"), "");
+    EXPECT_EQ(d().FocusName(), "CTX_Sel_MaxDatfin");
+    d().Click("Cmd_FermerSelect");
+    EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+    d().Verify();
+}
+
+TEST_F(Board, OneRowRedrawAndReturnWithoutRebuild) {
+    planning::FHEUPLAN& w = Open();
+    // Tuesday's planned hours of A1000 go; the pair of A1000 alone is redrawn.
+    core::Declare().Main_Db.Execute("UPDATE THEU SET THEU_NbrHPlan = 0 WHERE THEU_NumAff = 'A1000' AND THEU_Date = ?",
+                                    {D(2026, 3, 10)});
+    G().SetText(Col(kMonday), 1, "kept");
+    app->Dispatch([&] { w.Affich_Graph(3); });
+    EXPECT_EQ(G().MaxRows(), 10);
+    EXPECT_EQ(Back(D(2026, 3, 10), 3), c::Pale_Yellow);  // done only now
+    EXPECT_EQ(Back(kMonday, 3), c::Black);
+    EXPECT_EQ(Back(D(2026, 3, 14), 3), c::Silver);
+    EXPECT_EQ(Text(kMonday, 1), "kept");  // the other rows untouched
+    EXPECT_EQ(G().Text(0, 3), "A1000   DUPONT SA\r\nClio  AB-123\r\nCarrosserie");
+    // An item gone from the query leaves its pair cleared.
+    core::Declare().Main_Db.Execute("UPDATE THEU SET THEU_Cloture = true WHERE THEU_NumAff = 'A2000'");
+    app->Dispatch([&] { w.Affich_Graph(5); });
+    EXPECT_EQ(Back(D(2026, 3, 13), 5), c::White);
+    EXPECT_EQ(G().Text(0, 5), "A2000   \r\n");
+    // Leaving the window and coming back rebuilds nothing.
+    G().SetText(Col(kMonday), 9, "mine");
+    app->Dispatch([&] { menu->Show(); });
+    app->Dispatch([&] { w.Show(); });
+    EXPECT_EQ(Text(kMonday, 9), "mine");
+    // F12 maximises and back; the key still reaches the control.
+    d().Press(ui::key::F12);
+    EXPECT_EQ(w.WindowState(), ui::vbMaximized);
+    d().Press(ui::key::F12);
+    EXPECT_EQ(w.WindowState(), ui::vbNormal);
+}
+
+TEST_F(Board, ReadOnlyProfileAndNoCommercialProduct) {
+    core::App_Vars().Current_Profile = "ATELIER";
+    menu->Find("M_PLAN_MAN")->SetTag("*RO*");
+    core::Declare_State& s = core::Declare();
+    s.Commercial_Db_Folder.clear();
+    s.Commercial_Db.Close();
+    planning::FHEUPLAN& w = Open();
+    EXPECT_NE(w.Caption().find(" (Lecture seule)"), std::string::npos);
+    EXPECT_NE(w.Access(), 2);
+    // Every job drawn with its bare number, no marks; the order is still looked up.
+    ASSERT_EQ(G().MaxRows(), 10);
+    EXPECT_EQ(G().Text(0, 1), "012345  VIS12\r\nS0001\r\n12");
+    EXPECT_EQ(G().Text(0, 3), "A1000   \r\n");
+    EXPECT_EQ(Text(kMonday, 3), "");
+    EXPECT_EQ(w.Days(), 8);  // up to the 16th: no delivery dates
+    d().DoubleClickCell("DBG_Entete_Graph", 2, 1);
+    ASSERT_EQ(d().Get<ui::Grid>("DBG_HEUP").MaxRows(), 1);
+    EXPECT_TRUE(d().Get<ui::Grid>("DBG_HEUP").IsLocked(2, 1));
+}
+
+TEST_F(Board, TheoreticalDayOfZeroStopsTheOperatorViewWithOneMessage) {
+    core::Declare().Theoretical_Hours = 0;
+    Open();
+    d().ExpectMsgBox("Procédure Affiche_Graph_Oper   Erreur : 11   Division par zéro");
+    Tab(3);
+    EXPECT_EQ(G().MaxRows(), 1);
+    d().Verify();
 }
 
 }  // namespace

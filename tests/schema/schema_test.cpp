@@ -387,8 +387,12 @@ const std::vector<Check>& Invariants() {
     static const std::vector<Check> checks{
         {"every operator of THEU is in TOPE",
          [](const Loaded& l) { return All(l.hours, [&](auto& h) { return l.operators.count(Upper(h.op)) > 0; }); }},
-        {"every section of THEU is in TSEC",
-         [](const Loaded& l) { return All(l.hours, [&](auto& h) { return l.sections.count(Upper(h.section)) > 0; }); }},
+        // The planning board's cases: one planned row on a section code missing from TSEC (XYZ)
+        // and one on an order missing from TOFA (999999).
+        {"every section of THEU is in TSEC but the planning board's XYZ",
+         [](const Loaded& l) {
+             return All(l.hours, [&](auto& h) { return h.section == "XYZ" || l.sections.count(Upper(h.section)) > 0; });
+         }},
         {"THEU keys are unique, letter case ignored",
          [](const Loaded& l) {
              std::set<std::string> keys;
@@ -430,9 +434,11 @@ const std::vector<Check>& Invariants() {
                  if (!Any(l.hours, [&](auto& h) { return h.number == e; })) return false;
              return true;
          }},
-        {"orders of THEU are in TOFA",
+        {"orders of THEU are in TOFA but the planning board's 999999",
          [](const Loaded& l) {
-             return All(l.hours, [&](auto& h) { return !IsOrder(h.number) || l.orders.count(h.number) > 0; });
+             return All(l.hours, [&](auto& h) {
+                return !IsOrder(h.number) || h.number == "999999" || l.orders.count(h.number) > 0;
+            });
          }},
         {"jobs of THEU are in TAFF (vehicle suffix left out)",
          [](const Loaded& l) {
@@ -673,10 +679,10 @@ TEST_F(DemoSite, HasThreeProfilesWithHiddenAndReadOnlyItems) {
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0 AND "
                               "TZMN_NOM = 'M_RESTAURE'"), 1);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 0"), 1);
-    for (const char* item : {"M_TAB_EVP", "M_GAMM", "M_SECUR", "M_PARAM", "M_MACROS"})
+    for (const char* item : {"M_TAB_EVP", "M_GAMM", "M_SECUR", "M_PARAM", "M_MACROS", "M_PLAN_MAN"})
         EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1 AND "
                                   "TZMN_NOM = ?", {item}), 1) << item;
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 5);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZMN2 WHERE TZMN_PROFIL = 'ATELIER' AND TZMN_ACCES = 1"), 6);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_PROFIL = 'ATELIER'"), 8);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM TZCH2 WHERE TZCH_ACCES = 0"), 1);
     // Consultation: the hours windows' items each marked read only, none hidden.

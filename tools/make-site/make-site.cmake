@@ -14,6 +14,7 @@ add_library(korv_make_site STATIC
   ${_make_site_dir}/src/world.cpp
   ${_make_site_dir}/src/production_data.cpp
   ${_make_site_dir}/src/planning_edit_data.cpp
+  ${_make_site_dir}/src/planning_data.cpp
   ${_make_site_dir}/src/sibling_data.cpp
   ${_make_site_dir}/src/writer.cpp)
 target_include_directories(korv_make_site PUBLIC ${_make_site_dir}/include)

@@ -195,8 +195,10 @@ void FHEUPLAN::Form_Activate() {
             Board_Start_Date = core::Today();
             CTX_DatDebGraph.SetText(core::Format(Board_Start_Date, "dd/mm/yyyy"));
             Start_Date_Changed = false;
-            if (!Affich_Graph(-1)) return;  // failed: the next activation tries again
-            DBG_PLANGRAPH.SetFocus();
+            // Nothing planned: the message and the entry sheet. A failure of the query: its
+            // message, and the next activation tries again.
+            if (Affich_Graph(-1)) DBG_PLANGRAPH.SetFocus();
+            else if (graph_failed_) return;
         } catch (const std::exception& e) {
             app().MsgBox(Error_Text("Procédure Affich_Graph  Erreur : ", e));
             return;

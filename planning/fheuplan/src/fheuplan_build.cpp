@@ -71,12 +71,14 @@ bool FHEUPLAN::Affich_Graph(int scope, std::optional<double> width) {
     const std::string label = "Procédure Affich_Graph  Erreur : ";
     drawing_error_shown_ = false;
     selection_error_shown_ = false;
+    graph_failed_ = false;
     s.Main_Db.ReleaseLocks();
     try {
         Plan_By_Job = s.Main_Db.OpenRecordset(Job_Summary_Sql(Board_Start_Date), db::RecordsetType::Snapshot, {},
                                               {.readOnly = true});
     } catch (const std::exception& e) {
         Plan_By_Job.Close();
+        graph_failed_ = true;
         app().MsgBox(Error_Text(label, e));
         return false;
     }

@@ -489,10 +489,11 @@ void WriteProfiles(db::Database& database) {
         Inserter out(database, "TZMN2", {"TZMN_PROFIL", "TZMN_NOM", "TZMN_ACCES"});
         for (const char* m : kMenuItems) out.Add({"ADMIN", m, 2});
         for (const std::string m : kMenuItems) {
-            // Read only: the payroll events, the routings, the security, the settings and the
-            // macro editor; hidden: the restore of archived hours.
+            // Read only: the payroll events, the routings, the security, the settings, the
+            // macro editor and the planning board; hidden: the restore of archived hours.
             const int access = m == "M_RESTAURE" ? 0
-                               : m == "M_TAB_EVP" || m == "M_GAMM" || m == "M_SECUR" || m == "M_PARAM" || m == "M_MACROS"
+                               : m == "M_TAB_EVP" || m == "M_GAMM" || m == "M_SECUR" || m == "M_PARAM" || m == "M_MACROS" ||
+                                       m == "M_PLAN_MAN"
                                    ? 1
                                    : 2;
             out.Add({"ATELIER", m, access});
@@ -527,6 +528,7 @@ long WriteProductionData(db::Database& database, const World& w, bool profiles, 
     HoursWriter hours(database, w, archive);
     long rows = hours.Write();
     rows += WritePlanningEditData(database, w);
+    rows += WritePlanningData(database, w);
     if (importFile) *importFile = hours.ImportFile();
     WriteOperationsInProgress(database, w);
     {

@@ -117,6 +117,8 @@ const char* WeekdayAbbrev(db::Date d);  // "Dim", "Lun", ... as the calendar win
 // bytes: the hours of the last two working days in the import's fixed-width records.
 // *archive (when given) receives a month of done hours before the period, as an archive file holds
 // them.
+// The demo's planning board cases (planning_data.cpp), the rows written; nothing on other sizes.
+long WritePlanningData(db::Database& database, const World& world);
 long WriteProductionData(db::Database& database, const World& world, bool profiles,
                          std::string* importFile = nullptr, db::Database* archive = nullptr);
 // Planned hours to edit on the planning board, on numbers that have no hours yet; written once

@@ -264,6 +264,8 @@ protected:
     bool following_ = false;
     // The load failed: the first activation closes the window.
     bool load_failed_ = false;
+    // The last Affich_Graph could not read the hours (not: found nothing planned).
+    bool graph_failed_ = false;
     // Look-ups of one build: days without a calendar row by column, sections, section loads.
     std::vector<char> day_off_;
     std::map<std::string, Section_Info> sections_;
