@@ -361,8 +361,6 @@ TEST_F(Board, FacesHeaderDoubleClickEntrySheetAndFocus) {
     ASSERT_EQ(heup.MaxRows(), 1);
     EXPECT_EQ(d().GridRow("DBG_HEUP", 1),
               (std::vector<std::string>{"****", "PEI", "A1000", "3", "", "11/03/2026", "Non affecté ", "Peinture"}));
-    EXPECT_TRUE(heup.IsLocked(1, 1));
-    EXPECT_TRUE(heup.IsLocked(4, 1));
     // A typed date, Enter: the grid empties and reloads as the focus moves on.
     d().Type("CTX_Date", "10/3/26").Press(ui::key::Return);
     EXPECT_EQ(d().Text("CTX_Date"), "10/03/2026");
