@@ -86,6 +86,12 @@ TEST(Formulas, Values) {
         {"'léa' = 'LÉA'", "Vrai"},
         {"'léa' = 'lea'", "Faux"},
         {"'lea' < 'léa' and 'léa' < 'LFA'", "Vrai"},
+        // <= and >= on the equal value and on both sides of it: numbers, dates, texts.
+        {"(2 <= 2) & (1 <= 2) & (3 <= 2)", "VraiVraiFaux"},
+        {"(2 >= 2) & (3 >= 2) & (1 >= 2)", "VraiVraiFaux"},
+        {"(date(2024,3,15) <= date(2024,3,15)) & (date(2024,3,16) <= date(2024,3,15))", "VraiFaux"},
+        {"(date(2024,3,15) >= date(2024,3,15)) & (date(2024,3,14) >= date(2024,3,15))", "VraiFaux"},
+        {"('LAUR' <= 'laur') & ('b' <= 'A') & ('a' >= 'B') & ('léa' >= 'LEA')", "VraiFauxFauxVrai"},
     };
     for (const auto& c : cases) {
         try {

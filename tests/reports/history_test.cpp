@@ -124,6 +124,33 @@ TEST_F(HistoryFill, EveryRowWithJobsAndRoutingHours) {
     EXPECT_EQ(Rows().at(4), "A1000|CAR|||||");
 }
 
+// An end date: the rows of that day are in, whatever their time, the next day's out; with a start,
+// both ends are in.
+TEST_F(HistoryFill, AnEndDateTakesItsDayAndNotTheNext) {
+    auto prod = db::Database::Open(dir / "prod.mdb");
+    prod.Execute("UPDATE THEU SET THEU_Date = ? WHERE THEU_Date = ? AND THEU_CodSec = 'PEI'",
+                 {db::Date::FromYmdHms(2024, 5, 2, 17, 30, 0), D(2024, 5, 2)});  // a time on the end day
+    prod.Close();
+    struct Case { std::optional<db::Date> start, end; std::vector<std::string> days; };
+    const Case cases[] = {
+        {std::nullopt, D(2024, 5, 2), {"02", "02"}},
+        {std::nullopt, D(2024, 5, 3), {"02", "02", "03", "03"}},
+        {D(2024, 5, 3), D(2024, 5, 4), {"03", "03", "04"}},
+        {D(2024, 5, 4), D(2024, 5, 4), {"04"}},
+        {D(2024, 5, 7), std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        History_Selection s;
+        s.start = c.start;
+        s.end = c.end;
+        Fill_History(scratch, (dir / "prod.mdb").string(), (dir / "comm.mdb").string(), Build_History_Criteria(s, true));
+        std::vector<std::string> days;
+        for (auto rs = scratch.OpenRecordset("SELECT THEU_Date FROM TMP_HTMPS ORDER BY THEU_Date"); !rs.EOF(); rs.MoveNext())
+            days.push_back(rs.Get(0).AsDate().Iso().substr(8, 2));
+        EXPECT_EQ(days, c.days) << (c.end ? c.end->Iso() : "");
+    }
+}
+
 TEST_F(HistoryFill, OptionsSelectTheirRows) {
     struct Case { int option; const char* value; long rows; };
     const Case cases[] = {

@@ -133,13 +133,28 @@ TEST_F(PrintWindows, HistoryPrintsTheSelection) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "Période jusqu'au 30/06/2024");
 
+    // Through the end box: the operator's row of the end day is in, the day before it leaves none.
+    d.Type("CTX_DATE(1)", "4/6/24").Keys("{TAB}");
+    d.ExpectMsgBox("Confirmation", ui::vbYes);
+    d.Click("Cmd_Imprimer(1)");
+    lines = Printed();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "Période jusqu'au 04/06/2024");
+    EXPECT_EQ(lines[6], "04/06/2024 000123 Mécanique ART1 10 3,00 5,00");
+    const std::size_t printed = app.RecordedPages().Printed().size();
+    d.Type("CTX_DATE(1)", "3/6/24").Keys("{TAB}");
+    d.ExpectMsgBox("Sélection vide ... Continuer ?", ui::vbCancel);
+    d.Click("Cmd_Imprimer(1)");
+    EXPECT_EQ(app.RecordedPages().Printed().size(), printed);
+    d.Type("CTX_DATE(1)", "").Keys("{TAB}");
+
     // Nothing selected: the question; Cancel opens no viewer.
     d.Type("CTX_DATE(0)", "").Keys("{TAB}");
     app.Dispatch([&] { d.Window("FIMPHTPS").Ctl<ui::TextBox>("CTX_DATE", 0).SetText("01/01/2030"); });
     d.ExpectMsgBox("Sélection vide ... Continuer ?", ui::vbCancel);
     d.Click("Cmd_Imprimer(1)");
     d.Verify();
-    EXPECT_EQ(app.RecordedPages().Printed().size(), 2u);
+    EXPECT_EQ(app.RecordedPages().Printed().size(), printed);
 }
 
 }  // namespace
