@@ -48,10 +48,10 @@ struct Pictures : ::testing::Test {
     void TearDown() override {
         sys::SetCurrentClock(nullptr);
     }
-    // The window drawn over the host at its place, as the screen shows them.
-    void Over_Host(qtview::View& view, ui::Form& host, ui::Form& top, const std::string& file) {
-        ASSERT_TRUE(view.Snapshot(host, out + "tmp_host.png"));
-        ASSERT_TRUE(view.Snapshot(top, out + "tmp_top.png"));
+    // The window drawn over the host at its place, as the screen shows them; the window's own picture.
+    QImage Over_Host(qtview::View& view, ui::Form& host, ui::Form& top, const std::string& file) {
+        EXPECT_TRUE(view.Snapshot(host, out + "tmp_host.png"));
+        EXPECT_TRUE(view.Snapshot(top, out + "tmp_top.png"));
         QImage screen(out.c_str() + QString("tmp_host.png"));
         QImage window(out.c_str() + QString("tmp_top.png"));
         QPainter p(&screen);
@@ -59,6 +59,13 @@ struct Pictures : ::testing::Test {
                     window);
         p.end();
         EXPECT_TRUE(screen.save(QString::fromStdString(out + file)));
+        return window;
+    }
+    // The colour at a point of a window's client area (twips) in its own picture.
+    static unsigned At(const QImage& window, ui::Form& f, double x, double y) {
+        const int border = (window.width() - int(f.ScaleWidth() / 15)) / 2;
+        const int title = window.height() - int(f.ScaleHeight() / 15) - 2 * border;
+        return window.pixel(border + int(x / 15), border + title + int(y / 15)) & 0xFFFFFFu;
     }
 };
 
@@ -89,10 +96,16 @@ TEST_F(Pictures, DialogsAndPickersOverTheHost) {
         s.Load();
         s.Ctl<ui::ComboBox>("DBC3_SELECTION").SetListIndex(core::Select_Contains);
         s.Ctl<ui::TextBox>("CTX3_SELECTION").SetText("Reprise");
-        Over_Host(view, host, s, "snapshot_fselect.png");
+        const QImage select = Over_Host(view, host, s, "snapshot_fselect.png");
+        // The column named, the condition and the value shown, each in its box on the dialog's back.
+        EXPECT_EQ(s.Caption(), "Sélection sur [Notes]");
+        EXPECT_EQ(s.Ctl<ui::ComboBox>("DBC3_SELECTION").Text(), "Contient");
+        EXPECT_EQ(At(select, s, 2280 + 2295 - 60, 240 + 150), 0xEEEEEEu);  // the value's box, right of its text
+        EXPECT_EQ(At(select, s, 2200, 600), At(select, s, 300, 1000));     // the back, under the boxes and beside a button
+        EXPECT_NE(At(select, s, 2200, 600), 0xEEEEEEu);
+        EXPECT_NE(At(select, s, 2280 + 2295 - 60, 240 + 150), At(select, s, 2200, 600));
         s.Unload();
     });
-    EXPECT_TRUE(fs::exists(out + "snapshot_fselect.png"));
 
     // The pickers beside the date box in the frame of the tab, and beside the one near the bottom.
     app.Dispatch([&] {

@@ -61,6 +61,31 @@ TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
             EXPECT_FALSE(img.isNull()) << file;
             return img;
         };
+        // The colour of a point of the window's client area (twips) in its picture, frame and
+        // title bar set aside; and a colour of the design as the picture holds it.
+        const auto at = [](const QImage& img, ui::Form& f, double x, double y) {
+            const int border = (img.width() - int(f.ScaleWidth() / 15)) / 2;
+            const int title = img.height() - int(f.ScaleHeight() / 15) - 2 * border;
+            return img.pixel(border + int(x / 15), border + title + int(y / 15)) & 0xFFFFFFu;
+        };
+        const auto rgb = [](ui::Color c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu); };
+        // Inside a box of the window, near its right end (its text is on the left).
+        const auto box = [&](const QImage& img, ui::Form& f, const char* name) {
+            const ui::TextBox& b = f.Ctl<ui::TextBox>(name);
+            return at(img, f, b.Left() + b.Width() - 75, b.Top() + b.Height() / 2);
+        };
+        // The window's own colours where the design puts them: its back, the white boxes, the
+        // button bar, the title bar drawn active; a window drawn wrong or not at all fails.
+        const auto looks = [&](const QImage& img, ui::Form& f, ui::Color back, QPoint freeBack,
+                               std::vector<const char*> whiteBoxes, int barFree) {
+            SCOPED_TRACE(f.Name());
+            EXPECT_EQ(img.width(), int(f.Width() / 15));
+            EXPECT_EQ(at(img, f, freeBack.x(), freeBack.y()), rgb(back));
+            for (const char* b : whiteBoxes) EXPECT_EQ(box(img, f, b), 0xFFFFFFu) << b;
+            const ui::PictureBox& bar = f.Ctl<ui::PictureBox>("PIC_Bas");
+            EXPECT_EQ(at(img, f, barFree, bar.Top() + bar.Height() / 2), rgb(bar.BackColor()));
+            EXPECT_EQ(img.pixel(4, 4) & 0xFFFFFFu, 0x0A246Au);  // the title bar's dark end
+        };
 
         app.Dispatch([&] { app.Get<timerec::FHEULISTE>().Open(modeless); });
         auto& list = app.Get<timerec::FHEULISTE>();
@@ -79,23 +104,47 @@ TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
         d.Click("CMD_Fermer").Click("Cmd_Quitter");
 
         app.Dispatch([&] { app.Get<timerec::FPOINTEUSE>().Open(modeless); });
-        shot(app.Get<timerec::FPOINTEUSE>(), "hourstools_FPOINTEUSE.png");
+        auto& monitor = app.Get<timerec::FPOINTEUSE>();
+        const QImage running = shot(monitor, "hourstools_FPOINTEUSE.png");
+        {
+            // The operation in progress on a white row, the grid's empty part below it not.
+            const ui::Grid& g = monitor.Ctl<ui::Grid>("DBG_SAI");
+            EXPECT_EQ(d.GridRow("DBG_SAI", 1).at(0), "OP1");
+            const ui::CellRect name = g.CellPosition(2, 1);
+            const double x = g.Left() + name.x + name.width - 45;
+            EXPECT_EQ(at(running, monitor, x, g.Top() + name.y + name.height / 2), 0xFFFFFFu);
+            EXPECT_NE(at(running, monitor, x, g.Top() + name.y + 4 * name.height), 0xFFFFFFu);
+            const ui::PictureBox& bar = monitor.Ctl<ui::PictureBox>("PIC_Bas");
+            EXPECT_EQ(at(running, monitor, 3000, bar.Top() + bar.Height() / 2), rgb(bar.BackColor()));
+            EXPECT_EQ(running.width(), int(monitor.Width() / 15));
+        }
         d.Click("Cmd_Close");
         app.Dispatch([&] { app.Get<timerec::FASCTMPS>().Open(modeless); });
-        shot(app.Get<timerec::FASCTMPS>(), "hourstools_FASCTMPS.png");
+        auto& import = app.Get<timerec::FASCTMPS>();
+        const QImage closed = shot(import, "hourstools_FASCTMPS.png");
+        looks(closed, import, 0xDEDEDE, {6000, 2700}, {"CTX_NomFic", "CTX_PATHFIC", "CTX_CTR"}, 4485);
         d.Click("Cmd_Explore");
-        shot(app.Get<timerec::FASCTMPS>(), "hourstools_FASCTMPS_explorer.png");
+        const QImage explorer = shot(import, "hourstools_FASCTMPS_explorer.png");
+        // The folder chooser over the upper part of the window.
+        EXPECT_EQ(at(explorer, import, 3000, 4350), 0xC1C1C1u);
+        EXPECT_EQ(at(closed, import, 3000, 4350), 0xDEDEDEu);
         d.Click("Cmd_Fermer").Click("Cmd_Quitter");
         app.Dispatch([&] { app.Get<timerec::FBARTMPS>().Open(modeless); });
-        shot(app.Get<timerec::FBARTMPS>(), "hourstools_FBARTMPS.png");
+        auto& integration = app.Get<timerec::FBARTMPS>();
+        const QImage bar = shot(integration, "hourstools_FBARTMPS.png");
+        looks(bar, integration, 0xDEDEDE, {6200, 2300}, {}, 3510);
+        EXPECT_EQ(box(bar, integration, "CTX_CTRLIG"), 0xC0C0C0u);  // the count, grey
+        EXPECT_EQ(box(bar, integration, "CTX_DATDEB"), 0xEEEEEEu);
         d.Click("Cmd_Quitter");
         d.ExpectMsgBox("Tous les utilisateurs");
         app.Dispatch([&] { app.Get<timerec::FARCHIVE>().Open(modeless); });
-        shot(app.Get<timerec::FARCHIVE>(), "hourstools_FARCHIVE.png");
+        looks(shot(app.Get<timerec::FARCHIVE>(), "hourstools_FARCHIVE.png"), app.Get<timerec::FARCHIVE>(), 0xDEDEDE, {4000, 3300},
+              {"CTX_DateDeb", "CTX_NomArchive", "CTX_PathArchive"}, 4050);
         d.Click("Cmd_Quitter");
         d.ExpectMsgBox("Tous les utilisateurs");
         app.Dispatch([&] { app.Get<timerec::FRESTAURE>().Open(modeless); });
-        shot(app.Get<timerec::FRESTAURE>(), "hourstools_FRESTAURE.png");
+        looks(shot(app.Get<timerec::FRESTAURE>(), "hourstools_FRESTAURE.png"), app.Get<timerec::FRESTAURE>(),
+              0xDEDEDE, {4000, 2500}, {"CTX_PathArchive", "CTX_NomArchive"}, 4050);
         d.Click("Cmd_Quitter");
     }
     core::Reset_Declare();

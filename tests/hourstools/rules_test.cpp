@@ -3,6 +3,7 @@
 #include "hours_tools/rules.h"
 
 #include "korvsys/files.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,7 @@ TEST(FilledUntilDate, TrailingRunOfZeroHours) {
     }
 }
 
-TEST(Archive, NamesAndStatements) {
+TEST(Archive, NamesAndBounds) {
     struct Case {
         std::string folder, name, empty, shown;
     };
@@ -257,21 +258,52 @@ TEST(Archive, NamesAndStatements) {
     };
     for (const Case& c : cases) EXPECT_EQ(timerec::Archive_File_Name(c.folder, c.name, c.empty).shown, c.shown);
 
-    const auto both = timerec::Make_Archive_Statements("korvf1", Day(2024, 1, 5), Day(2024, 3, 31));
-    EXPECT_EQ(both.copy,
-              "SELECT DISTINCTROW THEU.* INTO THEU IN 'korvf1' FROM THEU WHERE THEU.THEU_DATE >= ? and THEU.THEU_DATE <= ?;");
-    EXPECT_EQ(both.remove, "DELETE DISTINCTROW THEU.*, THEU.THEU_DATE From THEU WHERE THEU.THEU_DATE >= ? and THEU.THEU_DATE <= ?;");
-    EXPECT_EQ(both.params, (std::vector<db::Value>{Day(2024, 1, 5), Day(2024, 3, 31)}));
-    const auto none = timerec::Make_Archive_Statements("korvf1", std::nullopt, std::nullopt);
-    EXPECT_EQ(none.copy, "SELECT DISTINCTROW THEU.* INTO THEU IN 'korvf1' FROM THEU ;");
-    EXPECT_EQ(none.remove, "DELETE DISTINCTROW THEU.*, THEU.THEU_DATE From THEU ;");
-    EXPECT_TRUE(none.params.empty());
-    const auto last = timerec::Make_Archive_Statements("korvf1", std::nullopt, Day(2024, 3, 31));
-    EXPECT_EQ(last.remove, "DELETE DISTINCTROW THEU.*, THEU.THEU_DATE From THEU WHERE THEU.THEU_DATE <= ?;");
 
     EXPECT_EQ(timerec::Archive_Bound(""), std::nullopt);
     EXPECT_EQ(timerec::Archive_Bound("5/1/2024"), Day(2024, 1, 5));
     EXPECT_THROW(timerec::Archive_Bound("31/02/2024"), std::exception);
+}
+
+// The statements run on a production file and an archive file: the rows of the period, both ends
+// included, are copied and then deleted; the others stay where they were.
+TEST(Archive, TheStatementsMoveTheRowsOfThePeriodAndNoOther) {
+    support::TempDir dir("archive_rules");
+    struct Case {
+        std::optional<db::Date> first, last;
+        std::vector<std::string> archived, kept;
+    };
+    const std::vector<Case> cases{
+        {Day(2024, 1, 5), Day(2024, 3, 31), {"2024-01-05", "2024-03-31"}, {"2024-01-04", "2024-04-01"}},
+        {std::nullopt, Day(2024, 3, 31), {"2024-01-04", "2024-01-05", "2024-03-31"}, {"2024-04-01"}},
+        {Day(2024, 1, 5), std::nullopt, {"2024-01-05", "2024-03-31", "2024-04-01"}, {"2024-01-04"}},
+        {std::nullopt, std::nullopt, {"2024-01-04", "2024-01-05", "2024-03-31", "2024-04-01"}, {}},
+        {Day(2024, 2, 1), Day(2024, 2, 29), {}, {"2024-01-04", "2024-01-05", "2024-03-31", "2024-04-01"}},
+    };
+    const auto days = [](db::Database& d) {
+        std::vector<std::string> out;
+        for (auto rs = d.OpenRecordset("SELECT THEU_Date FROM THEU ORDER BY THEU_Date"); !rs.EOF(); rs.MoveNext())
+            out.push_back(rs.Get(0).AsDate().Iso().substr(0, 10));
+        return out;
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(run);
+        const auto main_file = dir / ("PROD" + std::to_string(run) + ".MDB");
+        const auto archive_file = dir / ("ARCH" + std::to_string(run++) + ".MDB");
+        auto main = db::Database::Create(main_file);
+        support::CreateHours(main);
+        for (const db::Date d : {Day(2024, 1, 4), Day(2024, 1, 5), Day(2024, 3, 31), Day(2024, 4, 1)})
+            support::AddHour(main, d, "OP1", "A1000", "MEC", 2);
+        db::Database::Create(archive_file).Close();
+        const std::string attached = main.Attach(archive_file);
+        const timerec::Archive_Statements st = timerec::Make_Archive_Statements(attached, c.first, c.last);
+        main.Execute(st.copy, st.params);
+        main.Detach(attached);
+        main.Execute(st.remove, st.params);
+        auto archive = db::Database::Open(archive_file);
+        EXPECT_EQ(days(archive), c.archived);
+        EXPECT_EQ(days(main), c.kept);
+    }
 }
 
 }  // namespace
