@@ -920,3 +920,26 @@ TEST_F(Hours, ARowTheTerminalBookedSinceItWasReadIsRefusedNotOverwritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hours beyond the column's limits are refused when the cell is left, with the grid's message: the
+// cell shows the stored hours again and nothing is written.
+TEST_F(Hours, HoursBeyondTheColumnsLimitsAreRefused) {
+    Open();
+    Day();
+    const int dupo = Row("DUPO", "A1000");
+    ASSERT_GT(dupo, 0);
+    const std::string stored = Stored(kDayDate, "DUPO", "A1000", "TOL");
+    d().TypeInCell("DBG_HEU", 4, dupo, "999999999999");
+    d().ExpectMsgBox("La valeur doit être comprise entre -99999999");
+    d().Press(ui::key::Down);
+    d().Verify();
+    EXPECT_EQ(Grid().ActiveRow(), dupo);
+    EXPECT_EQ(Grid().Text(4, dupo), "3");
+    d().ClickCell("DBG_HEU", 1, 1);
+    EXPECT_EQ(Stored(kDayDate, "DUPO", "A1000", "TOL"), stored);
+    d().Verify();
+}
+
+}  // namespace

@@ -201,3 +201,57 @@ TEST(GridSize, TheBoardSizeKeepsEveryCellsColourAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number beyond its column's minimum and maximum is refused when the cell is left: a beep, the
+// grid's message with the limits written as the cell writes numbers, the cell's text as before and
+// the cursor still in it. Within the limits, and in a text column, the typing is taken.
+TEST_F(GridTest, NumbersBeyondTheColumnsLimitsAreRefusedWhenTheCellIsLeft) {
+    g.SetRow(-1);
+    g.SetCol(1);
+    g.SetCellType(ui::cell::Float);
+    g.SetTypeFloatDecimalChar(44);
+    g.SetCol(2);
+    g.SetCellType(ui::cell::Integer);
+    g.SetTypeFloatMin(0);
+    g.SetTypeFloatMax(255);
+    g.SetCol(3);
+    g.SetCellType(ui::cell::Number);
+    g.SetTypeNumberDecPlaces(4);
+    const std::string hours = "La valeur doit être comprise entre -99999999,99 et 99999999,99.";
+    const struct {
+        int col;
+        const char* typed;
+        std::string message;  // "" taken
+    } cases[] = {
+        {1, "999999999999", hours}, {1, "-100000000", hours},  {1, "99999999,99", ""}, {1, "-99999999,99", ""},
+        {2, "256", "La valeur doit être comprise entre 0 et 255."}, {2, "-1", "La valeur doit être comprise entre 0 et 255."},
+        {2, "255", ""},
+        {3, "100000000", "La valeur doit être comprise entre -99999999.9900 et 99999999.9900."},
+        {4, "999999999999", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.col));
+        g.SetText(c.col, 1, "7");
+        g.SetRowChanged(1, false);
+        d.ClickCell("SPR", c.col, 1).Type(c.typed);
+        const int beeps = d.Beeps();
+        if (!c.message.empty()) d.ExpectMsgBox(c.message);
+        d.Press(ui::key::Down);
+        d.Verify();
+        if (c.message.empty()) {
+            EXPECT_EQ(g.Text(c.col, 1), c.typed);
+            EXPECT_EQ(g.ActiveRow(), 2);
+            EXPECT_TRUE(g.RowChanged(1));
+        } else {
+            EXPECT_EQ(d.Beeps() - beeps, 1);
+            EXPECT_EQ(g.Text(c.col, 1), "7");
+            EXPECT_EQ(g.ActiveRow(), 1);
+            EXPECT_EQ(g.ActiveCol(), c.col);
+            EXPECT_FALSE(g.RowChanged(1));
+        }
+    }
+}
+
+}  // namespace

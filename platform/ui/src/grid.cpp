@@ -4,6 +4,7 @@
 
 #include "db/db.h"
 #include "grid_impl.h"
+#include "messages.h"
 #include "ui/app.h"
 #include "ui/data.h"
 #include "ui/form.h"
@@ -645,15 +646,57 @@ void Grid::EnsureActive() {
     Notify(Prop::ActiveCell);
 }
 
-void Grid::CommitEdit() {
-    if (!editMode_) return;
+namespace {
+
+// A number typed in a cell of a numeric type that lies outside the cell's minimum and maximum.
+bool Beyond_Range(const std::string& text, const CellFormat& f) {
+    if (f.type != cell::Float && f.type != cell::Integer && f.type != cell::Number && f.type != cell::Currency)
+        return false;
+    std::string t;
+    for (char ch : text)
+        if (ch != ' ') t += ch == ',' ? '.' : ch;
+    if (t.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size()) return false;  // not a number: the other checks say so
+    return !(v >= f.minValue && v <= f.maxValue);
+}
+
+// A limit as the cell shows numbers: its decimals and its decimal character.
+std::string Limit_Text(double v, const CellFormat& f) {
+    const int decimals = f.type == cell::Integer ? 0 : std::max(0, f.decimalPlaces);
+    if (decimals == 0) v = std::trunc(v);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string t = buf;
+    const char dec = f.type == cell::Float ? static_cast<char>(f.floatDecimalChar)
+                     : f.numberDecimal.empty() ? '.'
+                                               : f.numberDecimal[0];
+    for (char& ch : t)
+        if (ch == '.') ch = dec;
+    return t;
+}
+
+}  // namespace
+
+bool Grid::CommitEdit() {
+    if (!editMode_) return true;
     editMode_ = false;
     int c = activeCol_, r = activeRow_;
     std::string now = Text(c, r);
-    if (now != editOriginal_) {
-        SetRowChanged(r, true);
-        Change(c, r);
+    if (now == editOriginal_) return true;
+    if (const CellFormat& f = Format(c, r); Beyond_Range(now, f)) {
+        // Refused: the cell holds what it held before the typing, and the grid says why.
+        SetText(c, r, editOriginal_);
+        App& app = Parent().app();
+        app.Beep();
+        app.MsgBox(detail::Describe(detail::Msg::OutOfRange, {Limit_Text(f.minValue, f), Limit_Text(f.maxValue, f)}),
+                   vbExclamation);
+        return false;
     }
+    SetRowChanged(r, true);
+    Change(c, r);
+    return true;
 }
 
 void Grid::CancelEdit() {
@@ -717,11 +760,9 @@ void Grid::TypeChar(char32_t ch) {
 }
 
 bool Grid::MoveCursor(int col, int row, bool byUser) {
-    if (col == activeCol_ && row == activeRow_) {
-        CommitEdit();
-        return true;
-    }
-    CommitEdit();
+    if (col == activeCol_ && row == activeRow_) return CommitEdit();
+    // A value the cell refuses keeps the user's cursor where it is.
+    if (!CommitEdit() && byUser) return false;
     int oldCol = activeCol_, oldRow = activeRow_;
     bool leftRowDropped = false;
     if (byUser && oldRow >= 1) {

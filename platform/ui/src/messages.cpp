@@ -40,10 +40,12 @@ constexpr text::Message<Msg> kMessages[] = {
     {Msg::UnknownField,            db::err::ItemNotFound,    "Champ inconnu : %1"},
     {Msg::NoCurrentRecord,         db::err::NoCurrentRecord, "Aucun enregistrement en cours."},
     {Msg::EntryNotSaved,           0,   "(%1): Erreur de saisie, les données n'ont pas été enregistrées."},
+    // Grids
+    {Msg::OutOfRange,              0,   "La valeur doit être comprise entre %1 et %2."},
 };
 // clang-format on
 
-static_assert(text::In_Id_Order(kMessages, Msg::EntryNotSaved),
+static_assert(text::In_Id_Order(kMessages, Msg::OutOfRange),
               "the table holds every message once, in the order of Msg");
 
 const text::Message<Msg>& Of(Msg m) { return kMessages[static_cast<std::size_t>(m)]; }

@@ -38,6 +38,8 @@ enum class Msg {
     UnknownField,
     NoCurrentRecord,
     EntryNotSaved,
+    // Grids
+    OutOfRange,
 };
 
 // The description of a message, each %n replaced by the n-th value given.

@@ -320,7 +320,7 @@ private:
         bool allRows, allCols;
     };
     Range Addressed(bool forWrite) const;
-    void CommitEdit();
+    bool CommitEdit();  // false: the text typed was refused, the cell holds its text again
     void CancelEdit();
     bool MoveCursor(int col, int row, bool byUser);
     void DoDeleteRow(int row);
