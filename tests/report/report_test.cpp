@@ -212,8 +212,8 @@ TEST_F(ReportData, PagesBreakBetweenBandsAndKeepHeadersWithTheirRows) {
 TEST_F(ReportData, RepeatedGroupHeadersOnPagesThatContinueTheirGroup) {
     // The same page body of 1000 twips as above, the group header asked again on continuing pages.
     Report r = Report::Parse(
-        "[Report]\nMargins = 0, 0, 0, 0\n[Tables]\nH = H\n[Formulas]\nG = 'G ' & {H.OPE}\n[Sort]\n{H.DAY}\n[Group1]\n{H.OPE}\n"
-        "[PageHeader]\nHeight = 15838\n"
+        "[Report]\nMargins = 0, 0, 0, 0\n[Tables]\nH = H\n[Formulas]\nG = 'G ' & {H.OPE} & ' ' & {H.SEC}\n[Sort]\n{H.DAY}\n"
+        "[Group1]\n{H.OPE}\n[PageHeader]\nHeight = 15838\n"
         "[Group1Header]\nHeight = 300\nRepeat = Yes\nField 0 0 1000 300 {@G}\n"
         "[Detail]\nHeight = 250\nField 0 0 1000 250 {H.SEC}\n"
         "[Group1Footer]\nHeight = 250\nSum 0 0 1000 250 {H.HRS} pattern=\"0.0\"\n");
@@ -221,10 +221,10 @@ TEST_F(ReportData, RepeatedGroupHeadersOnPagesThatContinueTheirGroup) {
     auto doc = r.Run(report::PlainFormatting());
     std::vector<std::vector<std::string>> pages;
     for (int i = 0; i < doc->PageCount(); ++i) pages.push_back(doc->MakePage(i).TextLines());
-    // A's footer goes on to page 2 under A's header again, its sum whole; B's header and first row
-    // no longer fit beside them.
+    // A's footer goes on to page 2 under A's header again, drawn on the group's first row, its sum
+    // whole; B's header and first row no longer fit beside them.
     std::vector<std::vector<std::string>> expected = {
-        {"G A", "MEC", "PEI"}, {"G A", "4.5"}, {"G B", "MEC", "XXX"}, {"G B", "2.0"}, {"G C", "MEC", "4.0"},
+        {"G A MEC", "MEC", "PEI"}, {"G A MEC", "4.5"}, {"G B MEC", "MEC", "XXX"}, {"G B MEC", "2.0"}, {"G C MEC", "MEC", "4.0"},
     };
     EXPECT_EQ(pages, expected);
 }

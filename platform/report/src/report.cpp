@@ -761,6 +761,7 @@ private:
         Cursor cur;
         std::vector<double> sums;
         std::vector<long> counts;
+        std::vector<long> starts;  // per group level: the row its group began with
     };
     struct Event {
         const Band* band = nullptr;  // nullptr: a step with nothing drawn
@@ -884,6 +885,7 @@ private:
 
     void Apply(const Event& e, State& st) const {
         if (e.resetLevel > 0) {
+            st.starts[static_cast<size_t>(e.resetLevel - 1)] = e.row;
             for (const auto& b : r_.bands)
                 if (b.kind == BandKind::GroupFooter && b.level >= e.resetLevel)
                     for (const auto& o : b.objects)
@@ -935,7 +937,7 @@ private:
     }
 
     // At the top of a page that continues groups, the headers of those groups that ask for it, as
-    // they were drawn at the group's start; the sums go on.
+    // they were drawn at the group's start (on its first row); the sums go on.
     void RepeatHeaders(const State& st, int pageNo, ui::Page* page, double& y) const {
         Cursor c = st.cur;
         Event e;
@@ -947,7 +949,7 @@ private:
         for (int l = 1; l <= open; ++l) {
             const Band* h = headers_[static_cast<size_t>(l - 1)];
             if (!h || !h->repeat) continue;
-            if (page) Draw(*page, *h, y, Scope(*this, e.row, pageNo), st);
+            if (page) Draw(*page, *h, y, Scope(*this, st.starts[static_cast<size_t>(l - 1)], pageNo), st);
             y += h->height;
         }
     }
@@ -964,6 +966,7 @@ private:
         State st;
         st.sums.assign(static_cast<size_t>(r_.accumulators), 0);
         st.counts.assign(static_cast<size_t>(r_.accumulators), 0);
+        st.starts.assign(static_cast<size_t>(Groups()), 0);
         for (;;) {
             restarts_.push_back(st);
             RunPage(st, static_cast<int>(restarts_.size()), nullptr);
