@@ -22,7 +22,10 @@ const ui::FormDesign& F_RPT::Design() {
     return design;
 }
 
-F_RPT::F_RPT(ui::App& app) : Form(app, Design()) {}
+F_RPT::F_RPT(ui::App& app) : Form(app, Design()) {
+    // A page that cannot be made (a formula failing on it) refuses the report as a failed run does.
+    Report_View.PageFailed = [this](const std::string& description) { Refuse(description); };
+}
 
 void F_RPT::Form_Load() {
     // The area below the main menu, its whole width.

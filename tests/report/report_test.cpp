@@ -270,6 +270,20 @@ TEST_F(ReportData, SelectionSortAndRefusals) {
     }
     EXPECT_EQ(r.Run(report::PlainFormatting())->MakePage(0).TextLines(), (std::vector<std::string>{"A", "B", "C"}));
 
+    // A formula that fails while its page is made: the file, the formula and its line.
+    Report failing = Report::Parse("[Tables]\nH = H\n[Detail]\nHeight = 200\nField 0 0 900 200 {H.OPE}\n"
+                                   "Field 1000 0 900 200 {H.HRS} pattern=\"0.00\"\n", "essai.rpt");
+    failing.SetTableLocation(1, Path("hours.mdb"));
+    report::Formatting refusing = report::PlainFormatting();
+    refusing.number = [](double, std::string_view) -> std::string { throw std::runtime_error("format refusé"); };
+    auto failingDoc = failing.Run(refusing);
+    try {
+        failingDoc->MakePage(0);
+        ADD_FAILURE() << "a failing formula must be reported";
+    } catch (const ReportError& e) {
+        EXPECT_STREQ(e.what(), "essai.rpt, ligne 6 : la formule {H.HRS} a échoué : format refusé");
+    }
+
     Report needsS = Report::Parse("[Tables]\nH = H\nS = S\n[Links]\nLeft H.SEC = S.CODE\n"
                                   "[Detail]\nHeight = 200\nField 0 0 900 200 {S.LIB}\n");
     needsS.SetTableLocation(1, Path("hours.mdb"));

@@ -125,6 +125,38 @@ TEST(PageView, TurnsPagesWithinTheDocument) {
     EXPECT_EQ(d.PageLabel("PV"), "3 / 3");
 }
 
+TEST(PageView, APageThatCannotBeMadeIsReportedAndTheViewStays) {
+    struct Failing : ui::PageSource {
+        int PageCount() const override { return 3; }
+        ui::Page MakePage(int i) const override {
+            if (i == 1) throw std::runtime_error("essai.rpt, ligne 6 : la formule {T.X} a échoué");
+            ui::Page p = ui::Paper::A4().Blank();
+            p.texts.push_back({.left = 500, .top = 500, .width = 3000, .height = 300, .text = "page " + std::to_string(i + 1)});
+            return p;
+        }
+    };
+    ui::App app;
+    Driver d(app);
+    ui::Form& f = app.FormFromDesign(ViewerDesign());
+    f.Show();
+    auto& pv = f.Ctl<ui::PageView>("PV");
+    pv.SetSource(std::make_shared<Failing>());
+    // Without a handler, the description in a box; the first page stays.
+    d.ExpectMsgBox("essai.rpt, ligne 6 : la formule {T.X} a échoué", ui::vbOK);
+    d.TurnPage("PV", "next");
+    EXPECT_EQ(d.PageLabel("PV"), "1 / 3");
+    EXPECT_EQ(d.PageLines("PV"), std::vector<std::string>{"page 1"});
+    d.TurnPage("PV", "last");
+    EXPECT_EQ(d.PageLabel("PV"), "3 / 3");
+    // With one, the handler hears it (the viewer closes on it).
+    std::vector<std::string> heard;
+    pv.PageFailed = [&](const std::string& description) { heard.push_back(description); };
+    d.TurnPage("PV", "previous");
+    EXPECT_EQ(heard, std::vector<std::string>{"essai.rpt, ligne 6 : la formule {T.X} a échoué"});
+    EXPECT_EQ(d.PageLabel("PV"), "3 / 3");
+    d.Verify();
+}
+
 TEST(PageView, PrintsWithTheDialogAndReportsFailures) {
     ui::App app;
     Driver d(app);

@@ -989,21 +989,26 @@ private:
                 page.texts.push_back(ui::PageText{left, y, o.width, o.height, o.text.text, o.text.font, o.align, ui::kBlack});
                 break;
             case Object::Kind::Field: {
-                FValue v;
+                std::string text;
                 try {
-                    v = Eval(*o.expr, s, fmt_);
+                    text = Print(Eval(*o.expr, s, fmt_), o.pattern, fmt_);
                 } catch (const std::exception& e) {
                     r_.Failed(o.source, o.line, e);
                 }
-                page.texts.push_back(ui::PageText{left, y, o.width, o.height, Print(v, o.pattern, fmt_), o.text.font, o.align, ui::kBlack});
+                page.texts.push_back(ui::PageText{left, y, o.width, o.height, std::move(text), o.text.font, o.align, ui::kBlack});
                 break;
             }
             case Object::Kind::Sum:
             case Object::Kind::Count: {
                 size_t a = static_cast<size_t>(o.accumulator);
                 FValue v = o.kind == Object::Kind::Sum ? FValue::Number(st.sums[a]) : FValue::Number(static_cast<double>(st.counts[a]));
-                page.texts.push_back(ui::PageText{left, y, o.width, o.height, Print(v, o.kind == Object::Kind::Count && o.pattern.empty() ? "0" : o.pattern, fmt_),
-                                                  o.text.font, o.align, ui::kBlack});
+                std::string text;
+                try {
+                    text = Print(v, o.kind == Object::Kind::Count && o.pattern.empty() ? "0" : o.pattern, fmt_);
+                } catch (const std::exception& e) {
+                    r_.Failed(o.source, o.line, e);
+                }
+                page.texts.push_back(ui::PageText{left, y, o.width, o.height, std::move(text), o.text.font, o.align, ui::kBlack});
                 break;
             }
             }

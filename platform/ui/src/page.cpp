@@ -287,23 +287,30 @@ PageView::PageView(Form& f, const ControlDesign& d) : Control(f, Kind::PageView,
 void PageView::SetSource(std::shared_ptr<const PageSource> source) {
     source_ = std::move(source);
     count_ = source_ ? source_->PageCount() : 0;
-    current_ = count_ > 0 ? 1 : 0;
+    current_ = 0;
+    page_ = Page{};
     Parent().NotifyControl(*this, Prop::List);
+    Go(1);
 }
 
 std::string PageView::PageLabel() const {
     return std::to_string(current_) + " / " + std::to_string(count_);
 }
 
-Page PageView::CurrentPageContent() const {
-    if (!source_ || current_ < 1) return Page{};
-    return source_->MakePage(current_ - 1);
-}
+Page PageView::CurrentPageContent() const { return source_ && current_ >= 1 ? page_ : Page{}; }
 
 void PageView::Go(int n) {
     if (count_ == 0) return;
     n = std::clamp(n, 1, count_);
     if (n == current_) return;
+    try {
+        page_ = source_->MakePage(n - 1);
+    } catch (const std::exception& e) {
+        // The handler may close the window that holds this view: nothing of it is used after.
+        if (PageFailed) PageFailed(e.what());
+        else Parent().app().MsgBox(e.what(), vbOKOnly | vbExclamation);
+        return;
+    }
     current_ = n;
     Parent().NotifyControl(*this, Prop::Value);
 }

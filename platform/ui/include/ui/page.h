@@ -10,6 +10,7 @@
 //   bool printed = app.PrintPages(doc, ui::PrintMode::Default);   // false: a dialog cancelled
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,6 +177,10 @@ public:
     // The print button: the print dialog, then the pages; a failure shows its description.
     // False when nothing was printed.
     bool PrintReport();
+    // A page the document cannot make: the page shown stays, and the handler hears the failure's
+    // description (without one, a message box shows it). Pages are made when the view moves to
+    // them, never while it is drawn.
+    std::function<void(const std::string& description)> PageFailed;
 
     PropValue GetProp(std::string_view name) const override;
     void SetProp(std::string_view name, const PropValue& value) override;
@@ -183,6 +188,7 @@ public:
 private:
     void Go(int n);
     std::shared_ptr<const PageSource> source_;
+    Page page_;  // the current page, made when the view moved to it
     int count_ = 0, current_ = 0, zoom_ = ZoomPageWidth;
 };
 
