@@ -48,6 +48,7 @@ private:
     void DBG_MDP_KeyDown(int& KeyCode, int Shift);
     void DBG_MDP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Cancel);
     bool Code_Password(int Row);
+    void Keep_Cell(ui::Grid& grid, int NewRow, bool& Cancel);
     void DBG_AUT_DataFill(int Col, int Row);
     void DBG_AUT_Change(int Col, int Row);
     void DBG_AUT_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Cancel);

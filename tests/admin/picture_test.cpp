@@ -6,12 +6,16 @@
 #include "admin/profiles.h"
 #include "admin/release_notes.h"
 #include "templates/templates.h"
+#include "support/boxes.h"
 #include "support/pictures.h"
 #include "support/support.h"
 
 #include "app/app_state.h"
+#include "app/menu.h"
+#include "app/password.h"
 #include "fixtures/fixtures.h"
 #include "make_site/make_site.h"
+#include "qtview/qt.h"
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -19,6 +23,7 @@
 #include "ui/design.h"
 #include "ui/ui.h"
 
+#include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -131,6 +136,126 @@ TEST_F(Pictures, RightsEditorBothFaces) {
     auto advanced = Draw(editor, "snapshot_f_inimdp_avance.png");
     EXPECT_EQ(At(advanced, 9750, 7260), qRgb(192, 255, 255));  // the frame of the controls' list
     EXPECT_NE(At(menus, 9750, 7260), qRgb(192, 255, 255));
+}
+
+// --- A message box is no change of window: the rights editor's roads through the view, keys sent
+// to the widgets, under a window manager that hands the activation to the main menu's strip as
+// each box goes (then back to the editor) ---
+
+class Rights_Roads : public Pictures {
+protected:
+    ui::Form* menu = nullptr;
+    core::F_INIMDP* editor = nullptr;
+
+    void Open(int profileRow) {
+        app->Dispatch([&] {
+            menu = &app->FormFromDesign(core::MENUTMPS::Design());
+            menu->Show();
+            app->Get<core::F_INIMDP>().Show();
+        });
+        editor = &app->Get<core::F_INIMDP>();
+        app->Dispatch([&] { editor->Ctl<ui::Grid>("DBG_PRF").UserClickCell(1, profileRow); });
+    }
+    QWidget* Window(ui::Form& f) { return qtview::WindowWidget(qt->view(), f); }
+    QWidget* Widget(ui::Control& c) { return qtview::ControlWidget(qt->view(), c); }
+    // A cell of a grid made the current one, the keyboard's focus on the grid.
+    void Into_Cell(ui::Grid& g, int col, int row) {
+        app->Dispatch([&] { g.UserClickCell(col, row); });
+        ASSERT_TRUE(support::Wait_For([&] {
+            return QApplication::activeWindow() == Window(*editor) && QApplication::focusWidget() == Widget(g);
+        }));
+    }
+    // The events a box leaves behind have run: the window manager's, the editor's return.
+    void Settle() {
+        qt->view().ProcessEvents();
+        EXPECT_TRUE(support::Wait_For([&] { return QApplication::activeWindow() == Window(*editor); }));
+        qt->view().ProcessEvents();
+    }
+    int Access(const char* profile, const char* item) {
+        auto rs = core::Declare().Main_Db.OpenRecordset("SELECT TZMN_ACCES FROM TZMN2 WHERE TZMN_PROFIL = ? AND TZMN_NOM = ?",
+                                                        db::RecordsetType::Snapshot, {profile, item});
+        return rs.EOF() ? -1 : static_cast<int>(rs.Get(0).AsInt());
+    }
+    std::vector<std::string> Hashes(const char* profile) {
+        std::vector<std::string> out;
+        auto rs = core::Declare().Main_Db.OpenRecordset("SELECT TZPR_MDP FROM TZPR2 WHERE TZPR_PROFIL = ?",
+                                                        db::RecordsetType::Snapshot, {profile});
+        for (; !rs.EOF(); rs.MoveNext()) out.push_back(rs.Get(0).AsText());
+        return out;
+    }
+};
+
+// A level out of 0, 1, 2 in "Autoris.": a beep and the message once, the cursor stays in the cell
+// (where the next keys go), nothing written until a right level is typed.
+TEST_F(Rights_Roads, AWrongLevelIsSaidOnceAndTheCursorStaysInItsCell) {
+    Open(2);  // ATELIER
+    auto& rights = editor->Ctl<ui::Grid>("DBG_AUT");
+    int row = 0;
+    for (int r = 1; r <= rights.MaxRows() && !row; ++r)
+        if (rights.Text(3, r) == "M_PLAN_MAN") row = r;
+    ASSERT_NE(row, 0);
+    const int stored = Access("ATELIER", "M_PLAN_MAN");
+    ASSERT_NE(stored, 1);
+    Into_Cell(rights, 2, row);
+    const int beeps = app->Beeps();
+    {
+        support::Box_Answers boxes({Window(*menu)}, app.get());
+        ASSERT_TRUE(support::Type_Keys("3"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Tab));
+        Settle();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"0 : invisible,  1 : lecture seule,  2 : lecture/écriture"});
+    }
+    EXPECT_EQ(app->Beeps(), beeps + 1);
+    EXPECT_EQ(app->ActiveForm(), editor);
+    EXPECT_EQ(app->ActiveControl(), &rights);
+    EXPECT_EQ(rights.ActiveCol(), 2);
+    EXPECT_EQ(rights.ActiveRow(), row);
+    EXPECT_EQ(Access("ATELIER", "M_PLAN_MAN"), stored);
+    // The keyboard still reaches the cell: a right level leaves it and is written.
+    EXPECT_EQ(QApplication::focusWidget(), Widget(rights));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Backspace));
+    ASSERT_TRUE(support::Type_Keys("1"));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Tab));
+    EXPECT_EQ(Access("ATELIER", "M_PLAN_MAN"), 1);
+}
+
+// A password of two letters refused: once the message is answered, typed keys, Tab and the arrows
+// reach the passwords grid again, without a click.
+TEST_F(Rights_Roads, AfterARefusedPasswordTheKeysStillReachTheGrid) {
+    Open(2);  // ATELIER
+    auto& passwords = editor->Ctl<ui::Grid>("DBG_MDP");
+    ASSERT_EQ(passwords.MaxRows(), 1);
+    const std::size_t stored = Hashes("ATELIER").size();
+    Into_Cell(passwords, 2, 1);
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Return));  // Enter in the last note: a row for a new password
+    ASSERT_EQ(passwords.MaxRows(), 2);
+    ASSERT_EQ(passwords.ActiveRow(), 2);
+    {
+        support::Box_Answers boxes({Window(*menu)}, app.get());
+        ASSERT_TRUE(support::Type_Keys("ab"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Tab));
+        Settle();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"4 lettres majuscules pour le mot de passe !"});
+    }
+    EXPECT_EQ(app->ActiveControl(), &passwords);
+    EXPECT_EQ(passwords.ActiveCol(), 1);
+    EXPECT_EQ(passwords.ActiveRow(), 2);
+    EXPECT_EQ(Hashes("ATELIER").size(), stored);
+    ASSERT_EQ(QApplication::focusWidget(), Widget(passwords));
+    // Four letters typed over the cell: Right codes and writes them and goes on to the note, Up
+    // to the row above; Tab leaves the grid for the next control.
+    support::Box_Answers none({}, app.get());
+    ASSERT_TRUE(support::Type_Keys("blue"));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Right));
+    EXPECT_EQ(passwords.ActiveCol(), 2);
+    const auto hashes = Hashes("ATELIER");
+    ASSERT_EQ(hashes.size(), stored + 1);
+    EXPECT_TRUE(std::any_of(hashes.begin(), hashes.end(), [](const std::string& h) { return core::Password_Matches(h, "BLUE"); }));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Up));
+    EXPECT_EQ(passwords.ActiveRow(), 1);
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Tab));
+    EXPECT_EQ(app->ActiveControl(), &editor->Ctl<ui::CommandButton>("Cmd_avance"));
+    EXPECT_EQ(none.Texts(), std::vector<std::string>{});
 }
 
 }  // namespace

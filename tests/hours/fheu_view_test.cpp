@@ -9,12 +9,14 @@
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/host.h"
+#include "support/boxes.h"
 #include "support/support.h"
 #include "services/translate_form.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -101,6 +103,104 @@ TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
         shot(app.Get<hours::FHEUOF>(), "FHEUOF.png");
         EXPECT_EQ(app.Get<hours::FHEUOF>().Ctl<ui::TextBox>("CTX_IMPUT").Text(), "S0105");
         app.Dispatch([&] { app.Get<hours::FHEUOF>().Unload(); });
+    }
+    core::Reset_Declare();
+    core::Reset_App_Vars();
+    core::Host() = core::Host_Services{};
+}
+
+// A message box is no change of window. A blocked job typed into a new row, through the view with
+// keys sent to the widgets, under a window manager that passes the activation around as the box
+// goes: no focus event on the grid, the number cell emptied and active again, the row and the row
+// above kept, and the next keys complete the row, which is stored.
+TEST(Hours_View, ABlockedJobEmptiesItsCellAndKeepsItsRow) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C", 1);
+    support::TempDir root("fheu_road");
+    support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
+    support::CurrentFolder folder(root / "work");
+    {
+        ui::App app("KORVATEL");
+        int argc = 1;
+        char name[] = "korvatel";
+        char* argv[] = {name, nullptr};
+        qtview::Application qt(argc, argv, app);
+        core::Connect_Host_To_App();
+        hours::Wire_Hours_Entry();
+        app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
+        ASSERT_FALSE(app.Ended());
+        app.Dispatch([&] { app.Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
+        auto& w = app.Get<hours::FHEU>();
+        auto& grid = w.Ctl<ui::Grid>("DBG_HEU");
+        app.Dispatch([&] {
+            w.Ctl<ui::TextBox>("CTX_Date").SetFocus();
+            w.Ctl<ui::TextBox>("CTX_Date").SetText("11/03/2024");
+            grid.SetFocus();
+        });
+        app.DoEvents();
+        const int last = grid.MaxRows();
+        ASSERT_GT(last, 1);
+        QWidget* window = qtview::WindowWidget(qt.view(), w);
+        QWidget* gridWidget = qtview::ControlWidget(qt.view(), grid);
+        app.Dispatch([&] { grid.UserClickCell(1, last); });
+        ASSERT_TRUE(support::Wait_For([&] { return QApplication::focusWidget() == gridWidget; }));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Down));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Down));
+        const int row = last + 1;
+        ASSERT_EQ(grid.MaxRows(), row);
+        app.Dispatch([&] { grid.UserClickCell(1, row); });
+        const std::vector<std::string> above = [&] {
+            std::vector<std::string> texts;
+            for (int c = 1; c <= grid.MaxCols(); ++c) texts.push_back(grid.Text(c, last));
+            return texts;
+        }();
+        ASSERT_TRUE(support::Type_Keys("MART"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Right));
+        ASSERT_TRUE(support::Type_Keys("MON"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Right));
+        int lost = 0;  // the box raises no focus event on the grid
+        grid.LostFocus = [&] { ++lost; };
+        {
+            // As the box goes the window manager hands the activation to the main menu, back to the
+            // hours entry, then on to the welcome window.
+            ui::Form* welcome = app.FormByName("FAcceuil", false);
+            ASSERT_TRUE(welcome && welcome->Visible());
+            support::Box_Answers boxes({qtview::WindowWidget(qt.view(), app.Get<core::MENUTMPS>()), window,
+                                        qtview::WindowWidget(qt.view(), *welcome)},
+                                       &app);
+            ASSERT_TRUE(support::Type_Keys("C1000"));
+            ASSERT_TRUE(support::Press_Key(Qt::Key_Right));
+            qt.view().ProcessEvents();
+            EXPECT_TRUE(support::Wait_For([&] { return QApplication::activeWindow() == window; }));
+            qt.view().ProcessEvents();
+            EXPECT_EQ(boxes.Texts(),
+                      std::vector<std::string>{"L'état d'avancement de l'affaire ne permet pas d'effectuer cette opération"});
+        }
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(app.ActiveForm(), &w);
+        EXPECT_EQ(app.ActiveControl(), &grid);
+        EXPECT_EQ(QApplication::focusWidget(), gridWidget);
+        ASSERT_EQ(grid.MaxRows(), row);
+        EXPECT_EQ(grid.ActiveRow(), row);
+        EXPECT_EQ(grid.ActiveCol(), 3);
+        EXPECT_EQ(grid.Text(1, row), "MART");
+        EXPECT_EQ(grid.Text(2, row), "MON");
+        EXPECT_EQ(grid.Text(3, row), "");
+        for (int c = 1; c <= grid.MaxCols(); ++c) EXPECT_EQ(grid.Text(c, last), above[static_cast<std::size_t>(c - 1)]) << c;
+        // The next keys complete the row; leaving it stores it.
+        support::Box_Answers none({}, &app);
+        ASSERT_TRUE(support::Type_Keys("L1000"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Right));
+        ASSERT_TRUE(support::Type_Keys("2"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Up));
+        EXPECT_EQ(none.Texts(), std::vector<std::string>{});
+        auto prod = db::Database::Open(root / "DATA" / "DURVINAS.mdb");
+        auto rs = prod.OpenRecordset("SELECT THEU_NbrHRea FROM THEU WHERE THEU_Date = ? AND THEU_CodOpe = 'MART' "
+                                     "AND THEU_NumAff = 'L1000' AND THEU_CodSec = 'MON'",
+                                     db::RecordsetType::Snapshot, {db::Date::FromYmd(2024, 3, 11)});
+        ASSERT_FALSE(rs.EOF());
+        EXPECT_EQ(rs.Get(0).AsDouble(), 2.0);
+        for (int c = 1; c <= grid.MaxCols(); ++c) EXPECT_EQ(grid.Text(c, last), above[static_cast<std::size_t>(c - 1)]) << c;
     }
     core::Reset_Declare();
     core::Reset_App_Vars();

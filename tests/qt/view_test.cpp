@@ -2,6 +2,7 @@
 // row, a message box shown and answered, a modal window's nested loop.
 #include <gtest/gtest.h>
 
+#include "support/boxes.h"
 #include "support/support.h"
 #include "wait_for.h"
 #include "ui/design.h"
@@ -322,6 +323,76 @@ TEST(QtView, AnAnsweredBoxGivesTheActivationBackToItsWindow) {
     }
     tool.Unload();
     menu.Unload();
+    view.ProcessEvents();
+}
+
+// A message box or an input box is no change of window. The window that opened it keeps the
+// model's activation and its focused control, no focus or activation event is raised, the
+// activation the window manager hands to another window as the box goes is not the model's, and
+// once the box is gone the keyboard reaches the same box as before.
+ui::FormDesign AskDesign() {
+    using namespace ui::design;
+    return Window("FDEMANDE", "Demande", 6000, 2500).Border(ui::BorderStyle::FixedSingle).Controls({
+        TextBox("CTX_QTE", {1400, 120, 1500, 315}).Tab(0),
+        TextBox("CTX_NOTE", {1400, 600, 3000, 315}).Tab(1),
+    });
+}
+
+class FDEMANDE : public ui::Form {
+public:
+    explicit FDEMANDE(ui::App& app) : Form(app, AskDesign()) {
+        CTX_QTE.KeyPress = [this](int& KeyAscii) {
+            if (KeyAscii != 13) return;
+            KeyAscii = 0;
+            if (input) (void)this->app().InputBox("Quantité à reporter");
+            else this->app().MsgBox("Quantité refusée");
+        };
+        CTX_QTE.GotFocus = [this] { events.push_back("GotFocus"); };
+        CTX_QTE.LostFocus = [this] { events.push_back("LostFocus"); };
+    }
+    void Form_Activate() override { events.push_back("Form_Activate"); }
+    void Form_Deactivate() override { events.push_back("Form_Deactivate"); }
+    ui::TextBox& CTX_QTE = Ctl<ui::TextBox>("CTX_QTE");
+    std::vector<std::string> events;
+    bool input = false;
+};
+
+TEST(QtView, ABoxIsNoChangeOfWindow) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& other = app.Get<FENTREE>();
+    other.Show();
+    auto& w = app.Get<FDEMANDE>();
+    w.Show();
+    view.ProcessEvents();
+    QWidget* window = qtview::WindowWidget(view, w);
+    QWidget* qte = qtview::ControlWidget(view, w.CTX_QTE);
+    ASSERT_TRUE(window && qte);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget() == qte; }));
+    ASSERT_EQ(app.ActiveControl(), &w.CTX_QTE);
+    support::Box_Answers boxes({qtview::WindowWidget(view, other)}, &app);
+    for (const bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input box" : "message box");
+        w.input = input;
+        w.events.clear();
+        const std::size_t before = boxes.Texts().size();
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
+        ASSERT_EQ(boxes.Texts().size(), before + 1);
+        EXPECT_EQ(boxes.Texts().back(), input ? "Quantité à reporter" : "Quantité refusée");
+        view.ProcessEvents();
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget() == qte; }));
+        view.ProcessEvents();
+        EXPECT_EQ(w.events, std::vector<std::string>{});
+        EXPECT_EQ(app.ActiveForm(), &w);
+        EXPECT_EQ(app.ActiveControl(), &w.CTX_QTE);
+        // The keyboard reaches the same box.
+        const std::string typed = input ? "8" : "7";
+        ASSERT_TRUE(support::Type_Keys(QString::fromStdString(typed)));
+        EXPECT_EQ(w.CTX_QTE.Text().substr(w.CTX_QTE.Text().size() - 1), typed);
+    }
+    EXPECT_EQ(boxes.Texts().size(), 2u);
+    w.Unload();
+    other.Unload();
     view.ProcessEvents();
 }
 

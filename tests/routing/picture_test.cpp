@@ -4,9 +4,12 @@
 #include "site.h"
 
 #include "routing/routing.h"
+#include "qtview/qt.h"
 #include "qtview/view.h"
+#include "support/boxes.h"
 #include "support/pictures.h"
 
+#include <QApplication>
 #include <QImage>
 
 #include <fstream>
@@ -111,6 +114,72 @@ TEST_F(Pictures, TheLotAndTemplateDialogs) {
     });
     auto template_picture = Draw(templates, "snapshot_fchxmodl.png");
     EXPECT_EQ(At(template_picture, 1500, 3200), qRgb(0x7D, 0xAD, 0xFD));
+}
+
+// A message box is no change of window: the composer's refusals through the view, keys sent to the
+// widgets, under a window manager that hands the activation to the main menu as each box goes.
+// The refused segment keeps the focus and is not built into the code; Alt+O then gives the code
+// to the routing editor, which has the activation and the keyboard again.
+TEST_F(Pictures, TheComposersMessagesLeaveTheFocusInTheSegment) {
+    Stock().Execute("INSERT INTO TFAM (TFAM_CODE, TFAM_LIBELLE) VALUES ('TUB', 'Tubes')");
+    Stock().Execute("INSERT INTO TFAM_DETAIL VALUES ('TUB', 1, 'N', 3, 0, 'Longueur')");
+    Stock().Execute("INSERT INTO TFAM_DETAIL VALUES ('TUB', 2, 'N', 6, 2, 'Diamètre')");
+    ui::Form& menu = app->FormFromDesign(core::MENUTMPS::Design());
+    auto& editor = app->Get<routing::FGAMM>();
+    Do([&] {
+        menu.Show();
+        editor.Show();
+    });
+    auto& article = editor.Ctl<ui::TextBox>("CTX_CODART_PERE");
+    // The composer's instance goes with its OK: found again each time.
+    auto composer = [&]() -> ui::Form& { return app->Get<routing::FCOMPART>(); };
+    auto segment = [&](int i) -> ui::TextBox& { return composer().Ctl<ui::TextBox>("CTX_ARG", i); };
+    auto window = [&](ui::Form& f) { return qtview::WindowWidget(qt->view(), f); };
+    auto widget = [&](ui::Control& c) { return qtview::ControlWidget(qt->view(), c); };
+    auto settled = [&](ui::Form& f, ui::Control& c) {
+        qt->view().ProcessEvents();
+        const bool there = support::Wait_For([&] {
+            return QApplication::activeWindow() == window(f) && QApplication::focusWidget() == widget(c);
+        });
+        qt->view().ProcessEvents();
+        return there && app->ActiveForm() == &f && app->ActiveControl() == &c;
+    };
+    // The family code and Enter: the composer, on its first segment.
+    auto compose = [&] {
+        Do([&] { article.SetFocus(); });
+        ASSERT_TRUE(settled(editor, article));
+        Do([&] { article.SetText(""); });
+        ASSERT_TRUE(support::Type_Keys("TUB"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
+        ASSERT_TRUE(settled(composer(), segment(0)));
+    };
+    compose();
+    {
+        support::Box_Answers boxes({window(menu)}, app.get());
+        ASSERT_TRUE(support::Type_Keys("1.5"));
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
+        EXPECT_TRUE(settled(composer(), segment(0)));
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Un nombre entier est attendu"});
+    }
+    // Alt+O: the composer's OK, and the routing editor takes the code.
+    ASSERT_TRUE(support::Press_Key(Qt::Key_O, Qt::AltModifier));
+    ui::Form* gone = app->FormByName("FCOMPART", false);
+    EXPECT_TRUE(!gone || !gone->IsLoaded());
+    EXPECT_TRUE(settled(editor, article));
+    EXPECT_EQ(article.Text().substr(0, 3), "TUB");
+
+    compose();
+    support::Box_Answers boxes({window(menu)}, app.get());
+    ASSERT_TRUE(support::Type_Keys("12"));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
+    ASSERT_TRUE(settled(composer(), segment(1)));
+    const std::string built = composer().Ctl<ui::TextBox>("CTX_SUITE_CODE").Text();
+    EXPECT_EQ(built, "012");
+    ASSERT_TRUE(support::Type_Keys("1.234"));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
+    EXPECT_TRUE(settled(composer(), segment(1)));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Maximum 2 décimales"});
+    EXPECT_EQ(composer().Ctl<ui::TextBox>("CTX_SUITE_CODE").Text(), built) << "the refused segment is not in the code";
 }
 
 }  // namespace routing_test

@@ -174,6 +174,38 @@ TEST(Dialogs, MessageBoxesAreScriptedAndFireNoFocusEvents) {
     d.Verify();
 }
 
+// A box is no change of window: the window system's activations are not the model's while it is
+// open, nor after it until the user acts (a window manager hands the activation to another window
+// as the box goes, gives it back, and may pass it on again).
+TEST(Dialogs, TheWindowSystemsActivationsAroundABoxAreNotTheModels) {
+    ui::App app("KORVATEL");
+    Driver d(app);
+    auto& other = app.Get<FCHOIX>();
+    other.Show();
+    auto& w = app.Get<FSAISIE>();
+    w.Show();
+    const std::string before = w.log;
+    const int acts = w.activations;
+    {
+        ui::App::Box_Shown box(app);  // a common dialog of the view, open
+        EXPECT_FALSE(app.WindowSystemActivated(other));
+    }
+    d.ExpectMsgBox("Saisie refusée");
+    app.Dispatch([&] { app.MsgBox("Saisie refusée"); });
+    d.WindowManagerActivates("FCHOIX").WindowManagerActivates("FSAISIE").WindowManagerActivates("FCHOIX");
+    EXPECT_EQ(app.ActiveForm(), &w);
+    EXPECT_EQ(d.FocusName(), "CTX_A");
+    EXPECT_EQ(w.log, before);
+    EXPECT_EQ(w.activations, acts);
+    // The user's next act ends the wait: the window system's choices are the model's again.
+    d.Type("b").WindowManagerActivates("FCHOIX");
+    EXPECT_EQ(app.ActiveForm(), &other);
+    EXPECT_EQ(w.log, before + "-CTX_A");
+    d.WindowManagerActivates("FSAISIE");
+    EXPECT_EQ(w.activations, acts + 1);
+    d.Verify();
+}
+
 TEST(Dialogs, AnUnexpectedBoxFailsTheTest) {
     ui::App app;
     Driver d(app);

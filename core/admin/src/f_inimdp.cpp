@@ -399,7 +399,14 @@ void F_INIMDP::DBG_MDP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool&
         }
         return;
     }
-    if (Col == MDP_Password && (NewCol != MDP_Password || NewRow != Row) && !Code_Password(Row)) Cancel = true;
+    if (Col == MDP_Password && (NewCol != MDP_Password || NewRow != Row) && !Code_Password(Row)) Keep_Cell(DBG_MDP, NewRow, Cancel);
+}
+
+// A refused cell keeps the cursor, in the grid as well when the focus was leaving it (Tab, a click
+// on another control).
+void F_INIMDP::Keep_Cell(ui::Grid& grid, int NewRow, bool& Cancel) {
+    Cancel = true;
+    if (NewRow < 0) grid.SetFocus();
 }
 
 // The password typed in a row, coded and written with its row; false (the cursor stays) when it
@@ -484,12 +491,12 @@ void F_INIMDP::DBG_AUT_Change(int Col, int Row) {
     }
 }
 
-void F_INIMDP::DBG_AUT_LeaveCell(int Col, int Row, int, int, bool& Cancel) {
+void F_INIMDP::DBG_AUT_LeaveCell(int Col, int Row, int, int NewRow, bool& Cancel) {
     if (Col != AUT_Access || Row < 1 || read_only_) return;
     if (Valid_Level(DBG_AUT.Text(AUT_Access, Row))) return;
     app().Beep();
     app().MsgBox(TRAD(Levels_Message), ui::vbOKOnly);
-    Cancel = true;
+    Keep_Cell(DBG_AUT, NewRow, Cancel);
 }
 
 // --- control rights ---
@@ -557,12 +564,12 @@ void F_INIMDP::DBG_CHP_Change(int Col, int Row) {
     }
 }
 
-void F_INIMDP::DBG_CHP_LeaveCell(int Col, int Row, int, int, bool& Cancel) {
+void F_INIMDP::DBG_CHP_LeaveCell(int Col, int Row, int, int NewRow, bool& Cancel) {
     if (Col != CHP_Access || Row < 1 || Row > DBG_CHP.MaxRows() || read_only_) return;
     if (Valid_Level(DBG_CHP.Text(CHP_Access, Row))) return;
     app().Beep();
     app().MsgBox(TRAD(Levels_Message), ui::vbOKOnly);
-    Cancel = true;
+    Keep_Cell(DBG_CHP, NewRow, Cancel);
 }
 
 // The protected window closed and opened again from its menu item: its rights are read anew.

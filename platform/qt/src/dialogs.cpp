@@ -23,16 +23,6 @@ QWidget* OwnerWindow(View::Impl& v) {
     return QApplication::activeWindow();
 }
 
-// The window that showed a box is the active one again once the box is gone: a window manager
-// left to choose may hand the activation to another window (a tool window, one kept out of the
-// task bar, is passed over), where the user's next keys would go.
-void GiveBackActivation(QWidget* owner) {
-    if (owner && owner->isVisible()) {
-        owner->raise();
-        owner->activateWindow();
-    }
-}
-
 // A message box in the middle of the screen, as the platform shows them, not over its owner (the
 // main menu is a strip along the top of the screen).
 class CentredBox : public QMessageBox {
@@ -116,7 +106,7 @@ int View::Impl::MsgBox(const std::string& prompt, int buttons, const std::string
     int savedCursors = overrideCursors;
     for (int i = 0; i < savedCursors; ++i) QApplication::restoreOverrideCursor();
     box.exec();
-    GiveBackActivation(owner);
+    GiveBackActivation();
     for (int i = 0; i < savedCursors; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
     EndIfEnded();
     QAbstractButton* clicked = box.clickedButton();
@@ -138,10 +128,27 @@ std::optional<std::string> View::Impl::InputBox(const std::string& prompt, const
     dlg.setCancelButtonText("Annuler");
     dlg.setMinimumWidth(360);
     int result = dlg.exec();
-    GiveBackActivation(owner);
+    GiveBackActivation();
     EndIfEnded();
     if (result != QDialog::Accepted) return std::nullopt;
     return Str(dlg.textValue());
+}
+
+// The model's active window is the active one again once a box is gone, its focused control with
+// the keyboard's focus: a window manager left to choose may hand the activation to another window
+// (a tool window, one kept out of the task bar, is passed over), where the user's next keys would go.
+void View::Impl::GiveBackActivation() {
+    reassertions = 3;
+    ActivateModelWindow();
+}
+
+void View::Impl::ActivateModelWindow() {
+    ui::Form* f = app.ActiveForm();
+    FormWindow* w = f ? WindowOf(*f) : nullptr;
+    if (!w || w->dead || !w->isVisible()) return;
+    w->raise();
+    w->activateWindow();
+    w->FocusModel();
 }
 
 ui::Menu* View::Impl::PopupMenu(ui::Form& form, ui::Menu& menu, double x, double y) {
@@ -151,6 +158,7 @@ ui::Menu* View::Impl::PopupMenu(ui::Form& form, ui::Menu& menu, double x, double
     QAction* chosen = nullptr;
     QObject::connect(m.get(), &QMenu::triggered, m.get(), [&chosen](QAction* a) { chosen = a; });
     if (QAction* a = m->exec(at)) chosen = a;
+    GiveBackActivation();
     EndIfEnded();
     if (!chosen) return nullptr;
     QVariant v = chosen->data();

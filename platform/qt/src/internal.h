@@ -20,6 +20,7 @@
 #include "qtview/view.h"
 #include "ui/app.h"
 
+class QDialog;
 class QMenu;
 class QAction;
 
@@ -85,6 +86,15 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     // so that the handler that opened it stops there.
     void EndIfEnded();
     void Clipboard(const ui::KeyStroke& k);
+    // After a box (message, input, pop-up menu, common dialog): the model's active window made the
+    // window system's active one again, with the Qt focus on its focused control; again (a few
+    // times at most) when the window manager hands the activation to another window before the
+    // user acts (see ui::App::Box_Shown).
+    void GiveBackActivation();
+    void ActivateModelWindow();
+    int reassertions = 0;
+    // A common dialog of the toolkit run as a box of the model; its result.
+    int ExecDialog(QDialog& dialog);
 
     // AppObserver
     void FormLoaded(ui::Form&) override;

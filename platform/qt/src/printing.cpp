@@ -40,14 +40,28 @@ std::string View::PrintToPdfFile() const {
 bool View::PrinterSetupDialog() {
     auto printer = MakePrinterImpl(*impl_);
     if (!printer) {
-        impl_->MsgBox(ui::kNoPrinterMessage, ui::vbExclamation, impl_->app.Title());
+        {
+            ui::App::Box_Shown box(impl_->app);
+            impl_->MsgBox(ui::kNoPrinterMessage, ui::vbExclamation, impl_->app.Title());
+        }
         return false;
     }
     QPageSetupDialog dlg(printer.get(), QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (impl_->ExecDialog(dlg) != QDialog::Accepted) return false;
     if (printer->outputFormat() == QPrinter::NativeFormat) impl_->printerName = Str(printer->printerName());
     impl_->printerOrientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
     return true;
+}
+
+int View::Impl::ExecDialog(QDialog& dialog) {
+    int result = QDialog::Rejected;
+    {
+        ui::App::Box_Shown box(app);
+        result = dialog.exec();
+    }
+    GiveBackActivation();
+    EndIfEnded();
+    return result;
 }
 
 void DrawPage(QPainter& p, const ui::Page& page, QPointF origin, double scale) {
@@ -120,13 +134,13 @@ public:
         printer->setDocName(QStr(job.name.empty() ? view_.app.Title() : job.name));
         if (job.mode == ui::PrintMode::Dialogs) {
             QPageSetupDialog setup(printer.get(), QApplication::activeWindow());
-            if (setup.exec() != QDialog::Accepted) return false;
+            if (view_.ExecDialog(setup) != QDialog::Accepted) return false;
         }
         if (job.mode != ui::PrintMode::Default) {
             QPrintDialog dlg(printer.get(), QApplication::activeWindow());
             if (job.pageCount > 0) dlg.setMinMax(1, job.pageCount);
             dlg.setOption(QAbstractPrintDialog::PrintPageRange, job.pageCount > 0);
-            if (dlg.exec() != QDialog::Accepted) return false;
+            if (view_.ExecDialog(dlg) != QDialog::Accepted) return false;
             if (printer->printRange() == QPrinter::PageRange) {
                 job.fromPage = std::max(1, printer->fromPage());
                 job.toPage = printer->toPage();

@@ -483,15 +483,30 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
     auto* fw = dynamic_cast<FormWindow*>(w->window());
     if (!fw || fw->dead) return false;
     ui::Form& form = fw->form;
+    // The user's own key or click (not one the program sent): the window system's activations
+    // are the model's again after a box.
+    if ((t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) && e->spontaneous())
+        app.UserActed();
 
     switch (t) {
-    case QEvent::WindowActivate:
-        if (o == fw && app.ActiveForm() != &form && form.Visible()) {
-            ui::Form* f = &form;
-            Enter([this, f] { app.Activate(*f); });
+    case QEvent::WindowActivate: {
+        if (o != fw) return false;
+        // The window system's activation is the model's, but around a box: there the model's
+        // active window is given back the activation (once for each box).
+        ui::Form* f = &form;
+        bool follows = true;
+        if (app.ActiveForm() == f) (void)app.WindowSystemActivated(*f);
+        else if (form.Visible()) Enter([this, f, &follows] { follows = app.WindowSystemActivated(*f); });
+        if (!follows) {
+            if (reassertions > 0) {
+                --reassertions;
+                QTimer::singleShot(0, this, [this] { ActivateModelWindow(); });
+            }
+        } else if (!fw->dead) {
+            QTimer::singleShot(0, fw, [fw] { fw->FocusModel(); });
         }
-        if (o == fw && !fw->dead) QTimer::singleShot(0, fw, [fw] { fw->FocusModel(); });
         return false;
+    }
     case QEvent::ShortcutOverride: {
         // Keys without Alt belong to the model, not to the widgets' shortcuts. Alt alone goes on
         // to the menu bar, which selects itself when the key is let go. A letter with Alt that

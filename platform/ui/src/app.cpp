@@ -236,6 +236,16 @@ void App::Activate(Form& f) {
     c->GotFocus();
 }
 
+bool App::WindowSystemActivated(Form& f) {
+    if (boxesOpen_ > 0) return false;
+    if (boxAftermath_) {
+        if (activeForm_ && !activeForm_->IsUnloaded() && activeForm_->Visible()) return &f == activeForm_;
+        boxAftermath_ = false;  // the window that showed the box is gone: nothing to come back to
+    }
+    if (activeForm_ != &f && !f.IsUnloaded() && f.Visible()) Activate(f);
+    return true;
+}
+
 bool App::MoveFocus(Form& f, Control* to) {
     if (!to) return false;
     if (activeForm_ != &f) {
@@ -245,10 +255,23 @@ bool App::MoveFocus(Form& f, Control* to) {
     }
     Control* old = focused_;
     if (old == to) return true;
+    if (!old && to == leavingGrid_) {
+        // A grid whose cell refuses to be left takes the focus back from its LeaveCell handler:
+        // it keeps it, as if it had never gone (no event).
+        f.SetActiveControl(to);
+        focused_ = to;
+        NotifyFocus(to);
+        return true;
+    }
     f.SetActiveControl(to);
     focused_ = nullptr;
     if (old) {
-        if (auto* g = dynamic_cast<Grid*>(old)) g->FocusLeaving();
+        if (auto* g = dynamic_cast<Grid*>(old)) {
+            Restore<Control*> leaving{leavingGrid_, leavingGrid_};
+            leavingGrid_ = g;
+            g->FocusLeaving();
+            if (focused_ == g) return false;  // kept (above)
+        }
         old->LostFocus();
         if (focused_ || activeForm_ != &f) return true;  // the handler moved the focus itself
         if (!to->CanTakeFocusNow()) {
@@ -423,6 +446,7 @@ bool App::LeaveEvent(bool ending) {
 int App::MsgBox(const std::string& prompt, int buttons, std::optional<std::string> title) {
     if (!dialogs_) detail::Raise(detail::Msg::NoDialogsForMessage, {prompt});
     ++boxesShown_;
+    Box_Shown box(*this);
     return dialogs_->MsgBox(prompt, buttons, title.value_or(title_));
 }
 
@@ -430,6 +454,7 @@ std::string App::InputBox(const std::string& prompt, std::optional<std::string> 
                           const std::string& defaultText) {
     if (!dialogs_) detail::Raise(detail::Msg::NoDialogsForInputBox, {prompt});
     ++boxesShown_;
+    Box_Shown box(*this);
     auto r = dialogs_->InputBox(prompt, title.value_or(title_), defaultText);
     return r.value_or(std::string());
 }

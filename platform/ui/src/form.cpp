@@ -465,7 +465,11 @@ void Form::FireResize() {
 
 void Form::PopupMenu(Menu& menu, double x, double y) {
     if (!app_.Dialogs()) detail::Raise(detail::Msg::NoDialogsForPopupMenu);
-    Menu* chosen = app_.Dialogs()->PopupMenu(*this, menu, x, y);
+    Menu* chosen = nullptr;
+    {
+        App::Box_Shown box(app_);
+        chosen = app_.Dialogs()->PopupMenu(*this, menu, x, y);
+    }
     if (chosen && chosen->Enabled()) chosen->Click();
 }
 

@@ -213,7 +213,17 @@ public:
     void SetMousePointer(int v);
     // Makes a window the active one: LostFocus on the old focus, Form_Activate, GotFocus.
     void Activate(Form& f);
+    // The window system made a window active (its window manager, or the user through it): the
+    // model follows with Activate, unless a box is open or has closed since the user last acted
+    // (see Box_Shown). False when the activation is not the model's: the view gives the
+    // activation back to the model's active window.
+    bool WindowSystemActivated(Form& f);
+    // The user pressed a key or a mouse button on a window of the program: the window system's
+    // activations are the model's again after a box.
+    void UserActed() { boxAftermath_ = false; }
     // Moves the focus inside a window (LostFocus, GotFocus); the window must be active to fire.
+    // A grid left for another control whose LeaveCell handler gives the focus back to the grid
+    // keeps it: no LostFocus, no GotFocus, and false (the focus did not move).
     bool MoveFocus(Form& f, Control* to);
 
     // --- Keys ---
@@ -256,6 +266,26 @@ public:
     std::string InputBox(const std::string& prompt, std::optional<std::string> title = std::nullopt,
                          const std::string& defaultText = "");
     long long MessageBoxesShown() const { return boxesShown_; }
+    // A message box, an input box, a pop-up menu or a common dialog the program shows is no change
+    // of window: the active window and its focused control stay as they are, and no focus, cell
+    // or activation event is raised as it opens or closes. The activations the window system
+    // makes while it is open are not the model's, nor those after it until the user acts (a
+    // window manager may hand the activation to other windows as the box goes, give it back, and
+    // pass it on again as its stacking settles). MsgBox, InputBox and Form::PopupMenu hold one
+    // while the box is up, the view's common dialogs too.
+    class Box_Shown {
+    public:
+        explicit Box_Shown(App& app) : app_(app) { ++app_.boxesOpen_; }
+        ~Box_Shown() {
+            if (--app_.boxesOpen_ == 0) app_.boxAftermath_ = app_.activeForm_ != nullptr;
+        }
+        Box_Shown(const Box_Shown&) = delete;
+        Box_Shown& operator=(const Box_Shown&) = delete;
+
+    private:
+        App& app_;
+    };
+    bool BoxOpen() const { return boxesOpen_ > 0; }
     void Beep(int times = 1);
     // Says which picture a window will show soon, so that the view can read it meanwhile.
     void PreloadPicture(const std::string& path) {
@@ -339,6 +369,7 @@ private:
     Screen screen_;
     Form* activeForm_ = nullptr;
     Control* focused_ = nullptr;  // the control that has had GotFocus and not yet LostFocus
+    Control* leavingGrid_ = nullptr;  // the grid whose LeaveCell runs as the focus leaves it
     int mousePointer_ = 0;
     std::deque<KeyStroke> keyQueue_;
     int depth_ = 0;
@@ -359,6 +390,8 @@ private:
     std::function<std::string(Form&)> windowPictures_;
     AppObserver* observer_ = nullptr;
     long long boxesShown_ = 0;
+    int boxesOpen_ = 0;
+    bool boxAftermath_ = false;  // a box closed; the user has not acted since
     int beeps_ = 0;
     bool ended_ = false;
     int exitStatus_ = 0;

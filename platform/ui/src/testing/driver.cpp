@@ -79,9 +79,18 @@ Control& Driver::Find(std::string_view which) const {
 
 Grid& Driver::GridNamed(std::string_view grid) const { return Get<Grid>(grid); }
 
+// Every act of the driver is the user's: after a box, the window system's activations are the
+// model's again.
 template <class F>
 Driver& Driver::Act(F&& f) {
+    app_.UserActed();
     app_.Dispatch(std::forward<F>(f));
+    return *this;
+}
+
+Driver& Driver::WindowManagerActivates(std::string_view form) {
+    Form& f = Window(form);
+    app_.Dispatch([&] { (void)app_.WindowSystemActivated(f); });
     return *this;
 }
 
@@ -253,7 +262,8 @@ Driver& Driver::AdvanceClock(long long ms) {
 }
 
 Driver& Driver::DoEvents() {
-    return Act([&] { app_.DoEvents(); });
+    app_.Dispatch([&] { app_.DoEvents(); });
+    return *this;
 }
 
 // --- scripted answers ---

@@ -89,6 +89,9 @@ public:
     // Page views: the bar's buttons ("first", "previous", "next", "last", "print") or a page n
     Driver& TurnPage(std::string_view view, std::string_view button);
     Driver& TurnPage(std::string_view view, int page);
+    // The window system makes a window active (a window manager's choice, not the user's): the
+    // model follows it as it follows the view's, but around a box (App::WindowSystemActivated).
+    Driver& WindowManagerActivates(std::string_view form);
     // Time
     Driver& AdvanceClock(long long ms);   // runs the timers that fall due, in order
     Driver& DoEvents();
