@@ -195,7 +195,7 @@ TEST_F(Rights_Roads, AWrongLevelIsSaidOnceAndTheCursorStaysInItsCell) {
         if (rights.Text(3, r) == "M_PLAN_MAN") row = r;
     ASSERT_NE(row, 0);
     const int stored = Access("ATELIER", "M_PLAN_MAN");
-    ASSERT_NE(stored, 1);
+    const int other = stored == 2 ? 1 : 2;  // a right level the item does not have yet
     Into_Cell(rights, 2, row);
     const int beeps = app->Beeps();
     {
@@ -214,9 +214,9 @@ TEST_F(Rights_Roads, AWrongLevelIsSaidOnceAndTheCursorStaysInItsCell) {
     // The keyboard still reaches the cell: a right level leaves it and is written.
     EXPECT_EQ(QApplication::focusWidget(), Widget(rights));
     ASSERT_TRUE(support::Press_Key(Qt::Key_Backspace));
-    ASSERT_TRUE(support::Type_Keys("1"));
+    ASSERT_TRUE(support::Type_Keys(QString::number(other)));
     ASSERT_TRUE(support::Press_Key(Qt::Key_Tab));
-    EXPECT_EQ(Access("ATELIER", "M_PLAN_MAN"), 1);
+    EXPECT_EQ(Access("ATELIER", "M_PLAN_MAN"), other);
 }
 
 // A password of two letters refused: once the message is answered, typed keys, Tab and the arrows
