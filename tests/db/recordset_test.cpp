@@ -4,6 +4,7 @@
 #include "support/support.h"
 
 #include <algorithm>
+#include <map>
 
 using namespace support;
 using db::Date;
@@ -45,6 +46,31 @@ std::vector<std::string> Keys(db::Recordset& rs, bool backward = false) {
             rs.MoveNext();
     }
     return out;
+}
+
+TEST_F(Hours, ReadRowsHandsEachRowInTheQuerysOrderAsTheFilesCompareTexts) {
+    std::vector<std::string> rows;
+    const long n = d.ReadRows("SELECT THEU_CodOpe, THEU_Date, THEU_NbrHRea, THEU_Cloture FROM THEU WHERE THEU_NbrHRea > ? "
+                              "ORDER BY THEU_CodOpe, THEU_NbrHRea",
+                              {Value(1.5)}, [&](std::span<const Value> row) {
+                                  ASSERT_EQ(row.size(), 4u);
+                                  EXPECT_EQ(row[1].kind(), Value::Kind::Date);
+                                  EXPECT_EQ(row[3].kind(), Value::Kind::Boolean);  // Yes/No without a value reads No
+                                  rows.push_back(row[0].AsText() + "/" + std::to_string(row[1].AsDate().Day()) + "/" +
+                                                 row[2].AsText() + "/" + row[3].AsText());
+                              });
+    // OP1 and op1 are one code to the files: their rows come together, by hours.
+    const std::vector<std::string> expected = {"OP1/15/3/False", "OP1/18/4/False", "OP1/15/5/False", "op1/15/6/False", "OP2/15/2/False"};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(db::CompareText("OP1", "op1"), 0);
+    EXPECT_LT(db::CompareText("op1", "OP2"), 0);
+    EXPECT_LT(db::CompareText("e", "é"), 0);
+    std::map<std::string, int, db::TextLess> byCode;
+    for (const char* code : {"laur", "LAUR", "Laur", "léa"}) ++byCode[code];
+    EXPECT_EQ(byCode.size(), 2u);
+    EXPECT_EQ(byCode.begin()->first, "laur");
+    EXPECT_THROW(d.ReadRows("SELECT Nothing FROM THEU", {}, [](std::span<const Value>) {}), db::Error);
 }
 
 TEST_F(Hours, TableWalksInIndexOrderBothWays) {
