@@ -318,6 +318,7 @@ TEST_F(Board, ZoomStartDateAndGrapheRebuild) {
     // The start date: a new day rebuilds from it at the default width.
     d().Type("CTX_DatDebGraph", "16/3/26").Press(ui::key::Return);
     EXPECT_EQ(w.Start_Date(), D(2026, 3, 16));
+    EXPECT_EQ(d().Text("CTX_DatDebGraph"), "16/03/2026");
     EXPECT_DOUBLE_EQ(w.Board_Column_Width(), 1.5);
     EXPECT_EQ(G().MaxRows(), 4);  // A1000 (its end mark) and A3000 from the 16th
     EXPECT_EQ(d().Get<ui::Grid>("DBG_Entete_Graph").Text(1, 1), "16");
@@ -326,6 +327,11 @@ TEST_F(Board, ZoomStartDateAndGrapheRebuild) {
     d().Type("CTX_DatDebGraph", "31/02/2026").Press(ui::key::Return);
     EXPECT_EQ(d().FocusName(), "CTX_DatDebGraph");
     EXPECT_EQ(w.Start_Date(), D(2026, 3, 16));
+    // Leaving it again unchanged says nothing more (the focus given back may leave it again as the
+    // message closes); a changed text is read again.
+    d().Press(ui::key::Tab);
+    d().Verify();
+    d().Focus("CTX_DatDebGraph");
     // Nothing planned from a far day: the message and the entry sheet.
     d().ExpectMsgBox("Aucune planification n'a été faite à partir d'aujourd'hui");
     d().Type("CTX_DatDebGraph", "01/01/2030").Press(ui::key::Return);

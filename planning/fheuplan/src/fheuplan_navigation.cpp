@@ -77,11 +77,15 @@ void FHEUPLAN::CTX_DatDebGraph_LostFocus() {
     if (!Start_Date_Changed) return;
     const std::optional<db::Date> d = core::Text_To_Date(Trimmed(CTX_DatDebGraph.Text()));
     if (!d) {
+        // Until the text is changed again, leaving the box says nothing more: the focus given
+        // back to it may leave it again as the message closes.
+        Start_Date_Changed = false;
         app().MsgBox(core::TRAD("Date erronnée"));
         CTX_DatDebGraph.SetFocus();
         return;
     }
     Board_Start_Date = d->DayOnly();
+    CTX_DatDebGraph.SetText(core::Format(Board_Start_Date, "dd/mm/yyyy"));
     if (!First_Activation) Affich_Graph(-1);
 }
 
