@@ -12,6 +12,7 @@
 #include "support/boxes.h"
 #include "support/support.h"
 #include "services/translate_form.h"
+#include "make_site/make_site.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -201,6 +204,111 @@ TEST(Hours_View, ABlockedJobEmptiesItsCellAndKeepsItsRow) {
         ASSERT_FALSE(rs.EOF());
         EXPECT_EQ(rs.Get(0).AsDouble(), 2.0);
         for (int c = 1; c <= grid.MaxCols(); ++c) EXPECT_EQ(grid.Text(c, last), above[static_cast<std::size_t>(c - 1)]) << c;
+    }
+    core::Reset_Declare();
+    core::Reset_App_Vars();
+    core::Host() = core::Host_Services{};
+}
+
+extern "C" char** environ;
+
+namespace {
+
+// The terminal as another process: hours_peer with these arguments, run to its end; its status.
+int Terminal(std::vector<std::string> args) {
+    args.insert(args.begin(), KORV_HOURS_PEER);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, KORV_HOURS_PEER, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+// Through the view, keys sent where the keyboard's go: while the day is open the terminal closes an
+// operation into one of its rows; the notes then typed in that row and Down bring up the refusal in
+// a message box, answered as a person answers it. The row shows what the terminal booked and THEU
+// keeps it; the keys reach the grid again, and notes typed over the stored row are written.
+TEST(Hours_View, ARowTheTerminalBookedMeanwhileIsRefusedThroughTheMessageBox) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C", 1);
+    support::TempDir root("fheu_conflict");
+    support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
+    const fs::path file = root / "DATA" / make_site::kProductionFile;
+    const db::Date day = db::Date::FromYmd(2023, 1, 10);
+    auto stored = [&] {
+        auto d = db::Database::Open(file);
+        auto rs = d.OpenRecordset("SELECT THEU_NbrHRea, THEU_Notes FROM THEU WHERE THEU_Date = ? AND THEU_CodOpe = 'BERN'",
+                                  db::RecordsetType::Snapshot, {day});
+        return rs.EOF() ? std::string("none") : rs.Get(0).AsText() + "|" + rs.Get(1).AsText();
+    };
+    {
+        auto d = db::Database::Open(file);
+        d.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, "
+                  "THEU_Notes, THEU_Cloture) VALUES (?, 'BERN', '240001', 'MEC', 2.75, 0, '07:30-10:15', False)",
+                  {day});
+        d.Execute("INSERT INTO THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec, THEU_NbrHRea, THEU_NbrHPlan, "
+                  "THEU_Cloture) VALUES (?, 'DUPO', 'A1000', 'TOL', 3, 0, False)",
+                  {day});
+        d.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES ('BERN', '240001', 'MEC', ?, ?)",
+                  {day, db::Date::FromTime(22, 43, 0)});
+    }
+    support::CurrentFolder folder(root / "work");
+    {
+        ui::App app("KORVATEL");
+        int argc = 1;
+        char name[] = "korvatel";
+        char* argv[] = {name, nullptr};
+        qtview::Application qt(argc, argv, app);
+        core::Connect_Host_To_App();
+        hours::Wire_Hours_Entry();
+        app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
+        ASSERT_FALSE(app.Ended());
+        app.Dispatch([&] { app.Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
+        auto& w = app.Get<hours::FHEU>();
+        auto& grid = w.Ctl<ui::Grid>("DBG_HEU");
+        app.Dispatch([&] {
+            w.Ctl<ui::TextBox>("CTX_Date").SetFocus();
+            w.Ctl<ui::TextBox>("CTX_Date").SetText("10/01/2023");
+            grid.SetFocus();
+        });
+        app.DoEvents();
+        ASSERT_GE(grid.MaxRows(), 2);
+        ASSERT_EQ(grid.Text(1, 1), "BERN");
+        QWidget* gridWidget = qtview::ControlWidget(qt.view(), grid);
+        app.Dispatch([&] { grid.UserClickCell(8, 1); });
+        ASSERT_TRUE(support::Wait_For([&] { return QApplication::focusWidget() == gridWidget; }));
+
+        ASSERT_EQ(Terminal({"close", file.string(), "BERN", "240001", "MEC", "2023-01-10", "22:43", "22:44"}), 0);
+        const std::string booked = stored();
+        ASSERT_EQ(booked, "2.76|07:30-10:15  22:43-22:44");
+        {
+            support::Box_Answers boxes({}, &app);
+            ASSERT_TRUE(support::Type_Keys("OK chef"));
+            ASSERT_TRUE(support::Press_Key(Qt::Key_Down));
+            qt.view().ProcessEvents();
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_NE(boxes.Texts()[0].find("modifié par un autre utilisateur"), std::string::npos) << boxes.Texts()[0];
+        }
+        EXPECT_EQ(stored(), booked);
+        EXPECT_EQ(grid.ActiveRow(), 1);
+        EXPECT_EQ(grid.Text(8, 1), "07:30-10:15  22:43-22:44");
+        EXPECT_DOUBLE_EQ(grid.NumberValue(4, 1), 2.76);
+
+        // The keys reach the grid again: typed over the stored row, the notes are written.
+        support::Box_Answers none({}, &app);
+        ASSERT_TRUE(support::Type_Keys("OK chef"));
+        EXPECT_EQ(grid.Text(8, 1), "OK chef");
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Down));
+        qt.view().ProcessEvents();
+        EXPECT_EQ(none.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(grid.ActiveRow(), 2);
+        EXPECT_EQ(stored(), "2.76|OK chef");
+        app.Dispatch([&] { w.Unload(); });
     }
     core::Reset_Declare();
     core::Reset_App_Vars();

@@ -19,6 +19,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,81 @@ TEST_F(Pictures, TheCalendar) {
     const QImage shifted = Draw(calendar, "snapshot_fcal_shift.png");
     EXPECT_EQ(date(shifted, top + 9), date(dragged, top + 2));
     EXPECT_NE(date(shifted, top + 2), date(dragged, top + 2));
+}
+
+
+void Key(QWidget* w, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Type(QWidget* w, const QString& text) {
+    for (QChar ch : text)
+        Key(w, ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : Qt::Key_A + (ch.toUpper().unicode() - 'A'), QString(ch));
+}
+
+// The operators' editor through the view, with the mouse on the grid and keys sent to it: Insert on
+// DURA's row (selected by its number) gives an empty row in its place, where the code typed is a new
+// operator while DURA keeps its code and hours; Delete on the protected row, from one of its cells,
+// changes nothing of it.
+TEST_F(Pictures, InsertAndDeleteInTheOperatorsThroughTheView) {
+    app->Dispatch([&] { app->Get<reference::FOPE>().Show(); });
+    auto& operators = app->Get<reference::FOPE>();
+    auto& grid = operators.Ctl<ui::Grid>("DBG_TOPE");
+    QWidget* widget = qtview::ControlWidget(qt->view(), grid);
+    QWidget* port = static_cast<QAbstractScrollArea*>(widget)->viewport();
+    const auto at = [&](int col, int row) {
+        const ui::CellRect r = grid.CellPosition(col, row);
+        return QPoint(int((r.x + r.width / 2) / 15), int((r.y + r.height / 2) / 15));
+    };
+    const auto click = [&](int col, int row) {
+        Mouse(port, QEvent::MouseButtonPress, at(col, row));
+        Mouse(port, QEvent::MouseButtonRelease, at(col, row));
+        qt->view().ProcessEvents();
+    };
+    int dura = 0;
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        if (grid.Text(1, r) == "DURA") dura = r;
+    ASSERT_GT(dura, 1);
+    db::Database& d = core::Declare().Main_Db;
+    const auto count = [&](const char* sql) {
+        return d.OpenRecordset(sql, db::RecordsetType::Snapshot).Get(0).AsInt();
+    };
+    const auto hours = count("SELECT COUNT(*) FROM THEU WHERE THEU_CodOpe = 'DURA'");
+    const auto operators_before = count("SELECT COUNT(*) FROM TOPE");
+
+    click(0, dura);
+    Key(widget, Qt::Key_Insert);
+    EXPECT_EQ(grid.ActiveRow(), dura);
+    EXPECT_EQ(grid.Text(1, dura), "");
+    EXPECT_EQ(grid.Text(1, dura + 1), "DURA");
+    Type(widget, "NEWO");
+    Key(widget, Qt::Key_Tab);
+    Type(widget, "Nouveau");
+    Key(widget, Qt::Key_Down);
+    qt->view().ProcessEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOPE"), operators_before + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOPE WHERE TOPE_CodOpe = 'DURA'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOPE WHERE TOPE_CodOpe = 'NEWO' AND TOPE_NomOpe = 'Nouveau'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM THEU WHERE THEU_CodOpe = 'DURA'"), hours);
+
+    ASSERT_EQ(grid.Text(1, 1), "****");
+    const auto whole = [&] {
+        auto rs = d.OpenRecordset("SELECT * FROM TOPE WHERE TOPE_CodOpe = '****'", db::RecordsetType::Snapshot);
+        std::string all;
+        for (int i = 0; i < rs.FieldCount(); ++i) all += (rs.Get(i).IsNull() ? "~" : rs.Get(i).AsText()) + "|";
+        return all;
+    };
+    const std::string before = whole();
+    click(2, 1);
+    click(0, 1);
+    Key(widget, Qt::Key_Delete);
+    click(2, 3);
+    EXPECT_EQ(whole(), before);
+    EXPECT_EQ(grid.Text(1, 1), "****");
+    app->Dispatch([&] { operators.Unload(); });
 }
 
 }  // namespace
