@@ -12,6 +12,7 @@
 #include "services/host.h"
 #include "services/paths.h"
 #include "services/translate_form.h"
+#include "support/boxes.h"
 #include "support/pictures.h"
 #include "support/support.h"
 #include "ui/ui.h"
@@ -19,7 +20,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -149,18 +149,6 @@ TEST_F(Pictures, TheCalendar) {
 }
 
 
-void Key(QWidget* w, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
-void Type(QWidget* w, const QString& text) {
-    for (QChar ch : text)
-        Key(w, ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : Qt::Key_A + (ch.toUpper().unicode() - 'A'), QString(ch));
-}
-
 // The operators' editor through the view, with the mouse on the grid and keys sent to it: Insert on
 // DURA's row (selected by its number) gives an empty row in its place, where the code typed is a new
 // operator while DURA keeps its code and hours; Delete on the protected row, from one of its cells,
@@ -192,14 +180,16 @@ TEST_F(Pictures, InsertAndDeleteInTheOperatorsThroughTheView) {
     const auto operators_before = count("SELECT COUNT(*) FROM TOPE");
 
     click(0, dura);
-    Key(widget, Qt::Key_Insert);
+    ASSERT_TRUE(support::Wait_For([&] { return QApplication::focusWidget() == widget; }));
+    support::Box_Answers none({}, app.get());
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Insert));
     EXPECT_EQ(grid.ActiveRow(), dura);
     EXPECT_EQ(grid.Text(1, dura), "");
     EXPECT_EQ(grid.Text(1, dura + 1), "DURA");
-    Type(widget, "NEWO");
-    Key(widget, Qt::Key_Tab);
-    Type(widget, "Nouveau");
-    Key(widget, Qt::Key_Down);
+    ASSERT_TRUE(support::Type_Keys("NEWO"));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Tab));
+    ASSERT_TRUE(support::Type_Keys("Nouveau"));
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Down));
     qt->view().ProcessEvents();
     EXPECT_EQ(count("SELECT COUNT(*) FROM TOPE"), operators_before + 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TOPE WHERE TOPE_CodOpe = 'DURA'"), 1);
@@ -216,8 +206,9 @@ TEST_F(Pictures, InsertAndDeleteInTheOperatorsThroughTheView) {
     const std::string before = whole();
     click(2, 1);
     click(0, 1);
-    Key(widget, Qt::Key_Delete);
+    ASSERT_TRUE(support::Press_Key(Qt::Key_Delete));
     click(2, 3);
+    EXPECT_EQ(none.Texts(), std::vector<std::string>{});  // no question asked
     EXPECT_EQ(whole(), before);
     EXPECT_EQ(grid.Text(1, 1), "****");
     app->Dispatch([&] { operators.Unload(); });
