@@ -60,9 +60,12 @@ using bench::Stmt;
 // ---- List --------------------------------------------------------------------------------------
 
 constexpr int kScreen = 30;
-const std::string kPlainList = "SELECT rowid FROM THEU ORDER BY THEU_Date DESC, THEU_CodOpe COLLATE JETTEXT";
-const std::string kPlainEvents =
-    "SELECT rowid FROM THEU WHERE THEU_CodSec = '*' COLLATE JETTEXT ORDER BY THEU_Date DESC";
+// The window's own queries, so that the rows come in the same order: opened newest day first then
+// by operator; the events newest day first; back to every hour newest day first, then as the
+// engine reads them (no sort the window does not ask for).
+const std::string kPlainOpening = "SELECT rowid FROM THEU ORDER BY THEU_Date DESC, THEU_CodOpe";
+const std::string kPlainEvents = "SELECT rowid FROM THEU WHERE THEU_CodSec = '*' ORDER BY THEU_Date DESC";
+const std::string kPlainList = "SELECT rowid FROM THEU ORDER BY THEU_Date DESC";
 
 // The ids of a query, the first screen read by id with the two look-ups, every value read out.
 long Plain_Screen(sqlite3* h, const std::string& idsQuery, std::vector<sqlite3_int64>& ids, int screen = kScreen) {
@@ -97,7 +100,7 @@ void Plain_List(benchmark::State& state) {
     std::vector<sqlite3_int64> ids;
     long seen = 0;
     for (auto _ : state) {
-        seen += Plain_Screen(h, kPlainList, ids);
+        seen += Plain_Screen(h, kPlainOpening, ids);
         seen += Plain_Screen(h, kPlainEvents, ids);
         // Back to every hour (its rows not drawn again), then the search: the ids meeting the
         // condition, then the first of them in the list's order.

@@ -314,13 +314,21 @@ void Plain_Draw(benchmark::State& s) {
                 if (bx.fill) p.fillRect(QRectF(bx.left, bx.top, bx.width, bx.height), QColor(0xEE, 0xEE, 0xEE));
             p.setPen(QPen(Qt::black, 15));
             for (const auto& l : pg.lines) p.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
+            // The font made and set only when it changes, without kerning, as ours.
+            ui::Font last;
+            bool haveFont = false;
             for (const auto& t : pg.texts) {
-                QFont f(QStringLiteral("Liberation Sans"));
-                f.setPixelSize(static_cast<int>(t.font.Size * 20));
-                f.setBold(t.font.Bold);
-                f.setItalic(t.font.Italic);
-                f.setHintingPreference(QFont::PreferNoHinting);
-                p.setFont(f);
+                if (!haveFont || !(t.font == last)) {
+                    QFont f(QStringLiteral("Liberation Sans"));
+                    f.setPixelSize(static_cast<int>(t.font.Size * 20));
+                    f.setBold(t.font.Bold);
+                    f.setItalic(t.font.Italic);
+                    f.setKerning(false);
+                    f.setHintingPreference(QFont::PreferNoHinting);
+                    p.setFont(f);
+                    last = t.font;
+                    haveFont = true;
+                }
                 int al = Qt::AlignVCenter | Qt::TextSingleLine |
                          (t.align == ui::TextAlign::Right ? Qt::AlignRight : t.align == ui::TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
                 p.drawText(QRectF(t.left, t.top, t.width, t.height), al, QString::fromStdString(t.text));

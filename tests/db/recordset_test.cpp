@@ -264,6 +264,51 @@ TEST_F(Hours, TableChangesKeyEditsAndDeletesWhileWalking) {
     EXPECT_EQ(ErrorOf([&] { rs.FindFirst("THEU_CodOpe = 'OP1'"); }), db::err::NotSupported);
 }
 
+// After the first Seek, a Seek reads the columns asked for so far: every other column still reads
+// what the row holds when it is asked for, and a walk, an edit or a bookmark from a row so found
+// sees the whole row.
+TEST_F(Hours, SeeksThatReadSomeColumnsGiveEveryColumnOfTheRowFound) {
+    auto rs = d.OpenRecordset("THEU", RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    for (int round = 0; round < 3; ++round) {
+        rs.Seek("=", {D2, "OP1", "A100", "S1"});
+        EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 5);
+        rs.Seek("=", {D2, "OP2", "A100", "S1"});
+        EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 2);
+        rs.Seek("=", {D2, "OP3", "A100", "S1"});
+        EXPECT_TRUE(rs.NoMatch());
+    }
+    // Columns not asked for until now, one of them changed since the Seek by another statement.
+    rs.Seek("=", {D2, "OP1", "a200", "S2"});
+    d.Execute("UPDATE THEU SET THEU_CodSec = 'S9' WHERE THEU_NbrHRea = 3");
+    EXPECT_EQ(rs.Get("THEU_CodSec").AsText(), "S9");
+    EXPECT_EQ(rs.Get("THEU_CodOpe").AsText(), "OP1");
+    EXPECT_EQ(rs.Get("THEU_Date").AsDate(), D2);
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 3);
+    rs.Seek("=", {D2, "OP1", "a200", "S9"});
+    EXPECT_EQ(rs.Get("THEU_CodSec").AsText(), "S9");  // read by the Seek now
+    // The walk goes on from the row found, in index order.
+    rs.Seek(">=", {D2, "OP1"});
+    std::vector<std::string> from = Keys(rs);
+    EXPECT_EQ(from.front(), "15/op1/*EV/S1");
+    EXPECT_EQ(from.size(), 5u);
+    // An edit starts from the whole row and writes only what it changes.
+    rs.Seek("=", {D2, "OP2", "A100", "S1"});
+    ASSERT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 2);
+    rs.Edit();
+    rs.Set("THEU_NbrHRea", 2.5);
+    rs.Update();
+    auto check = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'OP2'", RecordsetType::Snapshot);
+    EXPECT_EQ(check.Get("THEU_NbrHRea").AsDouble(), 2.5);
+    EXPECT_EQ(check.Get("THEU_NumAff").AsText(), "A100");
+    EXPECT_EQ(check.Get("THEU_Date").AsDate(), D2);
+    // A row deleted after it was found has no column left to read.
+    rs.Seek("=", {D1, "OP1", "A100", "S1"});
+    ASSERT_FALSE(rs.NoMatch());
+    d.Execute("DELETE FROM THEU WHERE THEU_Date = ?", {D1});
+    EXPECT_EQ(ErrorOf([&] { rs.Get("THEU_Cloture"); }), db::err::RecordDeleted);
+}
+
 // A long set is searched by the engine in one pass: the same rows are found, in the set's order,
 // and rows changed or deleted through the set since count as they are now.
 TEST_F(Hours, FindOverALongSetFindsWhatTheRowsHoldNow) {

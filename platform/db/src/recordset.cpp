@@ -772,14 +772,20 @@ std::string RecordsetImpl::Order(bool desc) const {
     return s + (desc ? "rowid DESC" : "rowid");
 }
 
-bool RecordsetImpl::FetchOne(engine::Stmt& s) {
+bool RecordsetImpl::FetchOne(engine::Stmt& s, const std::vector<int>* cols) {
     if (!s.Step()) return false;
     const std::size_t n = base_->cols.size();
-    raw_.resize(n + 1);
-    s.ReadColumns(0, static_cast<int>(n) + 1, raw_.data());
+    const std::size_t k = cols ? cols->size() : n;
+    raw_.resize(k + 1);
+    s.ReadColumns(0, static_cast<int>(k) + 1, raw_.data());
     curRid_ = raw_[0].integer;
     // The row is kept as read, its texts copied into one buffer; values are made when asked for.
-    curRaw_.assign(raw_.begin() + 1, raw_.end());
+    if (cols) {
+        curRaw_.assign(n, engine::RawColumn{});
+        for (std::size_t j = 0; j < k; ++j) curRaw_[static_cast<std::size_t>((*cols)[j])] = raw_[j + 1];
+    } else {
+        curRaw_.assign(raw_.begin() + 1, raw_.end());
+    }
     auto hasText = [](const engine::RawColumn& r) {
         return r.storage == engine::Storage::Text || r.storage == engine::Storage::Blob;
     };
@@ -795,10 +801,23 @@ bool RecordsetImpl::FetchOne(engine::Stmt& s) {
         at += r.text.size();
     }
     cur_.resize(n);
-    curDone_.assign(n, 0);
+    if (cols) {
+        curDone_.assign(n, 2);
+        for (int c : *cols) curDone_[static_cast<std::size_t>(c)] = 0;
+    } else {
+        curDone_.assign(n, 0);
+    }
     hasCur_ = anchor_ = true;
     bof_ = eof_ = false;
     return true;
+}
+
+// A column the last Seek did not read: the row is read again whole (it may have been changed or
+// deleted since, as it may between any two reads of a table's current row).
+const Value& RecordsetImpl::CurUnread(std::size_t i) {
+    ReloadCurrent();
+    if (!hasCur_) detail::Raise(detail::Msg::RecordDeleted);
+    return Cur(i);
 }
 
 
@@ -975,7 +994,25 @@ void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
     }
     for (std::size_t j = 0; j < m; ++j)
         if (vals[j]->IsNull()) mask |= 1ull << j;
-    const std::uint64_t skey = (static_cast<std::uint64_t>(opc) << 56) | (static_cast<std::uint64_t>(m) << 48) | mask;
+    // From the second Seek on, the columns asked for so far (see asked_).
+    const std::vector<int>* some = nullptr;
+    if (seeks_++ > 0) {
+        if (askedGrew_ || seeks_ == 2) {
+            askedGrew_ = false;
+            seekCols_.clear();
+            seekList_ = "rowid";
+            for (std::size_t c = 0; c < asked_.size(); ++c)
+                if (asked_[c]) {
+                    seekCols_.push_back(static_cast<int>(c));
+                    seekList_ += ", " + QuoteId(base_->cols[c].name);
+                }
+            seekSome_ = seekCols_.size() < base_->cols.size();
+            std::erase_if(tstmts_, [](const auto& e) { return (e.first >> 46 & 1) != 0; });
+        }
+        if (seekSome_) some = &seekCols_;
+    }
+    const std::uint64_t skey = (static_cast<std::uint64_t>(opc) << 56) | (static_cast<std::uint64_t>(m) << 48) |
+                               (some ? 1ull << 46 : 0) | mask;
     auto build = [&](bool nullFallback) {
         std::vector<std::string> cols;
         std::vector<bool> isNull(m);
@@ -983,7 +1020,7 @@ void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
             cols.push_back(QuoteId(base_->cols[static_cast<std::size_t>(keyCols_[j])].name));
             isNull[j] = (mask >> j) & 1;
         }
-        std::string from = "SELECT " + selectList_ + " FROM " + base_->qualified + " WHERE ";
+        std::string from = "SELECT " + (some ? seekList_ : selectList_) + " FROM " + base_->qualified + " WHERE ";
         if (nullFallback) return from + cols[0] + " IS NULL ORDER BY " + orderDesc_ + " LIMIT 1";
         std::string where;
         bool desc = opc >= 3;
@@ -1011,7 +1048,7 @@ void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
         StmtRun run(s);
         for (std::size_t j = 0; j < m; ++j)
             if (!vals[j]->IsNull()) s.BindRef(static_cast<int>(j) + 1, *vals[j]);
-        if (FetchOne(s)) {
+        if (FetchOne(s, some)) {
             noMatch_ = false;
             return;
         }
@@ -1019,7 +1056,7 @@ void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
     if (opc >= 3 && !vals[0]->IsNull()) {
         auto& s = TableStmt(skey | (1ull << 47), [&] { return build(true); });
         StmtRun run(s);
-        if (FetchOne(s)) {
+        if (FetchOne(s, some)) {
             noMatch_ = false;
             return;
         }
@@ -1100,7 +1137,13 @@ const Value& RecordsetImpl::GetOther(int i) {
     if (mode_ != EditMode::None) return Pending(static_cast<std::size_t>(i));
     if (IsTable()) {
         if (!hasCur_) NoCurrent();
-        return Cur(static_cast<std::size_t>(i));
+        const std::size_t c = static_cast<std::size_t>(i);
+        if (asked_.size() != fields_.size()) asked_.assign(fields_.size(), 0);
+        if (!asked_[c]) {
+            asked_[c] = 1;
+            askedGrew_ = true;
+        }
+        return Cur(c);
     }
     if (lost_ || pos_ < 0 || pos_ >= Rows()) NoCurrent();
     if (deleted_[static_cast<std::size_t>(pos_)]) detail::Raise(detail::Msg::RecordDeleted);

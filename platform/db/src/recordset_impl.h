@@ -274,7 +274,10 @@ private:
     // Table recordsets
     std::string SelectList() const;
     std::string Order(bool desc) const;
-    bool FetchOne(engine::Stmt& s);  // reads the row into cur_; false if none
+    // Reads the row into cur_; false if none. With cols, the statement reads those columns alone
+    // (after the rowid) and the others are read when first asked for.
+    bool FetchOne(engine::Stmt& s, const std::vector<int>* cols = nullptr);
+    [[gnu::noinline]] const Value& CurUnread(std::size_t i);
     void TableMove(bool forward);
     void TableEdge(bool last);
     // The statement kept under key, made from make()'s text the first time.
@@ -375,14 +378,24 @@ private:
     std::vector<Value> cur_;                  // values made from curRaw_ (where curDone_)
     std::vector<engine::RawColumn> curRaw_;   // the current row as read; texts in curText_
     std::string curText_;
-    std::vector<char> curDone_;
+    std::vector<char> curDone_;  // 0 read, 1 value made, 2 not read (a Seek of some columns)
     const Value& Cur(std::size_t i) {
-        if (!curDone_[i]) {
+        if (curDone_[i] != 1) {
+            if (curDone_[i] == 2) return CurUnread(i);
             DecodeInto(cur_[i], curRaw_[i], types_[i]);
             curDone_[i] = 1;
         }
         return cur_[i];
     }
+    // A Seek reads the columns the caller has asked for since the first Seek, not the whole row:
+    // a look-up that reads one name of a wide table then costs what that name costs. A column
+    // asked for later reads the row again whole, and is read by the Seeks that follow.
+    std::vector<char> asked_;      // by column: asked for through Get
+    bool askedGrew_ = false;
+    long seeks_ = 0;
+    bool seekSome_ = false;        // a Seek reads seekCols_ alone
+    std::vector<int> seekCols_;
+    std::string seekList_;         // their select list, rowid first
     std::string selectList_, orderAsc_, orderDesc_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> tstmts_;
     std::unordered_map<std::uint64_t, std::shared_ptr<engine::Stmt>> writes_;  // by changed fields
