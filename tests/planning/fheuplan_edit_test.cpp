@@ -316,6 +316,142 @@ TEST_F(Editing, RecalerMovesLateUnstartedWorkFromTheStartDate) {
     EXPECT_EQ(G().BackColorAt(Col(D(10)), Row_Of("A4000")), planning::colour::Black);
 }
 
+// ---- The entry grid ----
+
+TEST_F(Editing, EntryGridRoads) {
+    Open();
+    d().Click("Cmd_Close_Graph");  // the entry sheet
+    ui::Grid& g = d().Get<ui::Grid>("DBG_HEUP");
+    // No date: three beeps, the focus back in the date box.
+    const int beeps = d().Beeps();
+    d().Focus("DBG_HEUP");
+    EXPECT_EQ(d().Beeps(), beeps + 3);
+    EXPECT_EQ(d().FocusName(), "CTX_Date");
+    // A day without rows: one empty row.
+    d().Type("CTX_Date", "12/03/26").Press(ui::key::Return);
+    EXPECT_EQ(d().Text("CTX_Date"), "12/03/2026");
+    d().Focus("DBG_HEUP");
+    ASSERT_EQ(g.MaxRows(), 1);
+    // A row typed: the names follow, the hours default to 0, the date is the box's.
+    d().TypeInCell("DBG_HEUP", 1, 1, "DUPO");
+    d().TypeInCell("DBG_HEUP", 2, 1, "TOL");
+    // An unknown order: the message once, then refused silently.
+    d().ExpectMsgBox("N° d'OF inconnu");
+    d().TypeInCell("DBG_HEUP", 3, 1, "999999");
+    EXPECT_EQ(g.Text(7, 1), "Dupont Jean");
+    EXPECT_EQ(g.Text(8, 1), "Tôlerie");
+    d().GoToCell("DBG_HEUP", 4, 1);
+    EXPECT_EQ(g.ActiveCol(), 3);
+    d().GoToCell("DBG_HEUP", 4, 1);
+    EXPECT_EQ(g.ActiveCol(), 3);
+    // An unknown job: the job list instead of a message.
+    d().TypeInCell("DBG_HEUP", 3, 1, "A9999");
+    d().GoToCell("DBG_HEUP", 4, 1);
+    EXPECT_TRUE(d().Visible("FRM1_AFF"));
+    d().Press(ui::key::Escape);
+    EXPECT_FALSE(d().Visible("FRM1_AFF"));
+    EXPECT_EQ(d().FocusName(), "DBG_HEUP");
+    // An invoiced job: Cancel refuses it, OK keeps it.
+    d().ExpectMsgBox("ATTENTION: Cette affaire est déjà facturée.", ui::vbCancel);
+    d().TypeInCell("DBG_HEUP", 3, 1, "A3000");
+    d().GoToCell("DBG_HEUP", 4, 1);
+    EXPECT_EQ(g.ActiveCol(), 3);
+    d().Press(ui::key::Escape);
+    d().ExpectMsgBox("ATTENTION: Cette affaire est déjà vérifiée.", ui::vbOK);
+    d().TypeInCell("DBG_HEUP", 3, 1, "A4000");
+    d().GoToCell("DBG_HEUP", 4, 1);
+    EXPECT_EQ(g.ActiveCol(), 4);
+    // Down on the last row: a new row, the row left written.
+    d().GoToCell("DBG_HEUP", 5, 1).Press(ui::key::Down);
+    ASSERT_EQ(g.MaxRows(), 2);
+    d().Press(ui::key::Down);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_EQ(Rows()[8], "12/03 DUPO A4000 TOL 0 -");
+    // The operator picked from its list (F4, Enter).
+    d().GoToCell("DBG_HEUP", 1, 2).Press(ui::key::F4);
+    EXPECT_TRUE(d().Visible("FRM1_OPE"));
+    d().GoToCell("DBG_OPE", 1, 3).Press(ui::key::Return);
+    EXPECT_FALSE(d().Visible("FRM1_OPE"));
+    EXPECT_EQ(g.Text(1, 2), "MART");
+    EXPECT_EQ(d().FocusName(), "DBG_HEUP");
+    // An incomplete row cannot be left.
+    d().GoToCell("DBG_HEUP", 1, 1);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    d().TypeInCell("DBG_HEUP", 2, 2, "MEC");
+    d().TypeInCell("DBG_HEUP", 3, 2, "012345");
+    d().TypeInCell("DBG_HEUP", 4, 2, "2.5");
+    d().GoToCell("DBG_HEUP", 1, 1);
+    EXPECT_EQ(g.ActiveRow(), 1);
+    EXPECT_EQ(Rows()[0], "12/03 MART 012345 MEC 2.5 -");
+    // The same key twice: refused, the typing kept.
+    d().GoToCell("DBG_HEUP", 5, 2).Press(ui::key::Down).Press(ui::key::Down);
+    ASSERT_EQ(g.MaxRows(), 3);
+    d().TypeInCell("DBG_HEUP", 1, 3, "MART").TypeInCell("DBG_HEUP", 2, 3, "MEC").TypeInCell("DBG_HEUP", 3, 3, "012345");
+    d().ExpectMsgBox("Saisie incorrecte (err. 104)");
+    d().GoToCell("DBG_HEUP", 1, 1);
+    EXPECT_EQ(g.Text(1, 3), "MART");
+    EXPECT_EQ(Rows().size(), 10u);
+    // Shift+Del on a row never stored goes at once; on a stored one it asks.
+    d().GoToCell("DBG_HEUP", 1, 3).Press(ui::key::Delete, ui::kShiftMask);
+    EXPECT_EQ(g.MaxRows(), 2);
+    d().ExpectMsgBox("Confirmez-vous la suppression?", ui::vbNo);
+    d().GoToCell("DBG_HEUP", 3, 2).Press(ui::key::Delete, ui::kShiftMask);
+    EXPECT_EQ(Rows().size(), 10u);
+    d().ExpectMsgBox("Confirmez-vous la suppression?", ui::vbYes);
+    d().GoToCell("DBG_HEUP", 3, 2).Press(ui::key::Delete, ui::kShiftMask);
+    EXPECT_EQ(Rows().size(), 9u);
+    // A stored row whose operator is emptied cannot be left.
+    d().TypeInCell("DBG_HEUP", 1, 1, "");
+    d().GoToCell("DBG_HEUP", 1, 2);
+    EXPECT_EQ(g.ActiveRow(), 1);
+}
+
+TEST_F(Editing, FramesAndCellInformationOnEachTab) {
+    Open();
+    // Tab 0: the job frame of A1000, its days from the start on, its total.
+    d().ExpectMsgBox("FARNOLIS");
+    d().DoubleClickCell("DBG_PLANGRAPH", 0, Row_Of("A1000"));
+    ASSERT_TRUE(d().Visible("Frm_DetAff"));
+    EXPECT_EQ(d().GridRow("DBG_DetAFF", 1), (Lines{"09/03/2026", "TOL", "Tôlerie", "8,00"}));
+    EXPECT_EQ(d().Get<ui::Grid>("DBG_DetAFF").MaxRows(), 5);
+    EXPECT_EQ(d().Text("CTX_DetAff_TotH"), "34,00");
+    EXPECT_EQ(d().Text("CTX_DetAff_Nomclient"), "DUPONT SA");
+    EXPECT_EQ(d().FocusName(), "CTX_DetAff_TotH");
+    d().Press(ui::key::Escape);
+    EXPECT_FALSE(d().Visible("Frm_DetAff"));
+    // F5 on a day of A1000: all its sections' hours, the load of the strip.
+    const int row = Row_Of("A1000");
+    d().ClickCell("DBG_PLANGRAPH", Col(D(10)), row).Press(ui::key::F5);
+    EXPECT_TRUE(d().Visible("Frm_info_graph"));
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_NUMAFF"), "A1000");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_DATE"), "10/03");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_DUREE"), "10,00");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_CHARGE"), G().Text(Col(D(10)), row + 1) + " %");
+    d().ClickCell("DBG_PLANGRAPH", Col(D(11)), row);
+    EXPECT_FALSE(d().Visible("Frm_info_graph"));
+    // Tab 2: the section frame; F5 on TOL's Monday.
+    Tab(2);
+    d().ExpectMsgBox("FARNOLIS");
+    d().DoubleClickCell("DBG_PLANGRAPH", 0, 2);
+    ASSERT_TRUE(d().Visible("Frm_DetSec"));
+    EXPECT_EQ(d().Text("CTX_DetSec_LibSec"), "Tôlerie");
+    EXPECT_EQ(d().Text("CTX_CapaJour"), "8");
+    EXPECT_EQ(d().GridRow("DBG_DetSec", 1), (Lines{"09/03/2026", "A1000", "8,00", "DUPONT SA"}));
+    d().ClickCell("DBG_PLANGRAPH", Col(D(9)), 2).Press(ui::key::F5);
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_DUREE"), " 8");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_CHARGE"), " 100 %");
+    // Tab 3: the operator frame of DUPO; F5 on its Tuesday, 2 of 7.5 hours.
+    Tab(3);
+    d().ExpectMsgBox("FARNOLIS");
+    d().DoubleClickCell("DBG_PLANGRAPH", 0, 2);
+    ASSERT_TRUE(d().Visible("Frm_DetOper"));
+    EXPECT_EQ(d().Text("CTX_DetOper_NOM"), "Dupont");
+    EXPECT_EQ(d().GridRow("DBG_DetOper", 1), (Lines{"10/03/2026", "A1000", "2,00", "DUPONT SA"}));
+    d().ClickCell("DBG_PLANGRAPH", Col(D(10)), 2).Press(ui::key::F5);
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_CHARGE"), " 26.67 %");
+    EXPECT_EQ(d().Caption("CTL_INFO_GRAPH_SecOper"), "Opér.");
+}
+
 // ---- Read only ----
 
 TEST_F(Editing, ReadOnlyWritesNothing) {

@@ -203,6 +203,7 @@ void FHEUPLAN::DBG_HEUP_KeyDown(int& KeyCode, int Shift) {
         g.SetAction(ui::action::DeselectBlock);
         g.SetRow(row);
         g.SetAction(ui::action::DeleteRow);
+        g.SetMaxRows(g.MaxRows() - 1);  // the empty row the deletion brings in at the end
         changed_cell_ = {};
         if (g.MaxRows() > 0) g.SetActiveCell(heup::Operator, std::min(row, g.MaxRows()));
         return;
@@ -240,6 +241,7 @@ void FHEUPLAN::DBG_HEUP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool
         g.SetRowChanged(Row, false);
         g.SetRow(Row);
         g.SetAction(ui::action::DeleteRow);
+        g.SetMaxRows(g.MaxRows() - 1);
         if (NewRow > Row) {
             // The row entered moved up by one.
             Cancel = true;
