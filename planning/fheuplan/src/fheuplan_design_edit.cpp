@@ -18,11 +18,12 @@ constexpr ui::Color kLoadBox = 0xE1FDFD;
 constexpr ui::Color kChoice = 0xC0C0C0;
 constexpr ui::Color kStrip = 0xE0E0E0;
 const ui::Font kBold{"Arial", 8.25, true};
-const ui::Font kListFont{"MS Sans Serif", 9.75, true};
+const ui::Font kListFont{"Arial", 9.75, true};
 const Style kListFrame{.font = kListFont, .props = {{"BackColor", kLightYellow}}};
 const Style kListGrid{.font = kBold, .props = {{"TabStop", false}, {"OperationMode", ui::op_mode::SingleSelect}}};
 const Style kClear{.props = {{"BackStyle", 0}}};
-const Style kDetailGrid{.font = kBold, .props = {{"OperationMode", ui::op_mode::SingleSelect}, {"MaxRows", 0}}};
+const Style kDetailGrid{.font = kBold,
+                        .props = {{"OperationMode", ui::op_mode::SingleSelect}, {"MaxRows", 0}, {"DisplayRowHeaders", false}}};
 // The locked, centred, bold total boxes of the detail frames.
 const Style kTotal{.font = kBold, .props = {{"Locked", true}, {"Alignment", 2}, {"TabStop", false}}};
 
@@ -52,12 +53,12 @@ ControlLine Close(std::string name, std::string strip) {
 void Add_Editing_Controls(WindowLine& w) {
     w.Controls({
         // The pick lists of the entry grid.
-        Frame("FRM1_OPE", {600, 1200, 7200, 4200}, "Liste des opérateurs").Like(kListFrame).Hidden(),
-        Grid("DBG_OPE", {60, 300, 7080, 3360}).In("FRM1_OPE").Bound("DBD_OPE").Like(kListGrid)
+        Frame("FRM1_OPE", {600, 1200, 9900, 4200}, "Liste des opérateurs").Like(kListFrame).Hidden(),
+        Grid("DBG_OPE", {60, 300, 9780, 3360}).In("FRM1_OPE").Bound("DBD_OPE").Like(kListGrid)
             .Set("DisplayRowHeaders", false)
             .Columns({Shown("Code", "TOPE_CodOpe", 6), Shown("Nom", "TOPE_NomOpe", 24.12),
                       Shown("Prénom", "TOPE_Prenom", 18.62), Shown("Notes", "", 30.37)}),
-        Strip("Bar_OPE", {60, 3690, 7080, 450}, "FRM1_OPE"),
+        Strip("Bar_OPE", {60, 3690, 9780, 450}, "FRM1_OPE"),
         Close("Cmd_Fermer_Ope", "Bar_OPE"),
         Frame("FRM1_SEC", {1200, 1500, 6000, 4200}, "Liste des sections").Like(kListFrame).Back(0x808000).Hidden(),
         Grid("DBG_SEC", {60, 300, 5880, 3360}).In("FRM1_SEC").Bound("DBD_SEC").Like(kListGrid)
@@ -97,8 +98,8 @@ void Add_Editing_Controls(WindowLine& w) {
         Caption("CTL_DetAff_QteFab", {60, 1140, 2300, 255}, "Quantité déjà fabriquée", "Pic_DetAff_FRMOF"),
         Box("CTX_DetAff_QteFab", {2400, 1080, 1100, 315}, "Pic_DetAff_FRMOF", kJobFrame),
         Grid("DBG_DetAFF", {60, 2760, 6480, 3720}).In("Frm_DetAff").Like(kDetailGrid)
-            .Columns({Shown("Date", "", 10), Shown("Section", "", 6), Shown("", "", 18),
-                      Shown("Heures prévues", "", 10).Align(1)}),
+            .Columns({Shown("Date", "", 10), Shown("Section", "", 6), Shown("", "", 16),
+                      Shown("Heures prévues", "", 12).Align(1)}),
         Caption("CTL_DetAff_Reel", {120, 6600, 1300, 255}, "Temps passé", "Frm_DetAff"),
         TextBox("CTX_DetAff_Reel", {1440, 6540, 1300, 315}).In("Frm_DetAff").Like(kTotal).Back(kJobFrame),
         Caption("CTL_DetAff_TotH", {3000, 6600, 2000, 255}, "Temps prévu (futur)", "Frm_DetAff"),
@@ -112,7 +113,7 @@ void Add_Editing_Controls(WindowLine& w) {
         Caption("CTL_DetSec_LibSec", {120, 180, 1000, 255}, "Section", "Frm_DetSec"),
         Box("CTX_DetSec_LibSec", {1140, 120, 3600, 315}, "Frm_DetSec", kLoadFrame),
         Grid("DBG_DetSec", {60, 540, 7200, 5640}).In("Frm_DetSec").Like(kDetailGrid)
-            .Columns({Shown("Date", "", 10), Shown("Affaire/OF", "", 10), Shown("Heures prévues", "", 10).Align(1),
+            .Columns({Shown("Date", "", 10), Shown("Affaire/OF", "", 10), Shown("Heures prévues", "", 12).Align(1),
                       Shown("Client", "", 22)}),
         Caption("CTL_CapaJour", {120, 6300, 1300, 255}, "Capacité jour", "Frm_DetSec"),
         TextBox("CTX_CapaJour", {1440, 6300, 1000, 255}).In("Frm_DetSec").Font(kBold).Back(kLoadFrame).NoTabStop()
@@ -128,7 +129,7 @@ void Add_Editing_Controls(WindowLine& w) {
         Caption("CTL_DetOper_NOM", {120, 180, 1000, 255}, "Nom", "Frm_DetOper"),
         Box("CTX_DetOper_NOM", {1140, 120, 3600, 315}, "Frm_DetOper", kLoadFrame),
         Grid("DBG_DetOper", {60, 540, 7860, 5640}).In("Frm_DetOper").Like(kDetailGrid)
-            .Columns({Shown("Date", "", 10), Shown("Affaire/OF", "", 10), Shown("Heures prévues", "", 10).Align(1),
+            .Columns({Shown("Date", "", 10), Shown("Affaire/OF", "", 10), Shown("Heures prévues", "", 12).Align(1),
                       Shown("Client", "", 26)}),
         Caption("CTL_Detoper_TotH", {4860, 6300, 700, 255}, "Total", "Frm_DetOper"),
         TextBox("CTX_Detoper_TotH", {5580, 6240, 1300, 315}).In("Frm_DetOper").Like(kTotal).Back(kLoadFrame)
