@@ -124,6 +124,8 @@ void PagePrinter::Begin() {
     job.name = "KORVATEL";
     if (App* a = App::CurrentOrNull()) job.name = a->Title();
     job.landscape = orientation_ == 2;
+    job.paperWidth = page_.width;
+    job.paperHeight = page_.height;
     if (!out.BeginDoc(job)) detail::Raise(detail::Msg::PrintCancelled);
     open_ = &out;
     y_ = kMargin;
@@ -191,6 +193,8 @@ void PagePrinter::PrintForm(Form& form) {
     job.name = form.Caption().empty() ? form.Name() : form.Caption();
     job.pageCount = 1;
     job.landscape = orientation_ == 2;
+    job.paperWidth = page.width;
+    job.paperHeight = page.height;
     PageOutput& out = output_();
     if (!out.BeginDoc(job)) return;
     try {

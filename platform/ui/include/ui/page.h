@@ -108,7 +108,7 @@ struct PrintJob {
     PrintMode mode = PrintMode::Default;
     int pageCount = 0;       // 0 when not known ahead (the line printer)
     bool landscape = false;  // of the first page
-    double paperWidth = 0, paperHeight = 0;  // twips, of the first page (A4, A3...); 0: A4
+    double paperWidth = 0, paperHeight = 0;  // twips, of the first page (A4, A3...); 0: the printer's own
     int fromPage = 1, toPage = 0;  // pages to print, from 1; toPage 0: to the end (a dialog may narrow)
 };
 
