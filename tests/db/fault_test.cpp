@@ -166,7 +166,11 @@ TEST(DbFaults, AFullDiskUndoesTheTransactionAndLeavesTheDepthRight) {
             d.Rollback();
         }
         EXPECT_EQ(count(), 1);
-        // Depth 0: nothing left to end, and the next transaction is a transaction of its own.
+        // The clean-up of a caller that rolls back after a failed commit changes nothing, and says
+        // nothing; then depth 0: nothing left to end, the next transaction one of its own.
+        if (commit) {
+            EXPECT_EQ(ErrorOf([&] { d.Rollback(); }), 0);
+        }
         EXPECT_EQ(ErrorOf([&] { d.CommitTrans(); }), db::err::NoTransaction);
         EXPECT_EQ(ErrorOf([&] { d.Rollback(); }), db::err::NoTransaction);
     }

@@ -696,6 +696,7 @@ void Connection::DetachName(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 
 void Connection::Begin() {
+    failedEnd_ = false;
     if (transDepth_ == 0) {
         Exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
         cookieFresh_ = false;
@@ -711,6 +712,7 @@ void Connection::Commit() {
         // The engine rolled the transaction back after a failed statement: this level ends with it.
         const std::string reason = eng_->LostTransaction();
         EndLevel(false);
+        failedEnd_ = true;
         Raise(Msg::TransactionCancelled, {reason});
     }
     try {
@@ -721,13 +723,20 @@ void Connection::Commit() {
     } catch (...) {
         // A level whose commit fails is ended all the same, undone: the depth stays the engine's.
         EndLevel(true);
+        failedEnd_ = true;
         throw;
     }
     --transDepth_;
+    failedEnd_ = false;
     if (transDepth_ == 0) cookieFresh_ = false;
 }
 
 void Connection::Rollback() {
+    if (transDepth_ == 0 && failedEnd_) {
+        // The caller's clean-up after a commit that failed (and ended the transaction).
+        failedEnd_ = false;
+        return;
+    }
     if (transDepth_ == 0) Raise(Msg::NoTransaction);
     if (!eng_->LostTransaction().empty()) return EndLevel(false);  // already undone by the engine
     try {
@@ -739,6 +748,7 @@ void Connection::Rollback() {
         }
     } catch (...) {
         EndLevel(true);
+        failedEnd_ = true;
         throw;
     }
     --transDepth_;

@@ -254,6 +254,9 @@ private:
     int nextAttach_ = 1;
 
     int transDepth_ = 0;
+    // The last level ended after a failure (a commit that failed, a lost transaction): one
+    // Rollback that finds no transaction then is the caller's clean-up, and quiet.
+    bool failedEnd_ = false;
     std::uint64_t writeSeq_ = 0;
 };
 
