@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -339,6 +340,25 @@ TEST(QtControls, AFixedWindowMaximisedTakesTheScreen) {
     EXPECT_EQ(top->maximumSize(), normal);
     f.Unload();
     view.ProcessEvents();
+}
+
+// A press button whose click closes its window (a "Quit" bar button): the window goes, nothing of
+// it is touched after (its instance is dropped at the end of the click).
+TEST(QtControls, APressButtonThatClosesItsWindow) {
+    using namespace ui::design;
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    ui::Form& f = app.FormFromDesign(Window("FBARRE", "Barre", 4000, 2000).Controls({
+        PressButton("Cmd_Quitter", {120, 120, 1215, 375}, "&Quit"),
+    }));
+    f.Ctl<ui::PressButton>("Cmd_Quitter").Click = [&f] { f.Unload(); };
+    f.Show();
+    view.ProcessEvents();
+    auto* quit = qobject_cast<QAbstractButton*>(qtview::ControlWidget(view, f.Ctl<ui::PressButton>("Cmd_Quitter")));
+    ASSERT_TRUE(quit);
+    quit->click();
+    view.ProcessEvents();
+    EXPECT_EQ(app.FormByName("FBARRE", false), nullptr);
 }
 
 // --- timers, window state, the hourglass ---

@@ -301,7 +301,7 @@ public:
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [this] {
             Enter([this] { UserClickWithFocus(*this); });
-            Sync(ui::Prop::Value);
+            if (!window.dead) Sync(ui::Prop::Value);  // a click that closed the window leaves nothing to show
         });
         widget = b;
     }
@@ -331,7 +331,7 @@ public:
         b->setTristate(true);
         QObject::connect(b, &QCheckBox::clicked, b, [this] {
             Enter([this] { UserClickWithFocus(*this); });
-            Sync(ui::Prop::Value);
+            if (!window.dead) Sync(ui::Prop::Value);
         });
         widget = b;
     }
@@ -359,7 +359,7 @@ public:
         b->setAutoExclusive(false);
         QObject::connect(b, &QRadioButton::clicked, b, [this] {
             Enter([this] { UserClickWithFocus(*this); });
-            Sync(ui::Prop::Value);
+            if (!window.dead) Sync(ui::Prop::Value);
         });
         widget = b;
     }
@@ -580,7 +580,7 @@ public:
         QObject::connect(b, QOverload<int>::of(&QComboBox::activated), b, [this](int i) {
             if (syncing_) return;
             Enter([this, i] { combo_.SetListIndex(i); });
-            Sync(ui::Prop::ListIndex);
+            if (!window.dead) Sync(ui::Prop::ListIndex);
         });
         widget = b;
     }
@@ -611,7 +611,7 @@ public:
         QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int r) {
             if (syncing_ || r == list_.ListIndex()) return;
             Enter([this, r] { list_.SetListIndex(r); });
-            Sync(ui::Prop::ListIndex);
+            if (!window.dead) Sync(ui::Prop::ListIndex);
         });
         QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem*) {
             Enter([this] { list_.UserDblClick(); });
@@ -652,7 +652,7 @@ public:
         QObject::connect(b, QOverload<int>::of(&QComboBox::activated), b, [this](int i) {
             if (syncing_) return;
             Enter([this, i] { Choose(i); });
-            Sync(ui::Prop::Text);
+            if (!window.dead) Sync(ui::Prop::Text);
         });
         widget = b;
     }
@@ -775,7 +775,7 @@ public:
         QObject::connect(w, &QCalendarWidget::clicked, w, [this](QDate d) {
             if (syncing_) return;
             Enter([this, d] { cal_.UserChooseDay(d.year(), d.month(), d.day()); });
-            Sync(ui::Prop::Value);
+            if (!window.dead) Sync(ui::Prop::Value);
         });
         widget = w;
     }
@@ -826,7 +826,7 @@ public:
             if (syncing_) return;
             std::string d = Str(b->itemText(i));
             Enter([this, d] { dl_.SetDrive(d); });
-            Sync(ui::Prop::Text);
+            if (!window.dead) Sync(ui::Prop::Text);
         });
         widget = b;
     }
@@ -850,7 +850,7 @@ public:
             if (syncing_) return;
             std::string target = it->data(Qt::UserRole).toString().toStdString();
             Enter([this, target] { dl_.SetPath(target); });
-            Sync(ui::Prop::Text);
+            if (!window.dead) Sync(ui::Prop::Text);
         });
         widget = l;
     }
