@@ -16,11 +16,10 @@
 #include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
+#include "terminal_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,8 +28,6 @@
 
 namespace fs = std::filesystem;
 using ui::testing::Driver;
-
-extern "C" char** environ;
 
 namespace {
 
@@ -867,19 +864,6 @@ TEST_F(Hours, ADuplicateOfAHiddenRowIsRefusedAndNotesAreStoredAsTyped) {
 }  // namespace
 
 namespace {
-
-// The terminal as another process: hours_peer with these arguments, run to its end; its status.
-int Terminal(std::vector<std::string> args) {
-    args.insert(args.begin(), KORV_HOURS_PEER);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, KORV_HOURS_PEER, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // While the day is open, the terminal closes an operation into one of its rows. What the office
 // then types in that row is refused when the row is left, with the grid's message: the row shows

@@ -14,6 +14,7 @@
 #include "services/translate_form.h"
 #include "make_site/make_site.h"
 #include "ui/ui.h"
+#include "terminal_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -209,25 +208,6 @@ TEST(Hours_View, ABlockedJobEmptiesItsCellAndKeepsItsRow) {
     core::Reset_App_Vars();
     core::Host() = core::Host_Services{};
 }
-
-extern "C" char** environ;
-
-namespace {
-
-// The terminal as another process: hours_peer with these arguments, run to its end; its status.
-int Terminal(std::vector<std::string> args) {
-    args.insert(args.begin(), KORV_HOURS_PEER);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, KORV_HOURS_PEER, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-}  // namespace
 
 // Through the view, keys sent where the keyboard's go: while the day is open the terminal closes an
 // operation into one of its rows; the notes then typed in that row and Down bring up the refusal in

@@ -73,15 +73,7 @@ protected:
     // takes them: each of two processes forked in between is a program of its own.
     void Start_Again() {
         End_Model();
-        support::Open_Main_Db(dir / "DATA");
-        core::Declare_State& s = core::Declare();
-        s.Commercial_Db_Folder = s.Main_Db_Folder;
-        s.Commercial_Db_File = "PELSTRA.mdb";
-        s.Child_Form_Top = 1500;
-        s.Child_Form_Height = 7500;
-        Start_Model();
-        menu = &app->FormFromDesign(core::MENUTMPS::Design());
-        menu->Load();
+        Start_Program();
     }
     // Every field of the first record a statement gives, as text ("Null" for none).
     std::vector<std::string> Row_Values(const std::string& sql, const std::vector<db::Value>& params) {

@@ -39,6 +39,11 @@ public:
                 commercial.Execute("INSERT INTO TIMP (TIMP_CODE, TIMP_LIBELLE) VALUES (?, ?)",
                                    {code, std::string("Imputation ") + code});
         }
+        Start_Program();
+    }
+    // The databases opened as the program opens them, the window model, its driver and the main
+    // menu's design.
+    void Start_Program() {
         support::Open_Main_Db(dir / "DATA");
         core::Declare_State& s = core::Declare();
         s.Commercial_Db_Folder = s.Main_Db_Folder;
