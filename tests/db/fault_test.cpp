@@ -160,7 +160,7 @@ TEST(DbFaults, AFullDiskUndoesTheTransactionAndLeavesTheDepthRight) {
                 ADD_FAILURE() << "committed";
             } catch (const db::Error& c) {
                 EXPECT_EQ(c.Description(), "Transaction annulée par le moteur de base de données après une erreur (" +
-                                               kFull + ") : rien n'a été enregistré.");
+                                               kFull.substr(0, kFull.size() - 1) + ") : rien n'a été enregistré.");
             }
         } else {
             d.Rollback();

@@ -313,7 +313,7 @@ TEST_F(Tools, ImportOnAFullDiskSaysSoAndTheNextOneIsWritten) {
     const std::string shown = d.LastMessage();
     const std::string kFull = "Erreur du moteur de base de données : le disque ou la base de données est plein.";
     EXPECT_NE(shown.find(" : " + kFull + "\r"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Transaction annulée par le moteur de base de données après une erreur (" + kFull +
+    EXPECT_NE(shown.find("Transaction annulée par le moteur de base de données après une erreur (" + kFull.substr(0, kFull.size() - 1) +
                          ") : rien n'a été enregistré."),
               std::string::npos)
         << shown;

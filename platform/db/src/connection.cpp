@@ -710,7 +710,8 @@ void Connection::Commit() {
     if (transDepth_ == 0) Raise(Msg::NoTransaction);
     if (!eng_->LostTransaction().empty()) {
         // The engine rolled the transaction back after a failed statement: this level ends with it.
-        const std::string reason = eng_->LostTransaction();
+        std::string reason = eng_->LostTransaction();
+        if (!reason.empty() && reason.back() == '.') reason.pop_back();  // it goes between brackets
         EndLevel(false);
         failedEnd_ = true;
         Raise(Msg::TransactionCancelled, {reason});
