@@ -60,14 +60,14 @@ TEST(Terminal_View, DrawsTheWindowReadably) {
         ASSERT_TRUE(qt.view().Snapshot(w, png.string()));
 
         // What the operator reads: the name and the day's hours in their boxes (2.75 hours booked
-        // on the 12th), the list of every row of TPALUSK, ending with the operations begun today.
+        // on the 12th, and 3 on a closed row of a planned period), the list of every row of TPALUSK, ending with the operations begun today.
         EXPECT_EQ(code, "BERN");
         auto text = [&](const char* box) {
             auto* edit = qobject_cast<QLineEdit*>(qtview::ControlWidget(qt.view(), w.Ctl<ui::TextBox>(box)));
             return edit && edit->isVisible() ? edit->text() : QString("(not shown)");
         };
         EXPECT_EQ(text("CTX_OPE"), "Bernard Luc");
-        EXPECT_EQ(text("CTX_TotHeu"), "2,75");
+        EXPECT_EQ(text("CTX_TotHeu"), "5,75");
         auto& list = w.Ctl<ui::Grid>("DBG_SAI");
         ASSERT_EQ(list.MaxRows(), 44);
         EXPECT_EQ(list.Text(1, 41), "ROBE");
