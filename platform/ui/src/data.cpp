@@ -498,8 +498,8 @@ void Grid::FillRow(int r) {
     KeepAsRead(r);
     for (int c = 1; c <= maxCols_; ++c) {
         const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
-        if (idx < 0) continue;
-        impl_->CellRef(c, r).text = gr.readText[static_cast<std::size_t>(c)];
+        if (idx < 0 || static_cast<std::size_t>(idx) >= gr.read.size()) continue;
+        impl_->CellRef(c, r).text = CellTextOf(gr.read[static_cast<std::size_t>(idx)], Format(c, r));
     }
     for (int c = 1; c <= maxCols_ && DataFill; ++c) {
         bool cancel = false;
@@ -513,11 +513,6 @@ void Grid::KeepAsRead(int r) {
     const int n = rs.FieldCount();
     gr.read.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) gr.read[static_cast<std::size_t>(i)] = rs.Get(i);
-    gr.readText.assign(static_cast<std::size_t>(maxCols_) + 1, std::string());
-    for (int c = 1; c <= maxCols_; ++c) {
-        const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
-        if (idx >= 0 && idx < n) gr.readText[static_cast<std::size_t>(c)] = CellTextOf(gr.read[static_cast<std::size_t>(idx)], Format(c, r));
-    }
 }
 
 void Grid::FetchRow(int r) {
@@ -640,7 +635,7 @@ bool Grid::SaveRow(int row) {
             const GridCell* cellp = impl_->CellPtr(c, row);
             std::string text = cellp ? cellp->text : std::string();
             if (adding && text.empty()) continue;
-            if (asRead && static_cast<std::size_t>(c) < gr.readText.size() && text == gr.readText[static_cast<std::size_t>(c)])
+            if (asRead && text == CellTextOf(gr.read[static_cast<std::size_t>(idx)], Format(c, row)))
                 continue;  // not changed since it was read
             db::FieldType type = rs.Field(idx).type;
             db::Value nv = ToFieldValue(text, type);

@@ -33,11 +33,10 @@ struct GridRow {
     bool selected = false;  // row selection of the select modes
     bool pending = false;   // virtual mode: the record's values not read yet
     std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
-    // Bound: the record's fields as they were read (by position in the data source), and the text
-    // each column showed then. A save writes only the cells whose text changed since, and only
-    // over a record that still holds what was read.
+    // Bound: the record's fields as they were read (by position in the data source). A save writes
+    // only the cells whose text is no longer what those values show, and only over a record that
+    // still holds them.
     std::vector<db::Value> read;
-    std::vector<std::string> readText;
 };
 
 struct GridCol {
