@@ -1,7 +1,8 @@
-// Start-up of the office program, from process start to its main menu shown offscreen on the bench
-// site and the process ended, against a process that shows one empty window of the toolkit and
-// ends. Both are whole processes, started the same way, taking turns; each is measured in real
-// time and in processor time (its own and its threads', user and system).
+// Start-up of the office program (the program itself, with every library it is linked with), from
+// process start to its main menu and welcome window drawn offscreen on the bench site and the
+// process ended (KORV_EXIT_AFTER_PAINT), against a process that shows one empty window of the
+// toolkit and ends once it is drawn. Both are whole processes, started the same way, taking turns;
+// each is measured in real time and in processor time (its own and its threads', user and system).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +21,7 @@ std::string g_probe, g_empty;
 std::vector<double> g_wall[2], g_cpu[2];  // [0] empty window, [1] main menu
 
 void Measure(int which, const std::string& program) {
-    const bench::Process_Times t = bench::Run_Process(program);
+    const bench::Process_Times t = bench::Run_Process(program, {}, {"KORV_EXIT_AFTER_PAINT=1"});
     g_wall[which].push_back(t.wall);
     g_cpu[which].push_back(t.cpu);
 }
@@ -55,9 +56,8 @@ void Print(const char* what, const std::vector<double> (&times)[2]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
-    g_probe = (here / "korv_start_probe").string();
-    g_empty = (here / "korv_empty_window").string();
+    g_probe = KORV_PROGRAM;
+    g_empty = KORV_EMPTY_WINDOW;
     const fs::path site = bench::Shared_Site();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("KORV_SCREEN_TWIPS", "15360x11520", 1);

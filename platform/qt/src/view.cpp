@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSet>
+#include <QTimer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -728,12 +730,46 @@ struct Application::QtApp {
     FontWarmUp& fonts;
 };
 
+namespace {
+
+// KORV_EXIT_AFTER_PAINT: the program ends, as when the user quits, once every window it shows has
+// been drawn a first time (the main menu and the welcome window at start-up): the measure of a
+// start-up that includes the drawing.
+class ExitAfterPaint : public QObject {
+public:
+    ExitAfterPaint(QObject* parent, View::Impl* impl) : QObject(parent), impl_(impl) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !done_)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) {
+                painted_.insert(w);
+                QTimer::singleShot(0, this, [this] { Check(); });
+            }
+        return false;
+    }
+
+private:
+    void Check() {
+        if (done_) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !painted_.contains(top)) return;
+        done_ = true;
+        impl_->Enter([impl = impl_] { impl->app.End(0); });
+    }
+    View::Impl* impl_;
+    QSet<QWidget*> painted_;
+    bool done_ = false;
+};
+
+}  // namespace
+
 Application::Application(int& argc, char** argv, ui::App& app)
     : fonts_(std::make_unique<FontWarmUp>()),
       qt_(std::make_unique<QtApp>(argc, argv, *fonts_)),
       view_(std::make_unique<View>(app)) {
     QApplication::setApplicationName(QStr(app.Title()));
     view_->impl().waitForFonts = [fonts = fonts_.get()] { fonts->Wait(); };
+    if (const char* paint = std::getenv("KORV_EXIT_AFTER_PAINT"); paint && *paint)
+        qt_->app.installEventFilter(new ExitAfterPaint(&qt_->app, &view_->impl()));
     if (const char* ms = std::getenv("KORV_EXIT_AFTER_MS"); ms && *ms) {
         // Smoke runs of the programs: every n milliseconds, a message box open is answered with
         // its default button; with none open, the windows shown are listed and the program ends

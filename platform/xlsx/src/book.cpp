@@ -1,7 +1,7 @@
 #include "xlsx/book.h"
 
 #include <unistd.h>
-#include <xlsxwriter.h>
+#include "lxw.h"
 
 #include <cerrno>
 #include <charconv>
@@ -90,26 +90,27 @@ std::uint32_t Rgb(std::uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00
 
 class Formats {
 public:
-    explicit Formats(lxw_workbook* b) : book_(b) {}
+    Formats(const detail::Lxw_Api& api, lxw_workbook* b) : lxw(api), book_(b) {}
     lxw_format* Get(const Format& f) {
         if (f == Format{}) return nullptr;
         for (auto& [k, v] : made_)
             if (k == f) return v;
-        lxw_format* x = workbook_add_format(book_);
-        if (!f.font.empty()) format_set_font_name(x, f.font.c_str());
-        if (f.size > 0) format_set_font_size(x, f.size);
-        if (f.bold) format_set_bold(x);
-        if (!f.pattern.empty()) format_set_num_format(x, f.pattern.c_str());
-        if (f.border > 0) format_set_border(x, static_cast<std::uint8_t>(f.border == 1 ? LXW_BORDER_THIN : LXW_BORDER_MEDIUM));
+        lxw_format* x = lxw.workbook_add_format(book_);
+        if (!f.font.empty()) lxw.format_set_font_name(x, f.font.c_str());
+        if (f.size > 0) lxw.format_set_font_size(x, f.size);
+        if (f.bold) lxw.format_set_bold(x);
+        if (!f.pattern.empty()) lxw.format_set_num_format(x, f.pattern.c_str());
+        if (f.border > 0) lxw.format_set_border(x, static_cast<std::uint8_t>(f.border == 1 ? LXW_BORDER_THIN : LXW_BORDER_MEDIUM));
         if (f.fill) {
-            format_set_pattern(x, LXW_PATTERN_SOLID);
-            format_set_bg_color(x, static_cast<lxw_color_t>(Rgb(*f.fill)));
+            lxw.format_set_pattern(x, LXW_PATTERN_SOLID);
+            lxw.format_set_bg_color(x, static_cast<lxw_color_t>(Rgb(*f.fill)));
         }
         made_.emplace_back(f, x);
         return x;
     }
 
 private:
+    const detail::Lxw_Api& lxw;
     lxw_workbook* book_;
     std::vector<std::pair<Format, lxw_format*>> made_;
 };
@@ -118,19 +119,23 @@ private:
 
 void Book::Write_To(const fs::path& file) const {
     const std::string failed = "Le classeur " + file.filename().string() + " n'a pas pu être écrit";
-    lxw_workbook* book = workbook_new(file.c_str());
+    std::string why;
+    const detail::Lxw_Api* api = detail::Lxw(&why);
+    if (!api) throw Error(failed + " (" + why + ").");
+    const detail::Lxw_Api& lxw = *api;
+    lxw_workbook* book = lxw.workbook_new(file.c_str());
     if (!book) throw Error(failed + ".");
-    lxw_worksheet* ws = workbook_add_worksheet(book, sheet_.empty() ? nullptr : sheet_.c_str());
+    lxw_worksheet* ws = lxw.workbook_add_worksheet(book, sheet_.empty() ? nullptr : sheet_.c_str());
     if (!ws) {
-        workbook_close(book);
+        lxw.workbook_close(book);
         throw Error(failed + " : nom de feuille refusé.");
     }
-    Formats formats(book);
+    Formats formats(lxw, book);
     lxw_error err = LXW_NO_ERROR;
     for (const Columns& c : columns_) {
         if (err) break;
         lxw_format* f = c.format ? formats.Get(*c.format) : nullptr;
-        err = worksheet_set_column(ws, static_cast<lxw_col_t>(c.first - 1), static_cast<lxw_col_t>(c.last - 1),
+        err = lxw.worksheet_set_column(ws, static_cast<lxw_col_t>(c.first - 1), static_cast<lxw_col_t>(c.last - 1),
                                    c.width > 0 ? c.width : LXW_DEF_COL_WIDTH, f);
     }
     for (const auto& [at, c] : cells_) {
@@ -138,9 +143,9 @@ void Book::Write_To(const fs::path& file) const {
         const auto row = static_cast<lxw_row_t>(at.row - 1);
         const auto col = static_cast<lxw_col_t>(at.col - 1);
         lxw_format* f = formats.Get(c.format);
-        if (!c.hasValue) err = worksheet_write_blank(ws, row, col, f);
-        else if (c.number) err = worksheet_write_number(ws, row, col, c.value, f);
-        else err = worksheet_write_string(ws, row, col, c.text.c_str(), f);
+        if (!c.hasValue) err = lxw.worksheet_write_blank(ws, row, col, f);
+        else if (c.number) err = lxw.worksheet_write_number(ws, row, col, c.value, f);
+        else err = lxw.worksheet_write_string(ws, row, col, c.text.c_str(), f);
     }
     std::string quoted = "'";
     for (char ch : sheet_) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
@@ -148,13 +153,13 @@ void Book::Write_To(const fs::path& file) const {
     for (const auto& [name, at] : names_) {
         if (err) break;
         const std::string formula = "=" + quoted + "!$" + Column_Name(at.col) + "$" + std::to_string(at.row);
-        err = workbook_define_name(book, name.c_str(), formula.c_str());
+        err = lxw.workbook_define_name(book, name.c_str(), formula.c_str());
     }
-    lxw_error closed = workbook_close(book);
+    lxw_error closed = lxw.workbook_close(book);
     if (err || closed) {
         std::error_code ec;
         fs::remove(file, ec);
-        throw Error(failed + " (" + lxw_strerror(err ? err : closed) + ").");
+        throw Error(failed + " (" + lxw.lxw_strerror(err ? err : closed) + ").");
     }
 }
 

@@ -1,6 +1,6 @@
 #include "xlsx/workbook.h"
 
-#include <xlsxwriter.h>
+#include "lxw.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -51,23 +51,27 @@ ui::OutputResult Write_Grid(const ui::Grid& grid, const std::string& file, const
     fs::path target(file);
     fs::path temp = target;
     temp += ".korv-tmp";
+    std::string why;
+    const detail::Lxw_Api* api = detail::Lxw(&why);
+    if (!api) return {failed + " (" + why + ")."};
+    const detail::Lxw_Api& lxw = *api;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go out as they are written
-    lxw_workbook* book = workbook_new_opt(temp.c_str(), &options);
+    lxw_workbook* book = lxw.workbook_new_opt(temp.c_str(), &options);
     if (!book) return {failed + "."};
     std::error_code ec;
-    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.empty() ? nullptr : sheet.c_str());
+    lxw_worksheet* ws = lxw.workbook_add_worksheet(book, sheet.empty() ? nullptr : sheet.c_str());
     if (!ws) {
-        workbook_close(book);
+        lxw.workbook_close(book);
         fs::remove(temp, ec);
         return {failed + " : nom de feuille refusé."};
     }
-    lxw_format* header = workbook_add_format(book);
-    format_set_bold(header);
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "dd/mm/yyyy");
-    lxw_format* dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
+    lxw_format* header = lxw.workbook_add_format(book);
+    lxw.format_set_bold(header);
+    lxw_format* date = lxw.workbook_add_format(book);
+    lxw.format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format* dateTime = lxw.workbook_add_format(book);
+    lxw.format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
 
     std::vector<int> cols;
     for (int c = 1; c <= grid.MaxCols(); ++c)
@@ -75,9 +79,9 @@ ui::OutputResult Write_Grid(const ui::Grid& grid, const std::string& file, const
     lxw_error err = LXW_NO_ERROR;
     for (std::size_t k = 0; k < cols.size() && !err; ++k) {
         const std::string h = grid.Text(cols[k], 0);
-        if (!h.empty()) err = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(k), h.c_str(), header);
+        if (!h.empty()) err = lxw.worksheet_write_string(ws, 0, static_cast<lxw_col_t>(k), h.c_str(), header);
         double units = grid.ColWidth(cols[k]);
-        if (!err && units > 0) worksheet_set_column(ws, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), units, nullptr);
+        if (!err && units > 0) lxw.worksheet_set_column(ws, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), units, nullptr);
     }
     lxw_row_t out = 1;
     for (int r = 1; r <= grid.MaxRows() && !err; ++r) {
@@ -90,17 +94,17 @@ ui::OutputResult Write_Grid(const ui::Grid& grid, const std::string& file, const
             const int type = grid.Format(c, r).type;
             double v = 0;
             if (type == ui::cell::Date && Date_Serial(text, v))
-                err = worksheet_write_number(ws, out, col, v, v == static_cast<long long>(v) ? date : dateTime);
+                err = lxw.worksheet_write_number(ws, out, col, v, v == static_cast<long long>(v) ? date : dateTime);
             else if (type == ui::cell::CheckBox)
-                err = worksheet_write_boolean(ws, out, col, text != "0", nullptr);
+                err = lxw.worksheet_write_boolean(ws, out, col, text != "0", nullptr);
             else if (Is_Number_Type(type) && Number(text, v))
-                err = worksheet_write_number(ws, out, col, v, nullptr);
+                err = lxw.worksheet_write_number(ws, out, col, v, nullptr);
             else
-                err = worksheet_write_string(ws, out, col, text.c_str(), nullptr);
+                err = lxw.worksheet_write_string(ws, out, col, text.c_str(), nullptr);
         }
         ++out;
     }
-    lxw_error closed = workbook_close(book);
+    lxw_error closed = lxw.workbook_close(book);
     if (err || closed) {
         fs::remove(temp, ec);
         return {failed + "."};
