@@ -396,6 +396,46 @@ TEST(QtView, ABoxIsNoChangeOfWindow) {
     view.ProcessEvents();
 }
 
+// After a box, a window the user makes active past the activation the view gives back (a click on
+// its title bar) is the model's at the user's next key, which goes to that window.
+TEST(QtView, AfterABoxTheWindowTheUserChoseTakesTheKeys) {
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    auto& other = app.Get<FENTREE>();
+    other.Show();
+    auto& w = app.Get<FDEMANDE>();
+    w.Show();
+    view.ProcessEvents();
+    QWidget* window = qtview::WindowWidget(view, w);
+    QWidget* otherWindow = qtview::WindowWidget(view, other);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+    {
+        support::Box_Answers boxes({}, &app);
+        ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+    }
+    view.ProcessEvents();
+    w.events.clear();
+    // The window manager's activations are answered by giving the activation back, a few times.
+    bool stays = false;
+    for (int i = 0; i < 8 && !stays; ++i) {
+        otherWindow->activateWindow();
+        view.ProcessEvents();
+        view.ProcessEvents();
+        stays = QApplication::activeWindow() == otherWindow;
+    }
+    ASSERT_TRUE(stays);
+    EXPECT_EQ(app.ActiveForm(), &w);
+    EXPECT_EQ(w.events, std::vector<std::string>{});
+    ASSERT_TRUE(support::Type_Keys("z"));
+    EXPECT_EQ(app.ActiveForm(), &other);
+    EXPECT_EQ(w.events, (std::vector<std::string>{"LostFocus", "Form_Deactivate"}));
+    EXPECT_EQ(other.CTX_CODE.Text(), "z");
+    other.Unload();
+    w.Unload();
+    view.ProcessEvents();
+}
+
 // --- a modal dialog: the caller waits in a nested loop until the dialog hides ---
 
 ui::FormDesign ChoiceDesign() {

@@ -486,9 +486,18 @@ bool View::Impl::eventFilter(QObject* o, QEvent* e) {
     if (!fw || fw->dead) return false;
     ui::Form& form = fw->form;
     // The user's own key or click (not one the program sent): the window system's activations
-    // are the model's again after a box.
-    if ((t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) && e->spontaneous())
+    // are the model's again after a box. When the window system has another window active by
+    // then (the user chose it, past the activation given back), the model follows it first: the
+    // key or the click is the user's on that window.
+    if ((t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) && e->spontaneous()) {
+        const bool afterBox = app.AfterBox();
         app.UserActed();
+        if (afterBox && app.ActiveForm() != &form && form.Visible() && w->isActiveWindow()) {
+            ui::Form* f = &form;
+            Enter([this, f] { (void)app.WindowSystemActivated(*f); });
+            if (fw->dead || app.Ended()) return true;
+        }
+    }
 
     switch (t) {
     case QEvent::WindowActivate: {

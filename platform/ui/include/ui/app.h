@@ -221,6 +221,8 @@ public:
     // The user pressed a key or a mouse button on a window of the program: the window system's
     // activations are the model's again after a box.
     void UserActed() { boxAftermath_ = false; }
+    // A box closed and the user has not acted since (see Box_Shown).
+    bool AfterBox() const { return boxAftermath_; }
     // Moves the focus inside a window (LostFocus, GotFocus); the window must be active to fire.
     // A grid left for another control whose LeaveCell handler gives the focus back to the grid
     // keeps it: no LostFocus, no GotFocus, and false (the focus did not move).
