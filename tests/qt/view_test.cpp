@@ -357,19 +357,35 @@ public:
     bool input = false;
 };
 
-TEST(QtView, ABoxIsNoChangeOfWindow) {
-    ui::App app("KORVATEL");
-    qtview::View view(app);
-    auto& other = app.Get<FENTREE>();
-    other.Show();
-    auto& w = app.Get<FDEMANDE>();
-    w.Show();
-    view.ProcessEvents();
-    QWidget* window = qtview::WindowWidget(view, w);
-    QWidget* qte = qtview::ControlWidget(view, w.CTX_QTE);
-    ASSERT_TRUE(window && qte);
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget() == qte; }));
-    ASSERT_EQ(app.ActiveControl(), &w.CTX_QTE);
+// Two windows: FENTREE behind, FDEMANDE in front with the keyboard on its quantity.
+class Box_Windows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        other.Show();
+        w.Show();
+        view.ProcessEvents();
+        window = qtview::WindowWidget(view, w);
+        otherWindow = qtview::WindowWidget(view, other);
+        qte = qtview::ControlWidget(view, w.CTX_QTE);
+        ASSERT_TRUE(window && otherWindow && qte);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget() == qte; }));
+        ASSERT_EQ(app.ActiveControl(), &w.CTX_QTE);
+    }
+    void TearDown() override {
+        if (w.IsLoaded()) w.Unload();
+        if (other.IsLoaded()) other.Unload();
+        view.ProcessEvents();
+    }
+    ui::App app{"KORVATEL"};
+    qtview::View view{app};
+    FENTREE& other = app.Get<FENTREE>();
+    FDEMANDE& w = app.Get<FDEMANDE>();
+    QWidget* window = nullptr;
+    QWidget* otherWindow = nullptr;
+    QWidget* qte = nullptr;
+};
+
+TEST_F(Box_Windows, ABoxIsNoChangeOfWindow) {
     support::Box_Answers boxes({qtview::WindowWidget(view, other)}, &app);
     for (const bool input : {false, true}) {
         SCOPED_TRACE(input ? "input box" : "message box");
@@ -391,24 +407,11 @@ TEST(QtView, ABoxIsNoChangeOfWindow) {
         EXPECT_EQ(w.CTX_QTE.Text().substr(w.CTX_QTE.Text().size() - 1), typed);
     }
     EXPECT_EQ(boxes.Texts().size(), 2u);
-    w.Unload();
-    other.Unload();
-    view.ProcessEvents();
 }
 
 // After a box, a window the user makes active past the activation the view gives back (a click on
 // its title bar) is the model's at the user's next key, which goes to that window.
-TEST(QtView, AfterABoxTheWindowTheUserChoseTakesTheKeys) {
-    ui::App app("KORVATEL");
-    qtview::View view(app);
-    auto& other = app.Get<FENTREE>();
-    other.Show();
-    auto& w = app.Get<FDEMANDE>();
-    w.Show();
-    view.ProcessEvents();
-    QWidget* window = qtview::WindowWidget(view, w);
-    QWidget* otherWindow = qtview::WindowWidget(view, other);
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+TEST_F(Box_Windows, AfterABoxTheWindowTheUserChoseTakesTheKeys) {
     {
         support::Box_Answers boxes({}, &app);
         ASSERT_TRUE(support::Press_Key(Qt::Key_Return));
@@ -431,9 +434,6 @@ TEST(QtView, AfterABoxTheWindowTheUserChoseTakesTheKeys) {
     EXPECT_EQ(app.ActiveForm(), &other);
     EXPECT_EQ(w.events, (std::vector<std::string>{"LostFocus", "Form_Deactivate"}));
     EXPECT_EQ(other.CTX_CODE.Text(), "z");
-    other.Unload();
-    w.Unload();
-    view.ProcessEvents();
 }
 
 // --- a modal dialog: the caller waits in a nested loop until the dialog hides ---
