@@ -2,6 +2,8 @@
 // twips with a floating marker, block selection and grids scrolled together, timers, window state,
 // the hourglass, printing.
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <QAbstractScrollArea>
 #include <QAbstractButton>
@@ -485,6 +487,47 @@ TEST(QtControls, PicturesShownFromTheirFileAndAgainOnceTheFileChanged) {
     EXPECT_EQ(colourOf("Img_b"), QColor(Qt::blue));
     f.Unload();
     view.ProcessEvents();
+}
+
+// A large picture is kept decoded in the user's cache folder: shown again from that copy with the
+// same pixels, and from its file again once the file has changed.
+TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
+    QDir(cache).removeRecursively();
+    const std::string file = std::string(KORV_TEST_OUTPUT) + "/large_picture.png";
+    auto write = [&](int side, unsigned seed) {
+        QImage img(side, side, QImage::Format_RGB32);  // noise: a file well beyond the size kept
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                img.setPixel(x, y, 0xFF000000u | (seed >> 8));
+            }
+        EXPECT_TRUE(img.save(QString::fromStdString(file)));
+        return img;
+    };
+    auto shown = [&] {
+        ui::App app("KORVATEL");
+        qtview::View view(app);
+        ui::Form& f = app.FormFromDesign(ui::design::Window("FLARGE", "Images", 6000, 6000).Controls({
+            ui::design::Image("Img_a", {0, 0, 4500, 4500}, file),
+        }));
+        f.Show();
+        view.ProcessEvents();
+        QImage got = qtview::ControlWidget(view, f.Ctl<ui::Image>("Img_a"))->grab().toImage();
+        f.Unload();
+        view.ProcessEvents();
+        return got.copy(0, 0, 200, 200).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage first = write(200, 1);
+    EXPECT_EQ(shown(), first);
+    EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), 1);
+    EXPECT_EQ(shown(), first);  // from the copy
+    const QImage second = write(220, 2);
+    EXPECT_EQ(shown(), second.copy(0, 0, 200, 200));
+    EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), 2);
+    QDir(cache).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 // A picture is shown for what its file holds, whatever its name says, read at once or announced

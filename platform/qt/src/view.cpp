@@ -9,6 +9,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QImageReader>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -33,6 +37,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cctype>
 
 #include "internal.h"
@@ -371,11 +376,77 @@ QImage ReadPictureFile(const QString& path) {
     return reader.read();
 }
 
+// Large pictures are kept decoded in the user's cache folder, named after the file's path, size
+// and time of change: the next start reads the pixels instead of decoding them again (the
+// welcome photograph's decoding was a fifth of the start-up). A copy that cannot be read or
+// written is no matter: the file is decoded as before.
+constexpr qint64 kDecodedCopyFrom = 32 * 1024;  // bytes of the picture file
+constexpr char kDecodedMagic[8] = {'K', 'O', 'R', 'V', 'I', 'M', 'G', '1'};
+struct DecodedHeader {
+    char magic[8];
+    qint32 width, height, format, bytesPerLine;
+};
+
+QString DecodedCopyName(const QString& cacheDir, const QString& path) {
+    const QFileInfo info(path);
+    if (cacheDir.isEmpty() || !info.exists() || info.size() < kDecodedCopyFrom) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(info.absoluteFilePath().toUtf8());
+    hash.addData(QByteArray::number(info.size()) + '/' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    return cacheDir + '/' + QString::fromLatin1(hash.result().toHex()) + ".img";
+}
+
+QImage ReadDecodedCopy(const QString& name) {
+    QFile f(name);
+    if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+    DecodedHeader h{};
+    if (f.read(reinterpret_cast<char*>(&h), sizeof h) != sizeof h || std::memcmp(h.magic, kDecodedMagic, 8) != 0 ||
+        h.width <= 0 || h.height <= 0 || h.format <= QImage::Format_Invalid || h.format >= QImage::NImageFormats)
+        return {};
+    QImage image(h.width, h.height, static_cast<QImage::Format>(h.format));
+    if (image.isNull() || image.bytesPerLine() != h.bytesPerLine) return {};
+    const qint64 bytes = image.sizeInBytes();
+    if (f.size() != static_cast<qint64>(sizeof h) + bytes || f.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes)
+        return {};
+    return image;
+}
+
+void WriteDecodedCopy(const QString& name, const QImage& image) {
+    if (name.isEmpty() || image.isNull() || !QDir().mkpath(QFileInfo(name).path())) return;
+    QSaveFile f(name);  // whole or not at all, whoever else writes the same copy at the same time
+    if (!f.open(QIODevice::WriteOnly)) return;
+    DecodedHeader h{};
+    std::memcpy(h.magic, kDecodedMagic, 8);
+    h.width = image.width();
+    h.height = image.height();
+    h.format = image.format();
+    h.bytesPerLine = static_cast<qint32>(image.bytesPerLine());
+    f.write(reinterpret_cast<const char*>(&h), sizeof h);
+    f.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    f.commit();
+}
+
+QImage ReadPicture(const QString& path, const QString& cacheDir) {
+    const QString copy = DecodedCopyName(cacheDir, path);
+    QImage image = ReadDecodedCopy(copy);
+    if (!image.isNull()) return image;
+    image = ReadPictureFile(path);
+    WriteDecodedCopy(copy, image);
+    return image;
+}
+
+QString PictureCacheDir() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return base.isEmpty() ? QString() : base + "/pictures";
+}
+
 }  // namespace
 
 void View::Impl::PicturePreload(const std::string& path) {
     if (preloads.count(path)) return;
-    preloads.emplace(path, std::async(std::launch::async, [file = QStr(path)] { return ReadPictureFile(file); }));
+    preloads.emplace(path, std::async(std::launch::async, [file = QStr(path), dir = PictureCacheDir()] {
+                         return ReadPicture(file, dir);
+                     }));
 }
 
 QPixmap View::Impl::Picture(const std::string& path) {
@@ -390,7 +461,7 @@ QPixmap View::Impl::Picture(const std::string& path) {
         if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
     }
     if (pixmap.isNull()) {
-        QImage image = ReadPictureFile(QStr(path));
+        QImage image = ReadPicture(QStr(path), PictureCacheDir());
         if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
     }
     pictures[path] = {pixmap, stamp};
