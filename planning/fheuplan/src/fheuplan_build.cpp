@@ -236,6 +236,8 @@ void FHEUPLAN::Forget_Lookups() {
     sections_.clear();
     section_loads_.clear();
     section_loads_read_ = false;
+    operator_names_.clear();
+    operator_names_read_ = false;
 }
 
 bool FHEUPLAN::Calendar_Has(const db::Date& d) {

@@ -134,11 +134,9 @@ void FHEUPLAN::Paint_Day(int col, int row, double planned, double done, ui::Colo
 
 void FHEUPLAN::Paint_Load(int col, int row, long long load, const std::string& text) {
     ui::Grid& g = DBG_PLANGRAPH;
-    g.SetCol(col);
-    g.SetRow(row);
-    g.SetCellBackColor(Load_Band(load));
-    g.SetCellForeColor(g.BackColorAt(col, row));
-    g.SetText(text);
+    g.SetBackColorRange(col, row, col, row, Load_Band(load));
+    g.SetForeColorRange(col, row, col, row, g.BackColorAt(col, row));  // the colour read back
+    g.SetText(col, row, text);
 }
 
 void FHEUPLAN::Put_Marks(int row, const db::Date& start, const db::Date& end, bool normal_weight) {

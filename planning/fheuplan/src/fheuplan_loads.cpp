@@ -33,20 +33,22 @@ void FHEUPLAN::Draw_Loads(db::Recordset& q, const char* code_field,
                           const std::function<long long(const std::string&, double)>& load_of) {
     ui::Grid& g = DBG_PLANGRAPH;
     if (!q.IsOpen()) return;
+    // Fields by position, found once.
+    const int f_code = q.FieldIndex(code_field), f_day = q.FieldIndex("DATEP"), f_hours = q.FieldIndex("HEURES");
     q.MoveFirst();
     while (!q.EOF()) {
-        const std::string code = Text_Of(q.Get(code_field));
+        const std::string code = Text_Of(q.Get(f_code));
         const int row = g.MaxRows();
         g.SetText(0, row, header_of(code));
         g.SetCol(0);
         g.SetRow(row);
         g.SetTypeHAlign(0);
-        while (!q.EOF() && Text_Of(q.Get(code_field)) == code) {
-            const db::Date day = q.Get("DATEP").AsDate().DayOnly();
+        while (!q.EOF() && Text_Of(q.Get(f_code)) == code) {
+            const db::Date day = q.Get(f_day).AsDate().DayOnly();
             const int c = Date_To_Column(day);
             double h = 0;
-            while (!q.EOF() && Text_Of(q.Get(code_field)) == code && q.Get("DATEP").AsDate().DayOnly() == day) {
-                h += Number_Of(q.Get("HEURES"));
+            while (!q.EOF() && Text_Of(q.Get(f_code)) == code && q.Get(f_day).AsDate().DayOnly() == day) {
+                h += Number_Of(q.Get(f_hours));
                 q.MoveNext();
             }
             const long long load = load_of(code, h);
@@ -55,6 +57,27 @@ void FHEUPLAN::Draw_Loads(db::Recordset& q, const char* code_field,
         if (q.EOF()) break;
         g.SetMaxRows(g.MaxRows() + 1);
     }
+}
+
+std::string FHEUPLAN::Upper_Code(const std::string& code) {
+    std::string u = code;
+    for (char& ch : u)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return u;
+}
+
+// The active operators' names by code (letter case ignored; the first of a code), read once per
+// build from the operators' source: the names of the operators' view.
+const std::map<std::string, std::string>& FHEUPLAN::Active_Operator_Names() {
+    if (operator_names_read_) return operator_names_;
+    operator_names_read_ = true;
+    operator_names_.clear();
+    if (!DBD_OPE.HasRecordset()) return operator_names_;
+    db::Recordset& ops = DBD_OPE.Recordset();
+    for (ops.MoveFirst(); !ops.EOF(); ops.MoveNext())
+        operator_names_.emplace(Upper_Code(Text_Of(ops.Get("TOPE_CODOPE"))),
+                                Text_Of(ops.Get("TOPE_NOMOPE")) + " " + Text_Of(ops.Get("TOPE_PRENOM")));
+    return operator_names_;
 }
 
 void FHEUPLAN::Affiche_Graph_Sections() {
@@ -87,14 +110,9 @@ void FHEUPLAN::Affiche_Graph_Oper() {
         Draw_Loads(
             Plan_By_Operator, "CODOPE",
             [this](const std::string& code) -> std::string {
-                std::optional<std::string> name;
-                if (DBD_OPE.HasRecordset()) {
-                    db::Recordset& ops = DBD_OPE.Recordset();
-                    ops.FindFirst("TOPE_CODOPE = ?", {db::Value(code)});
-                    if (!ops.NoMatch())
-                        name = Text_Of(ops.Get("TOPE_NOMOPE")) + " " + Text_Of(ops.Get("TOPE_PRENOM"));
-                }
-                return Load_Header(code, name ? std::optional<std::string_view>(*name) : std::nullopt);
+                const auto name = Active_Operator_Names().find(Upper_Code(code));
+                return Load_Header(code, name == operator_names_.end() ? std::nullopt
+                                                                        : std::optional<std::string_view>(name->second));
             },
             [theoretical](const std::string&, double h) -> long long {
                 if (theoretical == 0) throw db::Error(11, "Division par zéro");

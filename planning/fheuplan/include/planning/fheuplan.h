@@ -150,6 +150,8 @@ protected:
     // left out).
     double Section_Load(const db::Date& day, const std::string& section);
     void Forget_Lookups();
+    const std::map<std::string, std::string>& Active_Operator_Names();
+    static std::string Upper_Code(const std::string& code);
     std::optional<db::Date> Latest_Delivery();
     void Write_Day_Header();
     void Paint_Load(int col, int row, long long load, const std::string& text);
@@ -271,6 +273,8 @@ protected:
     std::map<std::string, Section_Info> sections_;
     std::map<std::pair<std::int32_t, std::string>, double> section_loads_;
     bool section_loads_read_ = false;
+    std::map<std::string, std::string> operator_names_;
+    bool operator_names_read_ = false;
 
     // ---------------------------------------------------------------------------------------
     // Controls.
@@ -352,6 +356,14 @@ protected:
     ui::PictureBox& Pic_pointer = Ctl<ui::PictureBox>("Pic_pointer");
     ui::Menu& M_AffectOpe = Ctl<ui::Menu>("M_AffectOpe");
 };
+
+// The statements of the board's four grouped queries from a start date (the Jet dialect), and of
+// the planned load of every section and day from a bound start date.
+std::string Job_Summary_Sql(const db::Date& start);
+std::string Job_Section_Sql(const db::Date& start);
+std::string Section_Load_Sql(const db::Date& start);
+std::string Operator_Load_Sql(const db::Date& start);
+std::string Day_Section_Loads_Sql();
 
 // The job list of the pick list (DBD_AFF): read when the list is first needed.
 inline constexpr const char* kJobListSql = "select *  from TAFF  where TAFF_Etat <> \"S\" order by TAFF_NumAff desc;";
