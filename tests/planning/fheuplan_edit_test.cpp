@@ -452,6 +452,40 @@ TEST_F(Editing, FramesAndCellInformationOnEachTab) {
     EXPECT_EQ(d().Caption("CTL_INFO_GRAPH_SecOper"), "Opér.");
 }
 
+TEST_F(Editing, DetailButtonOfTheEntrySheet) {
+    Open();
+    d().Click("Cmd_Close_Graph");
+    // No date: three beeps, the focus in the date box.
+    int beeps = d().Beeps();
+    EXPECT_EQ(d().Text("CTX_Date"), "");
+    d().Click("Cmd_AFFAIRE");
+    EXPECT_EQ(d().Beeps(), beeps + 3);
+    EXPECT_EQ(d().FocusName(), "CTX_Date");
+    // A job's row: its detail window, the number handed over.
+    d().Type("CTX_Date", "10/03/2026").Press(ui::key::Return);
+    d().Focus("DBG_HEUP");
+    d().GoToCell("DBG_HEUP", 3, 1);
+    ASSERT_EQ(d().Get<ui::Grid>("DBG_HEUP").Text(3, 1), "A1000");
+    bool shown = false;
+    d().OnModal("FHEUAFF", [&](Driver& dr) {
+        shown = true;
+        dr.Click("FHEUAFF.Cmd_Quitter");
+    });
+    d().Click("Cmd_AFFAIRE");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(core::Declare().Current_Job_Number, "A1000");
+    // An empty row: three beeps, the focus in the grid.
+    ui::Grid& g = d().Get<ui::Grid>("DBG_HEUP");
+    app->Dispatch([&] {
+        g.SetMaxRows(g.MaxRows() + 1);
+        g.SetActiveCell(3, g.MaxRows());
+    });
+    beeps = d().Beeps();
+    d().Click("Cmd_AFFAIRE");
+    EXPECT_EQ(d().Beeps(), beeps + 3);
+    EXPECT_EQ(d().FocusName(), "DBG_HEUP");
+}
+
 // ---- Read only ----
 
 TEST_F(Editing, ReadOnlyWritesNothing) {
