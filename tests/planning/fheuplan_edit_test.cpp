@@ -429,6 +429,13 @@ TEST_F(Editing, FramesAndCellInformationOnEachTab) {
     EXPECT_EQ(d().Text("CTX_INFO_GRAPH_CHARGE"), G().Text(Col(D(10)), row + 1) + " %");
     d().ClickCell("DBG_PLANGRAPH", Col(D(11)), row);
     EXPECT_FALSE(d().Visible("Frm_info_graph"));
+    // Tab 1: the row's section only; on a load strip, the planning row above it.
+    Tab(1);
+    const int tol = Row_Of("Tôlerie(TOL)");
+    d().ClickCell("DBG_PLANGRAPH", Col(D(10)), tol + 1).Press(ui::key::F5);
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_NUMAFF"), "A1000");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_LIBSEC"), "Tôlerie(TOL)");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_DUREE"), "10,00");
     // Tab 2: the section frame; F5 on TOL's Monday.
     Tab(2);
     d().ExpectMsgBox("FARNOLIS");
