@@ -249,8 +249,10 @@ TEST(DbProcesses, ARecordAnotherProgramChangedSinceItWasReadIsRefusedNotOverwrit
         }
         const int hours = rs.FieldIndex("THEU_NbrHRea");
         const std::pair<int, db::Value> read{hours, rs.Get(hours)};
-        // Changed before the Edit.
+        const std::uint64_t fingerprint = rs.Fingerprint();
+        // Changed before the Edit: the values read, or their fingerprint, no longer match.
         peerSets("2");
+        EXPECT_TRUE(conflict([&] { rs.Edit(fingerprint); }));
         EXPECT_TRUE(conflict([&] { rs.Edit({&read, 1}); }));
         EXPECT_EQ(rs.GetEditMode(), db::EditMode::None);
         EXPECT_EQ(rs.Get(hours).AsDouble(), 2.0);
@@ -268,5 +270,9 @@ TEST(DbProcesses, ARecordAnotherProgramChangedSinceItWasReadIsRefusedNotOverwrit
         rs.Set("THEU_Cloture", true);
         rs.Update();
         EXPECT_EQ(stored(), "3|True");
+        rs.Edit(rs.Fingerprint());
+        rs.Set("THEU_Cloture", false);
+        rs.Update();
+        EXPECT_EQ(stored(), "3|False");
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -1243,6 +1244,41 @@ void RecordsetImpl::Edit(std::span<const std::pair<int, Value>> asRead) {
         }
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+
+}  // namespace
+
+std::uint64_t RecordsetImpl::Fingerprint() {
+    const int n = FieldCount();
+    std::uint64_t h = static_cast<std::uint64_t>(n);
+    for (int i = 0; i < n; ++i) {
+        const Value& v = Get(i);
+        h = Mix(h, static_cast<std::uint64_t>(v.kind()));
+        switch (v.kind()) {
+            case Value::Kind::Null: break;
+            case Value::Kind::Boolean: h = Mix(h, v.AsBool() ? 1 : 0); break;
+            case Value::Kind::Integer: h = Mix(h, static_cast<std::uint64_t>(v.AsInt())); break;
+            case Value::Kind::Double: h = Mix(h, std::bit_cast<std::uint64_t>(v.AsDouble())); break;
+            case Value::Kind::Text: h = Mix(h, std::hash<std::string_view>{}(*v.TextIf())); break;
+            case Value::Kind::Date:
+                h = Mix(h, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v.DateIf()->days)) << 32) |
+                               static_cast<std::uint32_t>(v.DateIf()->seconds));
+                break;
+        }
+    }
+    return h;
+}
+
+void RecordsetImpl::Edit(std::uint64_t fingerprint) {
+    Edit();
+    if (Fingerprint() != fingerprint) {
+        mode_ = EditMode::None;  // the record read again is what the set shows now
+        detail::Raise(detail::Msg::WriteConflict);
+    }
+}
+
 void RecordsetImpl::Check_Unchanged_Since_Edit() {
     const std::size_t n = fields_.size();
     bool same = true;
@@ -1495,6 +1531,8 @@ void Recordset::Set(int i, const Value& v) { Need(impl_).Set(i, v); }
 void Recordset::AddNew() { Need(impl_).AddNew(); }
 void Recordset::Edit() { Need(impl_).Edit(); }
 void Recordset::Edit(std::span<const std::pair<int, Value>> asRead) { Need(impl_).Edit(asRead); }
+std::uint64_t Recordset::Fingerprint() const { return Need(impl_).Fingerprint(); }
+void Recordset::Edit(std::uint64_t fingerprint) { Need(impl_).Edit(fingerprint); }
 void Recordset::Update() { Need(impl_).Update(); }
 void Recordset::CancelUpdate() { Need(impl_).CancelUpdate(); }
 void Recordset::Delete() { Need(impl_).Delete(); }

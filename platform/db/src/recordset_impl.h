@@ -61,6 +61,8 @@ public:
     void AddNew();
     void Edit();
     void Edit(std::span<const std::pair<int, Value>> asRead);
+    std::uint64_t Fingerprint();
+    void Edit(std::uint64_t fingerprint);
     void Update();
     void AssignCounters();  // counters left Null on a new row get the next number
     void CancelUpdate() { mode_ = EditMode::None; }

@@ -496,10 +496,11 @@ void Grid::FillRow(int r) {
     GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
     gr.cells.resize(static_cast<std::size_t>(maxCols_) + 1);  // every cell is written
     KeepAsRead(r);
+    db::Recordset& rs = dataSource_->Recordset();
     for (int c = 1; c <= maxCols_; ++c) {
         const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
-        if (idx < 0 || static_cast<std::size_t>(idx) >= gr.read.size()) continue;
-        impl_->CellRef(c, r).text = CellTextOf(gr.read[static_cast<std::size_t>(idx)], Format(c, r));
+        if (idx < 0) continue;
+        impl_->CellRef(c, r).text = CellTextOf(rs.Get(idx), Format(c, r));
     }
     for (int c = 1; c <= maxCols_ && DataFill; ++c) {
         bool cancel = false;
@@ -508,11 +509,9 @@ void Grid::FillRow(int r) {
 }
 
 void Grid::KeepAsRead(int r) {
-    db::Recordset& rs = dataSource_->Recordset();
     GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
-    const int n = rs.FieldCount();
-    gr.read.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) gr.read[static_cast<std::size_t>(i)] = rs.Get(i);
+    gr.read = dataSource_->Recordset().Fingerprint();
+    gr.hasRead = true;
 }
 
 void Grid::FetchRow(int r) {
@@ -612,18 +611,12 @@ bool Grid::SaveRow(int row) {
     db::Recordset& rs = dataSource_->Recordset();
     bool adding = gr.bookmark < 0;
     // A row read from its record writes only the cells changed since, over the record as read.
-    const bool asRead = !adding && !gr.read.empty() && gr.read.size() == static_cast<std::size_t>(rs.FieldCount());
+    const bool asRead = !adding && gr.hasRead;
     try {
         if (!adding) {
             rs.SetBookmark(db::Bookmark{gr.bookmark});
-            if (asRead) {
-                std::vector<std::pair<int, db::Value>> read;
-                read.reserve(gr.read.size());
-                for (std::size_t i = 0; i < gr.read.size(); ++i) read.emplace_back(static_cast<int>(i), gr.read[i]);
-                rs.Edit(read);
-            } else {
-                rs.Edit();
-            }
+            if (asRead) rs.Edit(gr.read);
+            else rs.Edit();
         } else {
             rs.AddNew();
         }
@@ -635,8 +628,9 @@ bool Grid::SaveRow(int row) {
             const GridCell* cellp = impl_->CellPtr(c, row);
             std::string text = cellp ? cellp->text : std::string();
             if (adding && text.empty()) continue;
-            if (asRead && text == CellTextOf(gr.read[static_cast<std::size_t>(idx)], Format(c, row)))
-                continue;  // not changed since it was read
+            // The record reads as it did (else the edit was refused): a cell that still shows its
+            // value was not changed.
+            if (asRead && text == CellTextOf(rs.Get(idx), Format(c, row))) continue;
             db::FieldType type = rs.Field(idx).type;
             db::Value nv = ToFieldValue(text, type);
             if (!adding) {

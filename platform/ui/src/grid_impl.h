@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "db/db.h"
 #include "ui/grid.h"
 
 namespace ui {
@@ -33,10 +32,10 @@ struct GridRow {
     bool selected = false;  // row selection of the select modes
     bool pending = false;   // virtual mode: the record's values not read yet
     std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
-    // Bound: the record's fields as they were read (by position in the data source). A save writes
-    // only the cells whose text is no longer what those values show, and only over a record that
-    // still holds them.
-    std::vector<db::Value> read;
+    // Bound: the fingerprint of the record as it was read. A save goes only over a record that still
+    // reads the same, and writes only the cells whose text is no longer what its values show.
+    std::uint64_t read = 0;
+    bool hasRead = false;
 };
 
 struct GridCol {

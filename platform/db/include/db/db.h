@@ -311,6 +311,11 @@ public:
     // Edits the current record as the caller read it: pairs of a field's position and the value it
     // was read with. When one of them no longer holds that value, WriteConflict.
     void Edit(std::span<const std::pair<int, Value>> asRead);
+    // A fingerprint of the current record's fields as they read now, which a caller may keep in place
+    // of the values themselves, and the edit of the current record as the caller read it, given by
+    // its fingerprint then: when the record no longer reads the same, WriteConflict.
+    std::uint64_t Fingerprint() const;
+    void Edit(std::uint64_t fingerprint);
     // Writes the row; a refused row (duplicate key, size...) throws and is not written. A record
     // that another program changed since the Edit is refused with WriteConflict.
     void Update();
