@@ -119,6 +119,27 @@ TEST(DbFile, IndexMadeOnABulkFilledTableOfManyRows) {
     }
     d.Execute("INSERT INTO TBIG (BIG_Code, BIG_N) VALUES (?, ?)", {code(4242, true), -1});
     d.CommitTrans();
+    {
+        // Grouped, the rows are sorted in runs by several threads: the groups come whole, in the
+        // text order (letter case set aside).
+        auto g = d.OpenRecordset("SELECT BIG_Code, Count(*) AS n FROM TBIG GROUP BY BIG_Code", db::RecordsetType::Snapshot);
+        long groups = 0, doubled = 0;
+        long previous = -1;
+        bool ordered = true;
+        for (; !g.EOF(); g.MoveNext(), ++groups) {
+            const std::string c = g.Get(0).AsText();
+            const long n = std::stol(c.substr(5));  // "code-"/"CODE-" and the number
+            ordered = ordered && n > previous;
+            previous = n;
+            if (g.Get(1).AsInt() == 2) {
+                ++doubled;
+                EXPECT_EQ(n, 4242);
+            }
+        }
+        EXPECT_EQ(groups, kRows);
+        EXPECT_EQ(doubled, 1);
+        EXPECT_TRUE(ordered);
+    }
     const db::IndexDef key{"PrimaryKey", {"BIG_Code"}, true, true};
     EXPECT_EQ(ErrorOf([&] { d.CreateIndex("TBIG", key); }), db::err::DuplicateKey);
 

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -33,6 +34,17 @@ std::atomic<std::int64_t>& LockWaitMs() {  // kLockWaitFor unless a test shorten
 // 4 MiB while an index is made (the size of the sorted runs).
 constexpr const char* kBulkCache = "PRAGMA cache_size=-524288";
 constexpr const char* kSortingCache = "PRAGMA cache_size=-4096";
+
+// Whether a statement's text groups its rows (GROUP BY, letter case ignored).
+bool Groups(std::string_view sql) {
+    for (std::size_t i = 0; i + 8 <= sql.size(); ++i) {
+        auto at = [&](std::size_t k) { return static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i + k]))); };
+        if (at(0) == 'G' && at(1) == 'R' && at(2) == 'O' && at(3) == 'U' && at(4) == 'P' && at(5) == ' ' &&
+            at(6) == 'B' && at(7) == 'Y')
+            return true;
+    }
+    return false;
+}
 
 // ---- waiting for a lock ----------------------------------------------------------------------
 
@@ -272,6 +284,15 @@ public:
     bool Step() override {
         WaitEnd end(*waiting_);
         TransactionWatch watch(db_, *lost_);
+        const bool sorting = sortInRuns_ && !sqlite3_stmt_busy(s_);
+        if (sorting) sqlite3_exec(db_, kSortingCache, nullptr, nullptr, nullptr);
+        struct Restore {
+            sqlite3* db;
+            bool on;
+            ~Restore() {
+                if (on) sqlite3_exec(db, kBulkCache, nullptr, nullptr, nullptr);
+            }
+        } restore{db_, sorting};
         for (;;) {
             int rc = sqlite3_step(s_);
             if (rc == SQLITE_ROW) {
@@ -366,6 +387,11 @@ public:
         }
     }
     bool IsReadOnly() const override { return sqlite3_stmt_readonly(s_) != 0; }
+    // A query that groups the rows of a file being filled: its sort runs in runs that the other
+    // threads sort, as an index made on the rows already in (see ExecIndexing); with the bulk
+    // cache the whole table is one run sorted by one thread. The engine sizes the runs when the
+    // sort begins, at the first step.
+    void SortInRuns() { sortInRuns_ = true; }
     const std::string& Sql() const override { return sql_; }
 
 private:
@@ -378,6 +404,7 @@ private:
     std::shared_ptr<Waiting> waiting_;  // the connection's, kept while the statement lives
     std::shared_ptr<Lost> lost_;        // the same
     bool rows_ = false;
+    bool sortInRuns_ = false;
     bool refs_ = false;       // text bound by reference since the last Reset()
     std::vector<char> room_;  // the bound dates' text, kIsoRoom bytes per parameter
     struct RoomDate {
@@ -409,7 +436,9 @@ public:
             Fail(db_, rc, sql);
         }
         if (!s) Raise(Msg::EmptyStatement);
-        return std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_, lost_);
+        auto made = std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_, lost_);
+        if (sortInRuns_ && sqlite3_stmt_readonly(s) && Groups(sql)) made->SortInRuns();
+        return made;
     }
 
     void ExecIndexing(std::string_view sql) override {
