@@ -486,4 +486,16 @@ TEST_F(Board, TheoreticalDayOfZeroStopsTheOperatorViewWithOneMessage) {
     d().Verify();
 }
 
+TEST_F(Board, TheCalendarButtonPicksTheEntrySheetsDay) {
+    Open();
+    d().Click("Cmd_Close_Graph");
+    d().OnModal("F_CALENDAR", [](Driver& m) { m.ChooseDay("CAL", 2026, 3, 10); });
+    d().Click("Cmd_Cal_Date");
+    EXPECT_EQ(d().Text("CTX_Date"), "10/03/2026");
+    // The day's rows come when the box is left.
+    d().Press(ui::key::Tab);
+    EXPECT_EQ(d().Get<ui::Grid>("DBG_HEUP").MaxRows(), 1);
+    EXPECT_EQ(d().Get<ui::Grid>("DBG_HEUP").Text(3, 1), "A1000");
+}
+
 }  // namespace
