@@ -332,6 +332,11 @@ TEST_F(Editing, EntryGridRoads) {
     EXPECT_EQ(d().Text("CTX_Date"), "12/03/2026");
     d().Focus("DBG_HEUP");
     ASSERT_EQ(g.MaxRows(), 1);
+    // Left without an operator, the row never stored goes; back in the grid, one again.
+    d().Focus("CTX_Date");
+    EXPECT_EQ(g.MaxRows(), 0);
+    d().Focus("DBG_HEUP");
+    ASSERT_EQ(g.MaxRows(), 1);
     // A row typed: the names follow, the hours default to 0, the date is the box's.
     d().TypeInCell("DBG_HEUP", 1, 1, "DUPO");
     d().TypeInCell("DBG_HEUP", 2, 1, "TOL");

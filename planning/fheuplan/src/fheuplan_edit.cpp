@@ -21,7 +21,10 @@ void FHEUPLAN::Wire_Editing() {
     Entry_Editing = true;
     // The entry grid.
     DBG_HEUP.GotFocus = [this] {
-        if (Writes() && !Trimmed(CTX_Date.Text()).empty() && DBG_HEUP.MaxRows() == 0) DBG_HEUP.SetMaxRows(1);
+        if (Writes() && !Trimmed(CTX_Date.Text()).empty() && DBG_HEUP.MaxRows() == 0) {
+            DBG_HEUP.SetMaxRows(1);
+            DBG_HEUP.SetActiveCell(heup::Operator, 1);
+        }
         DBG_HEUP_GotFocus();
     };
     DBG_HEUP.Change = [this](int c, int r) { DBG_HEUP_Change(c, r); };
