@@ -204,6 +204,27 @@ TEST_F(Editing, AMoveMeetingARowOfItsKeyRollsBackAndSaysSo) {
     EXPECT_EQ(Rows()[0], "09/03 **** A1000 TOL 8 -");
 }
 
+TEST_F(Editing, HeaderHoverAndPressesThatArmNothing) {
+    Open();
+    const int row = Row_Of("A1000");
+    // Resting on a row header shows its whole text; elsewhere the frame goes.
+    const ui::CellRect header = G().CellPosition(0, row);
+    d().MouseMove("DBG_PLANGRAPH", header.x + 30, header.y + header.height / 2);
+    EXPECT_TRUE(d().Visible("Frm_detail"));
+    EXPECT_EQ(d().Text("CTX_DETAIL"), G().Text(0, row));
+    const auto [x, y] = At(Col(D(10)), row);
+    d().MouseMove("DBG_PLANGRAPH", x, y);
+    EXPECT_FALSE(d().Visible("Frm_detail"));
+    // A press above the first row, or on the headers, arms nothing: the move after it asks nothing.
+    const ui::CellRect first = G().CellPosition(Col(D(9)), 1);
+    d().MouseDown("DBG_PLANGRAPH", first.x + 5, first.y - 20).MouseMove("DBG_PLANGRAPH", x + 200, y, ui::kLeftButton);
+    d().MouseUp("DBG_PLANGRAPH", x + 200, y);
+    d().MouseDown("DBG_PLANGRAPH", header.x + 30, y).MouseMove("DBG_PLANGRAPH", x + 200, y, ui::kLeftButton);
+    d().MouseUp("DBG_PLANGRAPH", x + 200, y);
+    EXPECT_FALSE(d().Visible("Pic_pointer"));
+    EXPECT_EQ(Rows(), kStart);
+}
+
 // ---- The pop-up menu of tab 1 ----
 
 TEST_F(Editing, PopUpOnlyOnPlannedCellsOfTabOne) {
