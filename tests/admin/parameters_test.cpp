@@ -91,6 +91,27 @@ TEST_F(Settings, ANumberBeyondTheFieldIsRefusedOnQuit) {
     EXPECT_EQ(Par("TPAR_Graph_Maxjours").AsInt(), 365);
 }
 
+// Another program changes the settings while the window is open: what was typed is refused on Quit
+// with 3197, the window stays and shows the stored values, and nothing is written over; typed again
+// over them, it is stored beside the other program's change.
+TEST_F(Settings, SettingsAnotherProgramChangedMeanwhileAreNotWrittenOver) {
+    Open();
+    d().Type("CTX_TITRESOC", "Ici");
+    const std::string file = (dir / "DATA" / "DURVINAS.mdb").string();
+    support::Peer::Output({"exec", file, "UPDATE TPAR SET TPAR_Graph_Maxjours = 9"});
+    ASSERT_EQ(Par("TPAR_Graph_Maxjours").AsInt(), 9);
+    d().ExpectMsgBox("L'enregistrement a été modifié par un autre utilisateur depuis sa lecture");
+    d().Click("Cmd_Quitter");
+    ASSERT_NE(app->FormByName("FPARTMPS", false), nullptr);
+    EXPECT_TRUE(Par("TPAR_TITRESOC").IsNull());
+    EXPECT_EQ(d().Text("CTX_Graph_Maxjours"), "9");
+    EXPECT_EQ(d().Text("CTX_TITRESOC"), "");
+    d().Type("CTX_TITRESOC", "Ici").Click("Cmd_Quitter");
+    EXPECT_EQ(app->FormByName("FPARTMPS", false), nullptr);
+    EXPECT_EQ(Par("TPAR_TITRESOC").AsText(), "Ici");
+    EXPECT_EQ(Par("TPAR_Graph_Maxjours").AsInt(), 9);
+}
+
 TEST_F(Settings, ReadOnlyWritesNothing) {
     Open(true);
     EXPECT_NE(d().Active().Caption().find("(Lecture seule)"), std::string::npos);
