@@ -498,4 +498,13 @@ TEST_F(Board, TheCalendarButtonPicksTheEntrySheetsDay) {
     EXPECT_EQ(d().Get<ui::Grid>("DBG_HEUP").Text(3, 1), "A1000");
 }
 
+TEST_F(Board, ALoadThatFailsSaysWhereAndClosesTheWindow) {
+    core::Declare().Main_Db.DropTable("TCAL");
+    planning::Wire_Planning();
+    d().ExpectMsgBox("Procédure Form Load   Erreur : ");
+    app->Dispatch([&] { app->Get<core::MENUTMPS>().Choose("M_PLAN_MAN"); });
+    d().Verify();
+    EXPECT_EQ(app->FormByName("FHEUPLAN", false), nullptr);
+}
+
 }  // namespace
