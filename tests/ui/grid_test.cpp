@@ -92,11 +92,21 @@ TEST_F(GridTest, ActionCodesDeleteInsertAndSelect) {
     EXPECT_EQ(g.MaxRows(), 5);
     EXPECT_EQ(g.Text(1, 2), "r3");
     EXPECT_EQ(g.Text(1, 5), "");
+    g.SetActiveCell(1, 3);  // on r4
     g.SetRow(1);
     g.SetAction(ui::action::InsertRow);  // the last row falls off
     EXPECT_EQ(g.Text(1, 1), "");
     EXPECT_EQ(g.Text(1, 2), "r1");
     EXPECT_EQ(g.Text(1, 5), "r5");
+    EXPECT_EQ(g.ActiveRow(), 4);  // a cursor below the insertion goes with its row
+    g.SetActiveCell(1, 2);
+    g.SetRow(2);
+    g.SetAction(ui::action::InsertRow);
+    EXPECT_EQ(g.ActiveRow(), 2);  // a cursor on the row inserted before is on the new empty row
+    EXPECT_EQ(g.Text(1, 2), "");
+    EXPECT_EQ(g.Text(1, 3), "r1");
+    g.SetRow(2);
+    g.SetAction(ui::action::DeleteRow);
     g.SetRow(3);
     g.SetCol(0);
     g.SetRow2(3);

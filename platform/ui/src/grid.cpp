@@ -630,8 +630,10 @@ void Grid::DoInsertRow(int row) {
     auto& rows = impl_->rows;
     rows.insert(rows.begin() + row, GridRow{});
     rows.pop_back();  // the row count stays: the last row falls off
-    // The cursor keeps its place, which the new empty row now takes: what is typed next goes into
-    // it, and the rows pushed down keep their records.
+    // A cursor on the row inserted before stays in its place, which the new empty row now takes:
+    // what is typed next goes into it, and the rows pushed down keep their records. A cursor further
+    // down goes with its row.
+    if (activeRow_ > row && activeRow_ < maxRows_) ++activeRow_;
     NotifyCells(0, row, maxCols_, maxRows_);
 }
 
