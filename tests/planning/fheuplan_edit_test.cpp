@@ -358,6 +358,12 @@ TEST_F(Editing, EntryGridRoads) {
     EXPECT_EQ(g.MaxRows(), 0);
     d().Focus("DBG_HEUP");
     ASSERT_EQ(g.MaxRows(), 1);
+    // A code holding a quote and a bracket: looked up as a value, unknown, the list comes up.
+    d().TypeInCell("DBG_HEUP", 1, 1, "O'[X");
+    d().GoToCell("DBG_HEUP", 2, 1);
+    EXPECT_TRUE(d().Visible("FRM1_OPE"));
+    EXPECT_EQ(g.ActiveCol(), 1);
+    d().Press(ui::key::Escape);
     // A row typed: the names follow, the hours default to 0, the date is the box's.
     d().TypeInCell("DBG_HEUP", 1, 1, "DUPO");
     d().TypeInCell("DBG_HEUP", 2, 1, "TOL");
