@@ -299,6 +299,9 @@ TEST_F(Editing, OperatorChoiceSplitsTheCapturedPeriod) {
                              "05/03 **** A4000 TOL 3 -"}));
     EXPECT_EQ(G().BackColorAt(Col(D(9)), row), planning::colour::Dark_Grey);
     EXPECT_EQ(d().FocusName(), "DBG_PLANGRAPH");
+    // A dark grey day opens the menu too (the person picks nothing).
+    d().ExpectPopup("");
+    d().RightClickCell("DBG_PLANGRAPH", Col(D(9)), row);
 }
 
 TEST_F(Editing, SharesNotMakingAHundredAreConfirmedFirst) {
