@@ -87,7 +87,7 @@ void Layer_Tab(benchmark::State& state, int tab) {
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        app.Dispatch([&] { tabs.SetTab(tab == 0 ? 1 : 0); });
+        app.Dispatch([&] { tabs.SetTab(tab == 3 ? 2 : 3); });
         state.ResumeTiming();
         app.Dispatch([&] { tabs.SetTab(tab); });
         rows = w.Ctl<ui::Grid>("DBG_PLANGRAPH").MaxRows();
@@ -144,7 +144,7 @@ struct Plain {
     };
     std::map<std::string, Section_Row> section_info;
     std::map<std::pair<int, std::string>, double> loads;
-    std::vector<Cell> header, week, board;
+    std::vector<Cell> header, week;
     int board_rows = 0;
 
     std::vector<Row> Read(const std::string& jet, bool detail_fields) {
@@ -222,15 +222,24 @@ struct Plain {
         return it->second;
     }
 
-    // The board prepared as a job view prepares it, with n items.
+    // The board prepared as a job view prepares it, with n rows: as the grid keeps it, a colour
+    // for each column (silver where the calendar has no row) and the cells written, row by row.
+    std::vector<std::uint32_t> column_back;
+    std::vector<std::vector<std::pair<int, Cell>>> cells;
     void Prepare(int rows) {
         board_rows = rows;
-        board.assign(static_cast<std::size_t>(rows + 1) * kBoardColumns, Cell{});
+        column_back.assign(kBoardColumns, colour::White);
         for (int c = 1; c <= std::min(day_count, kLastDayColumn); ++c)
-            if (off[c])
-                for (int r = 1; r <= rows; ++r) board[static_cast<std::size_t>(r) * kBoardColumns + c].back = colour::Silver;
+            if (off[c]) column_back[c] = colour::Silver;
+        cells.assign(static_cast<std::size_t>(rows + 1), {});
     }
-    Cell& At(int c, int r) { return board[static_cast<std::size_t>(r) * kBoardColumns + c]; }
+    Cell& At(int c, int r) {
+        auto& row = cells[static_cast<std::size_t>(r)];
+        for (auto& [col, cell] : row)
+            if (col == c) return cell;
+        row.push_back({c, Cell{column_back[static_cast<std::size_t>(c)], 0, {}}});
+        return row.back().second;
+    }
 
     // Tab 0 (summary) or 1 (detail): items looked up once each, days painted, strips, marks.
     void Draw_Jobs(bool is_detail) {
@@ -325,7 +334,7 @@ struct Plain {
                 if (!is_detail) break;
             }
         }
-        benchmark::DoNotOptimize(board.data());
+        benchmark::DoNotOptimize(cells.data());
     }
 
     // Tab 2 (sections) or 3 (operators).
@@ -365,7 +374,7 @@ struct Plain {
             }
             ++row;
         }
-        benchmark::DoNotOptimize(board.data());
+        benchmark::DoNotOptimize(cells.data());
     }
 };
 std::unique_ptr<Plain> g_plain;

@@ -26,6 +26,30 @@ std::string Field_Text(db::Recordset& rs, std::string_view field) {
     return rs.FieldIndex(field) < 0 ? std::string() : Text_Of(rs.Get(field));
 }
 
+// A job view's query read by field positions found once, texts compared where the recordset
+// keeps them.
+struct Query_Cursor {
+    db::Recordset& q;
+    int num = -1, sec = -1, day = -1, heures = -1, hreel = -1, unassigned = -1;
+    explicit Query_Cursor(db::Recordset& rs) : q(rs) {
+        if (!rs.IsOpen()) return;
+        num = rs.FieldIndex("NumAff");
+        sec = rs.FieldIndex("CODSEC");
+        day = rs.FieldIndex("DATEP");
+        heures = rs.FieldIndex("HEURES");
+        hreel = rs.FieldIndex("HReel");
+        unassigned = rs.FieldIndex("UNASSIGNED");
+    }
+    bool Is(int f, const std::string& v) const {
+        const db::Value& x = q.Get(f);
+        if (const std::string* t = x.TextIf()) return *t == v;
+        return Text_Of(x) == v;
+    }
+    std::string Text(int f) const { return Text_Of(q.Get(f)); }
+    db::Date Day() const { return q.Get(day).AsDate().DayOnly(); }
+    double Number(int f) const { return f < 0 ? 0 : Number_Of(q.Get(f)); }
+};
+
 }  // namespace
 
 // What a job view knows of an item from the sibling products.
@@ -83,6 +107,7 @@ void FHEUPLAN::Prepare_Job_Board() {
     Set_Day_Widths();
     g.SetMaxRows(2);
     g.SetRowHeight(2, static_cast<int>(g.RowHeight(1) / 6));
+    rows_drawn_ = 2;
     g.SetRow(-1);
     g.SetCol(-1);
     g.SetCellBackColor(colour::White);
@@ -109,10 +134,30 @@ void FHEUPLAN::Prepare_Row_Pair(int row) {
         if (!Calendar_Has(Column_To_Date(c))) g.SetBackColorRange(c, row, c, row + 1, colour::Silver);
 }
 
+// The pair under the last one drawn; the grid grows by two rows unless it was made tall enough
+// beforehand (Reserve_Pairs).
 void FHEUPLAN::Add_Row_Pair() {
     ui::Grid& g = DBG_PLANGRAPH;
-    g.SetMaxRows(g.MaxRows() + 2);
-    g.SetRowHeight(g.MaxRows(), static_cast<int>(g.RowHeight(g.MaxRows() - 1) / 6));
+    rows_drawn_ += 2;
+    if (g.MaxRows() < rows_drawn_) g.SetMaxRows(rows_drawn_);
+    g.SetRowHeight(rows_drawn_, static_cast<int>(g.RowHeight(rows_drawn_ - 1) / 6));
+}
+
+// A full redraw makes the grid tall enough for every pair of the query at once (the rows of the
+// items left out by the selection are taken away at the end), in place of growing it pair by pair.
+void FHEUPLAN::Reserve_Pairs(db::Recordset& q, bool by_section) {
+    if (!q.IsOpen()) return;
+    const int f_num = q.FieldIndex("NumAff"), f_sec = q.FieldIndex("CODSEC");
+    int pairs = 0;
+    std::string number, section;
+    for (q.MoveFirst(); !q.EOF(); q.MoveNext()) {
+        const std::string n = Text_Of(q.Get(f_num)), c = by_section ? Text_Of(q.Get(f_sec)) : std::string();
+        if (pairs == 0 || n != number || c != section) ++pairs;
+        number = n;
+        section = c;
+    }
+    q.MoveFirst();
+    DBG_PLANGRAPH.SetMaxRows(2 * pairs + 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,41 +209,42 @@ void FHEUPLAN::Affiche_Graph_Affaires(int scope) {
     db::Recordset& q = Plan_By_Job;
     g.SetRedraw(false);
     try {
+        const Query_Cursor k(q);
         if (scope == -1) {
             Prepare_Job_Board();
-            if (q.IsOpen()) q.MoveFirst();
+            Reserve_Pairs(q, false);
         } else {
             Prepare_Row_Pair(scope);
             const std::string number = Get_Row_Job(scope);
             if (q.IsOpen())
-                for (q.MoveFirst(); !q.EOF() && Text_Of(q.Get("NumAff")) != number;) q.MoveNext();
+                for (q.MoveFirst(); !q.EOF() && !k.Is(k.num, number);) q.MoveNext();
         }
         while (q.IsOpen() && !q.EOF()) {
-            const std::string number = Text_Of(q.Get("NumAff"));
+            const std::string number = k.Text(k.num);
             const Item item = Look_Up_Item(number, false);
             if (!item.selected) {
-                while (!q.EOF() && Text_Of(q.Get("NumAff")) == number) q.MoveNext();
+                while (!q.EOF() && k.Is(k.num, number)) q.MoveNext();
                 if (scope != -1) break;  // the row's item no longer passes: its pair stays cleared
                 continue;
             }
-            const int pr = scope == -1 ? g.MaxRows() - 1 : scope;
+            const int pr = scope == -1 ? rows_drawn_ - 1 : scope;
             if (scope == -1) {
                 g.SetText(0, pr, Summary_Header(number, item.first, item.second));
                 g.SetCol(0);
                 g.SetRow(pr);
                 g.SetTypeHAlign(0);
             }
-            while (!q.EOF() && Text_Of(q.Get("NumAff")) == number) {
-                const db::Date day = q.Get("DATEP").AsDate().DayOnly();
+            while (!q.EOF() && k.Is(k.num, number)) {
+                const db::Date day = k.Day();
                 const int c = Date_To_Column(day);
                 double planned = 0, done = 0;
                 std::vector<Section_Day> sections;
-                while (!q.EOF() && Text_Of(q.Get("NumAff")) == number && q.Get("DATEP").AsDate().DayOnly() == day) {
-                    const std::string section = Text_Of(q.Get("CODSEC"));
-                    while (!q.EOF() && Text_Of(q.Get("NumAff")) == number &&
-                           q.Get("DATEP").AsDate().DayOnly() == day && Text_Of(q.Get("CODSEC")) == section) {
-                        planned += Number_Of(q.Get("HEURES"));
-                        done += Number_Of(q.Get("HReel"));
+                while (!q.EOF() && k.Is(k.num, number) && k.Day() == day) {
+                    const std::string section = k.Text(k.sec);
+                    while (!q.EOF() && k.Is(k.num, number) &&
+                           k.Day() == day && k.Is(k.sec, section)) {
+                        planned += k.Number(k.heures);
+                        done += k.Number(k.hreel);
                         q.MoveNext();
                     }
                     if (planned == 0) continue;
@@ -217,6 +263,7 @@ void FHEUPLAN::Affiche_Graph_Affaires(int scope) {
     } catch (const std::exception& e) {
         Drawing_Error(kSummaryLabel, e);
     }
+    if (scope == -1 && rows_drawn_ > 0 && g.MaxRows() > rows_drawn_) g.SetMaxRows(rows_drawn_);
     g.SetRedraw(true);
 }
 
@@ -229,29 +276,30 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
     db::Recordset& q = Plan_By_Job_Section;
     g.SetRedraw(false);
     try {
+        const Query_Cursor k(q);
         if (scope == -1) {
             Prepare_Job_Board();
-            if (q.IsOpen()) q.MoveFirst();
+            Reserve_Pairs(q, true);
         } else {
             Prepare_Row_Pair(scope);
             const std::string number = Get_Row_Job(scope), section = Get_Row_Section(scope);
             if (q.IsOpen())
-                for (q.MoveFirst(); !q.EOF() && (Text_Of(q.Get("NumAff")) != number || Text_Of(q.Get("CODSEC")) != section);)
+                for (q.MoveFirst(); !q.EOF() && (!k.Is(k.num, number) || !k.Is(k.sec, section));)
                     q.MoveNext();
         }
         while (q.IsOpen() && !q.EOF()) {
-            const std::string number = Text_Of(q.Get("NumAff"));
+            const std::string number = k.Text(k.num);
             const Item item = Look_Up_Item(number, true);
             if (!item.selected) {
-                while (!q.EOF() && Text_Of(q.Get("NumAff")) == number) q.MoveNext();
+                while (!q.EOF() && k.Is(k.num, number)) q.MoveNext();
                 if (scope != -1) break;
                 continue;
             }
             bool first_pair = true;
-            while (!q.EOF() && Text_Of(q.Get("NumAff")) == number) {
-                const std::string section = Text_Of(q.Get("CODSEC"));
+            while (!q.EOF() && k.Is(k.num, number)) {
+                const std::string section = k.Text(k.sec);
                 const Section_Info& info = Section(section);
-                const int pr = scope == -1 ? g.MaxRows() - 1 : scope;
+                const int pr = scope == -1 ? rows_drawn_ - 1 : scope;
                 if (scope == -1) {
                     g.SetText(0, pr, Detail_Header(first_pair ? number : std::string(), info.found, info.label, section,
                                                    item.first, item.second));
@@ -260,15 +308,15 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
                     g.SetTypeHAlign(0);
                 }
                 first_pair = false;
-                while (!q.EOF() && Text_Of(q.Get("NumAff")) == number && Text_Of(q.Get("CODSEC")) == section) {
-                    const db::Date day = q.Get("DATEP").AsDate().DayOnly();
+                while (!q.EOF() && k.Is(k.num, number) && k.Is(k.sec, section)) {
+                    const db::Date day = k.Day();
                     double planned = 0, done = 0;
                     bool unassigned = false;
-                    while (!q.EOF() && Text_Of(q.Get("NumAff")) == number && Text_Of(q.Get("CODSEC")) == section &&
-                           q.Get("DATEP").AsDate().DayOnly() == day) {
-                        planned += Number_Of(q.Get("HEURES"));
-                        done += Number_Of(q.Get("HReel"));
-                        if (Number_Of(q.Get("UNASSIGNED")) != 0) unassigned = true;
+                    while (!q.EOF() && k.Is(k.num, number) && k.Is(k.sec, section) &&
+                           k.Day() == day) {
+                        planned += k.Number(k.heures);
+                        done += k.Number(k.hreel);
+                        if (k.Number(k.unassigned) != 0) unassigned = true;
                         q.MoveNext();
                     }
                     const int c = Date_To_Column(day);
@@ -286,6 +334,7 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
     } catch (const std::exception& e) {
         Drawing_Error(kDetailLabel, e);
     }
+    if (scope == -1 && rows_drawn_ > 0 && g.MaxRows() > rows_drawn_) g.SetMaxRows(rows_drawn_);
     g.SetRedraw(true);
 }
 

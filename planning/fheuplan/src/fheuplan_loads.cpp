@@ -4,10 +4,12 @@
 // every row; the days without a calendar row are silver in the column-header row only.
 #include "planning/fheuplan.h"
 
-#include "hours/rules.h"
+#include "services/helpers.h"
 #include "plan_internal.h"
 #include "services/declare.h"
 #include "ui/ui.h"
+
+#include <cmath>
 
 namespace planning {
 
@@ -33,8 +35,23 @@ void FHEUPLAN::Draw_Loads(db::Recordset& q, const char* code_field,
                           const std::function<long long(const std::string&, double)>& load_of) {
     ui::Grid& g = DBG_PLANGRAPH;
     if (!q.IsOpen()) return;
-    // Fields by position, found once.
+    // Fields by position, found once; codes compared where the recordset keeps them.
     const int f_code = q.FieldIndex(code_field), f_day = q.FieldIndex("DATEP"), f_hours = q.FieldIndex("HEURES");
+    const bool comma = core::Decimal_Is_Comma();
+    auto same_code = [&](const std::string& code) {
+        const db::Value& v = q.Get(f_code);
+        const std::string* t = v.TextIf();
+        return t ? *t == code : Text_Of(v) == code;
+    };
+    // The hours as the entry grid writes them, the user's decimal separator read once.
+    auto hours_text = [comma](double h) {
+        std::string t = db::Value(std::round(h * 1e6) / 1e6 + 0.0).AsText();
+        if (t == "-0") t = "0";
+        if (comma)
+            for (char& ch : t)
+                if (ch == '.') ch = ',';
+        return t;
+    };
     q.MoveFirst();
     while (!q.EOF()) {
         const std::string code = Text_Of(q.Get(f_code));
@@ -43,16 +60,16 @@ void FHEUPLAN::Draw_Loads(db::Recordset& q, const char* code_field,
         g.SetCol(0);
         g.SetRow(row);
         g.SetTypeHAlign(0);
-        while (!q.EOF() && Text_Of(q.Get(f_code)) == code) {
+        while (!q.EOF() && same_code(code)) {
             const db::Date day = q.Get(f_day).AsDate().DayOnly();
             const int c = Date_To_Column(day);
             double h = 0;
-            while (!q.EOF() && Text_Of(q.Get(f_code)) == code && q.Get(f_day).AsDate().DayOnly() == day) {
+            while (!q.EOF() && same_code(code) && q.Get(f_day).AsDate().DayOnly() == day) {
                 h += Number_Of(q.Get(f_hours));
                 q.MoveNext();
             }
             const long long load = load_of(code, h);
-            if (c > 0) Paint_Load(c, row, load, hours::Hours_Text(h));
+            if (c > 0) Paint_Load(c, row, load, hours_text(h));
         }
         if (q.EOF()) break;
         g.SetMaxRows(g.MaxRows() + 1);

@@ -158,6 +158,8 @@ protected:
     void Paint_Day(int col, int row, double planned, double done, Colour planned_colour);
     void Set_Day_Widths();  // every day column Column_Width wide, the row headers kept
     void Add_Row_Pair();
+    void Reserve_Pairs(db::Recordset& q, bool by_section);
+    int rows_drawn_ = 0;  // a full redraw of a job view: the rows drawn so far, the empty pair included
     void Draw_Loads(db::Recordset& q, const char* code_field, const std::function<std::string(const std::string&)>& header_of,
                     const std::function<long long(const std::string&, double)>& load_of);
     struct Item;
