@@ -385,7 +385,8 @@ void Plain_Open(benchmark::State& state) {
         p.Build();
         p.Draw_Jobs(false);
     }
-    if (p.board_rows != g_rows) state.SkipWithError("not the board's rows");
+    // The layer's board, once it has been opened (the cases run in a random order), has as many rows.
+    if (g_rows > 0 && p.board_rows != g_rows) state.SkipWithError("not the board's rows");
     state.counters["rows"] = p.board_rows;
 }
 
