@@ -2,6 +2,7 @@
 // twips with a floating marker, block selection and grids scrolled together, timers, window state,
 // the hourglass, printing.
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -523,9 +524,17 @@ TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges)
     EXPECT_EQ(shown(), first);
     EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), 1);
     EXPECT_EQ(shown(), first);  // from the copy
+    // A copy not written again for weeks goes when another is written.
+    const QString stale = QDir(cache).filePath(QDir(cache).entryList({"*.img"}).front());
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime));
+    }
     const QImage second = write(220, 2);
     EXPECT_EQ(shown(), second.copy(0, 0, 200, 200));
-    EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), 2);
+    EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), 1);
+    EXPECT_FALSE(QFile::exists(stale));
     QDir(cache).removeRecursively();
     QStandardPaths::setTestModeEnabled(false);
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -411,8 +412,15 @@ QImage ReadDecodedCopy(const QString& name) {
     return image;
 }
 
+// Copies not written again for this long go when another is written: the folder keeps the
+// pictures in use, not every picture ever shown.
+constexpr int kDecodedCopyDays = 30;
+
 void WriteDecodedCopy(const QString& name, const QImage& image) {
     if (name.isEmpty() || image.isNull() || !QDir().mkpath(QFileInfo(name).path())) return;
+    const QDateTime old = QDateTime::currentDateTime().addDays(-kDecodedCopyDays);
+    for (const QFileInfo& f : QDir(QFileInfo(name).path()).entryInfoList({"*.img"}, QDir::Files))
+        if (f.lastModified() < old) QFile::remove(f.absoluteFilePath());
     QSaveFile f(name);  // whole or not at all, whoever else writes the same copy at the same time
     if (!f.open(QIODevice::WriteOnly)) return;
     DecodedHeader h{};
