@@ -507,4 +507,24 @@ TEST_F(Board, ALoadThatFailsSaysWhereAndClosesTheWindow) {
     EXPECT_EQ(app->FormByName("FHEUPLAN", false), nullptr);
 }
 
+TEST_F(Board, AFailedFirstBuildSaysSoAndTheNextActivationTriesAgain) {
+    // A table of hours without its closed flag: the board's queries fail, the table still opens.
+    db::Database& p = core::Declare().Main_Db;
+    p.DropTable("THEU");
+    p.CreateTable({"THEU",
+                   {support::DateField("THEU_Date"), support::Text("THEU_CodOpe", 4), support::Text("THEU_NumAff", 8),
+                    support::Text("THEU_CodSec", 3), support::Num("THEU_NbrHPlan", db::FieldType::Double),
+                    support::Num("THEU_NbrHRea", db::FieldType::Double)},
+                   {support::PrimaryKey({"THEU_Date", "THEU_CodOpe", "THEU_NumAff", "THEU_CodSec"})}});
+    planning::Wire_Planning();
+    d().ExpectMsgBox("Procédure Affich_Graph  Erreur : ");
+    app->Dispatch([&] { app->Get<core::MENUTMPS>().Choose("M_PLAN_MAN"); });
+    d().Verify();
+    planning::FHEUPLAN& w = app->Get<planning::FHEUPLAN>();
+    d().ExpectMsgBox("Procédure Affich_Graph  Erreur : ");
+    app->Dispatch([&] { menu->Show(); });
+    app->Dispatch([&] { w.Show(); });
+    d().Verify();
+}
+
 }  // namespace
