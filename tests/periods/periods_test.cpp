@@ -112,6 +112,8 @@ TEST_F(Periods, MovesLaterAndEarlierOverWorkingDays) {
          [](Periods& p) { p.Rate(D(12), 0); }},
         {"later onto the next period: stops before it, packed backwards", "xx..x", 1, 4, 2, {2, 3},
          {"04/03", "05/03"}, {}},
+        {"later over a weekend onto the next period: stops before it", "..xx.ssxx", 3, 5, 2, {4, 5},
+         {"05/03", "06/03"}, {}},
         {"earlier past a period: starts just after it", ".x.....xx", 8, 1, 2, {9, 10}, {"04/03", "05/03"}, {}},
         {"two weeks with their weekend, one column later", "xxxxxssxxxxxss", 1, 2, 12,
          {2, 3, 4, 5, 6, 9, 10, 11, 12, 13},

@@ -125,15 +125,24 @@ Move_Result Plan_Move(db::Recordset& calendar, const Board_Row& row, const db::D
     if (target_column > c1) {
         // Where the period's last day lands: each column of the period advances the target by one,
         // working days only, up to the next planned day of the row or the calendar's end.
+        // A planned day met while passing days off (a weekend before the next period) stops the
+        // walk as one met on a working day does, so the days never land on the next period.
         int a = c1, t = target_column;
+        const auto next_period = [&](int c) { return cell(c).kind == Cell_Kind::Planned && c >= c1 + n; };
+        bool stopped = false;
         for (;;) {
             if (cell(a).kind != Cell_Kind::Not_In_Calendar) {
-                if (cell(t).kind == Cell_Kind::Planned && t >= c1 + n) {
+                if (next_period(t)) {
                     --t;
                     break;
                 }
-                while (date(t) < *end && !Working(calendar, date(t))) ++t;
-                if (date(t) >= *end) break;
+                while (date(t) < *end && !Working(calendar, date(t)))
+                    if (next_period(++t)) {
+                        --t;
+                        stopped = true;
+                        break;
+                    }
+                if (stopped || date(t) >= *end) break;
             }
             if (++a == c1 + n) break;
             ++t;
