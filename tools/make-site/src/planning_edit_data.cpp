@@ -12,6 +12,7 @@
 
 #include "schema/schema.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -54,30 +55,8 @@ db::Date Monday_Of(db::Date d) {
 
 }  // namespace
 
-long WritePlanningEditData(db::Database& database, const World& w) {
+long WritePlanningEditData(db::Database& database, const World& w, const NumberUses& used) {
     if (w.jobs.empty() || w.orders.empty() || w.operators.size() < 4) return 0;
-    // What the hours written so far hold of each number: its sections, its first day, whether
-    // hours were done on it.
-    struct Number_Use {
-        std::set<std::string> sections;
-        db::Date first{};
-        bool done = false;
-    };
-    std::map<std::string, Number_Use> used;
-    {
-        db::Recordset rs = database.OpenRecordset(
-            "SELECT THEU_NumAff, THEU_CodSec, Min(THEU_Date), Sum(IIf(THEU_NbrHRea <> 0, 1, 0)) FROM THEU "
-            "GROUP BY THEU_NumAff, THEU_CodSec",
-            db::RecordsetType::Snapshot);
-        for (; !rs.EOF(); rs.MoveNext()) {
-            auto [it, added] = used.try_emplace(rs.Get(0).AsText());
-            Number_Use& u = it->second;
-            u.sections.insert(rs.Get(1).AsText());
-            const db::Date first = rs.Get(2).AsDate();
-            if (added || first < u.first) u.first = first;
-            if (rs.Get(3).AsDouble() != 0) u.done = true;
-        }
-    }
     // A number that rows before today leave late and unstarted: no hours yet, or only planned
     // ones from today on.
     const auto unstarted = [&](const std::string& number) {
@@ -87,7 +66,7 @@ long WritePlanningEditData(db::Database& database, const World& w) {
     // A section the number has no row in, for a job and section pair of the board of its own.
     const auto free_section = [&](const std::string& number, const std::string& section) {
         const auto it = used.find(number);
-        return it == used.end() || !it->second.sections.contains(section);
+        return it == used.end() || std::ranges::find(it->second.sections, section) == it->second.sections.end();
     };
     std::set<std::string> articles;
     for (const auto& a : w.articles) articles.insert(a.code);

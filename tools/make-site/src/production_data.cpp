@@ -116,18 +116,31 @@ public:
             orderLooks_.push_back({o.number, it == sectionsOf.end() ? nullptr : &routingSections_[it->second]});
         }
         for (const auto& j : w_.jobs) jobLooks_.push_back({j.number, j.vehicles, j.state == "E"});
+        uses_.reserve(w_.jobs.size() * 2 + w_.orders.size());
     }
 
     long Write();
     // The records of the import file: the hours of the last two working days, as the other system
     // that books them gives them.
     const std::string& ImportFile() const { return import_; }
+    // What the rows written into THEU hold of each number, kept as they are made: reading it back
+    // grouped from the file would sort the million rows once more.
+    const NumberUses& Uses() const { return uses_; }
 
 private:
     void Emit(db::Date d, const std::string& op, const Row& row, bool closed) {
+        if (target_ == &out_) Use(d, row);
         target_->Add({d, op, row.number, row.section, row.done, row.planned, row.event, row.notes, closed});
         if (d >= importFrom_ && d < w_.today && !row.done.IsNull())
             import_ += ImportRecord(d, op, row.number, row.section, row.done.AsDouble());
+    }
+    void Use(db::Date d, const Row& row) {
+        auto [it, added] = uses_.try_emplace(row.number);
+        NumberUse& u = it->second;
+        if (std::find(u.sections.begin(), u.sections.end(), row.section) == u.sections.end())
+            u.sections.push_back(row.section);
+        if (added || d < u.first) u.first = d;
+        if (!row.done.IsNull() && row.done.AsDouble() != 0) u.done = true;
     }
     std::string RandomSection() {
         return w_.sections[static_cast<std::size_t>(r_.Between(0, static_cast<int>(w_.sections.size()) - 1))].code;
@@ -162,6 +175,7 @@ private:
     std::vector<Job_Look> jobLooks_;      // as w_.jobs
     db::Date importFrom_{0x7FFFFFFF, 0};
     std::string import_;
+    NumberUses uses_;
 };
 
 std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Operator& op, bool futureOnly) {
@@ -527,7 +541,7 @@ long WriteProductionData(db::Database& database, const World& w, bool profiles, 
     WriteReference(database, w);
     HoursWriter hours(database, w, archive);
     long rows = hours.Write();
-    rows += WritePlanningEditData(database, w);
+    rows += WritePlanningEditData(database, w, hours.Uses());
     rows += WritePlanningData(database, w);
     if (importFile) *importFile = hours.ImportFile();
     WriteOperationsInProgress(database, w);

@@ -7,6 +7,7 @@
 #include <db/db.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace make_site {
@@ -121,9 +122,18 @@ const char* WeekdayAbbrev(db::Date d);  // "Dim", "Lun", ... as the calendar win
 long WritePlanningData(db::Database& database, const World& world);
 long WriteProductionData(db::Database& database, const World& world, bool profiles,
                          std::string* importFile = nullptr, db::Database* archive = nullptr);
+// What the hours rows of THEU hold of one number (THEU_NumAff): its sections, its first day,
+// whether hours were done on it (a THEU_NbrHRea neither empty nor 0).
+struct NumberUse {
+    std::vector<std::string> sections;  // each once
+    db::Date first{};
+    bool done = false;
+};
+using NumberUses = std::unordered_map<std::string, NumberUse>;
 // Planned hours to edit on the planning board, on numbers that have no hours yet; written once
-// the hours are. Returns the rows written.
-long WritePlanningEditData(db::Database& database, const World& world);
+// the hours are, from what they hold (`used`, as the hours writer kept it). Returns the rows
+// written.
+long WritePlanningEditData(db::Database& database, const World& world, const NumberUses& used);
 void WriteCommercialData(db::Database& database, const World& world);
 void WriteStockData(db::Database& database, const World& world);
 void WritePurchasingData(db::Database& database, const World& world);
