@@ -530,6 +530,32 @@ TEST_F(Editing, DetailButtonOfTheEntrySheet) {
 
 // ---- Read only ----
 
+// A code refused stays refused: leaving its cell again after the list was closed checks it again,
+// and closing the window over it writes nothing; nor does closing over a stored row whose operator
+// was emptied.
+TEST_F(Editing, ARefusedCodeIsNeverWritten) {
+    for (const char* typed : {"ZZZZ", ""}) {
+        SCOPED_TRACE(typed);
+        Open();
+        d().Click("Cmd_Close_Graph");
+        d().Type("CTX_Date", "10/03/26").Press(ui::key::Return);
+        d().Focus("DBG_HEUP");
+        ui::Grid& g = d().Get<ui::Grid>("DBG_HEUP");
+        ASSERT_EQ(g.MaxRows(), 2);
+        d().TypeInCell("DBG_HEUP", 1, 2, typed);
+        if (*typed) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                d().GoToCell("DBG_HEUP", 2, 2);
+                EXPECT_TRUE(d().Visible("FRM1_OPE"));
+                EXPECT_EQ(g.ActiveCol(), 1);
+                d().Press(ui::key::Escape);
+            }
+        }
+        d().Click("Cmd_Quitter");
+        EXPECT_EQ(Rows(), kStart);
+    }
+}
+
 TEST_F(Editing, ReadOnlyWritesNothing) {
     Read_Only();
     Open();

@@ -216,7 +216,10 @@ void FHEUPLAN::Form_KeyDown(int& KeyCode, int) {
     if (KeyCode == ui::key::F12) SetWindowState(WindowState() == ui::vbMaximized ? ui::vbNormal : ui::vbMaximized);
 }
 
-void FHEUPLAN::Form_Unload(int&) { core::Eteindre_Menu("Cmd_M_PLAN_MAN"); }
+void FHEUPLAN::Form_Unload(int&) {
+    Keep_Unchecked_Row_Out();
+    core::Eteindre_Menu("Cmd_M_PLAN_MAN");
+}
 
 void FHEUPLAN::SST_PlanGraph_Click(int) {
     Frm_detail.ZOrder(1);

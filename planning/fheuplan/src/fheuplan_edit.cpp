@@ -264,6 +264,7 @@ void FHEUPLAN::DBG_HEUP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool
         changed_cell_ = {};
         if (!Control_Saisie(Col, Row, g.Text(Col, Row))) {
             Cancel = true;
+            changed_cell_ = {Col, Row};  // refused again at the next attempt, and never written
             const std::string text = g.Text(Col, Row);
             if (Col == heup::Operator) Show_List(FRM1_OPE, DBG_OPE);
             else if (Col == heup::Section) Show_List(FRM1_SEC, DBG_SEC);
@@ -273,7 +274,6 @@ void FHEUPLAN::DBG_HEUP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool
                         Order_Message_Shown = true;
                         app().MsgBox(core::TRAD("N° d'OF inconnu"));
                     }
-                    changed_cell_ = {Col, Row};  // refused again at the next attempt
                 } else {
                     Show_List(FRM1_AFF, DBG_AFF);
                 }
@@ -293,6 +293,25 @@ void FHEUPLAN::DBG_HEUP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool
         }
         if (g.ChangeMade()) Mark_Row(Row);
     }
+}
+
+// The window closes over the entry grid: the pending changes of the row under the cursor are
+// written then, without the cursor leaving it. A code typed there and not yet checked is checked
+// now; a refused one, or a row left without operator, section or number, is not written.
+void FHEUPLAN::Keep_Unchecked_Row_Out() {
+    ui::Grid& g = DBG_HEUP;
+    const int row = g.ActiveRow();
+    if (!Writes() || row < 1 || row > g.MaxRows()) return;
+    if (g.EditMode()) g.SetEditMode(false);  // the text still in the editor is part of the row
+    if (!g.RowChanged(row)) return;
+    bool keep = true;
+    const auto [col, changed_row] = changed_cell_;
+    changed_cell_ = {};
+    if (changed_row == row && col >= heup::Operator && col <= heup::Number)
+        keep = Control_Saisie(col, row, g.Text(col, row));
+    for (int c : {heup::Operator, heup::Section, heup::Number})
+        if (Trimmed(g.Text(c, row)).empty()) keep = false;
+    if (!keep) g.SetRowChanged(row, false);
 }
 
 void FHEUPLAN::DBG_HEUP_EditError(int Col, int Row, int Code) {

@@ -181,6 +181,7 @@ protected:
     void DBG_HEUP_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Cancel);
     void DBG_HEUP_EditError(int Col, int Row, int Code);
     void Mark_Row(int row);
+    void Keep_Unchecked_Row_Out();
     bool Any_List_Visible() const;
     void Show_List(ui::Frame& frame, ui::Grid& grid);
     void Hide_Frame(ui::Frame& frame);
