@@ -494,6 +494,23 @@ TEST_F(Editing, FramesAndCellInformationOnEachTab) {
     EXPECT_EQ(d().Caption("CTL_INFO_GRAPH_SecOper"), "Opér.");
 }
 
+// F5 on the load row of a section code missing from the sections: "???" and no load, as for any
+// section not found (the header of such a row is the code alone, with no blank after it).
+TEST_F(Editing, CellInformationOfASectionMissingFromTheSections) {
+    Hours(D(12), "****", "A1000", "XYZ", 3.0);
+    Open();
+    Tab(2);
+    int row = 0;
+    for (int r = 1; r <= G().MaxRows(); ++r)
+        if (G().Text(0, r) == "XYZ") row = r;
+    ASSERT_GT(row, 0);
+    d().ClickCell("DBG_PLANGRAPH", Col(D(12)), row).Press(ui::key::F5);
+    EXPECT_TRUE(d().Visible("Frm_info_graph"));
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_LIBSEC"), "???");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_DUREE"), " 3");
+    EXPECT_EQ(d().Text("CTX_INFO_GRAPH_CHARGE"), "");
+}
+
 TEST_F(Editing, DetailButtonOfTheEntrySheet) {
     Open();
     d().Click("Cmd_Close_Graph");

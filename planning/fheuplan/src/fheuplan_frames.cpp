@@ -250,9 +250,8 @@ void FHEUPLAN::DBG_PLANGRAPH_KeyDown(int& KeyCode, int) {
             sec_oper.SetCaption(core::TRAD("Section"));
         } else if (t == tab::Sections) {
             const std::string header = g.Text(0, r);
-            const std::size_t blank = header.find(' ');
-            if (blank == std::string::npos) throw core::Runtime_Error(5, "Argument ou appel de procédure incorrect");
-            const Section_Info& info = Section(header.substr(0, blank));
+            // The code up to the first blank; a code missing from the sections heads its row alone.
+            const Section_Info& info = Section(header.substr(0, header.find(' ')));
             const double capacity = info.found ? info.capacity : 0;
             box("CTX_INFO_GRAPH_LIBSEC").SetText(info.found ? info.label : "???");
             const double h1 = core::Text_To_Double(g.Text(c, r));
