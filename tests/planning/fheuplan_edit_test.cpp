@@ -191,7 +191,7 @@ TEST_F(Editing, AMoveMeetingARowOfItsKeyRollsBackAndSaysSo) {
     const int row = Row_Of("Tôlerie(TOL)");
     const Lines before = Rows();
     d().ExpectMsgBox("Confirmation ?", ui::vbYes);
-    d().ExpectMsgBox("Procédure Glisser_Plage   Erreur : 3022   ");
+    d().ExpectMsgBox("Procédure Glisser_Plage   Erreur : Les modifications n'ont pas été effectuées");
     Drag(row, Col(D(10)), Col(D(12)));
     EXPECT_EQ(Rows(), before);
     // Recorded hours on a moved day, the board's "---": refused with its message.

@@ -82,7 +82,10 @@ void FHEUPLAN::Glisser_Plage(int row, int first_column, int target_column, int l
         result = Move_Period(core::Declare().Main_Db, Calendar_Table, Row_Cells(DBG_PLANGRAPH, row), Board_Start_Date,
                              first_column, target_column, length, rows);
     } catch (const std::exception& e) {
-        Period_Failure("Glisser_Plage", e, row);
+        // The move's own message: the description without the error's number.
+        const auto* d = dynamic_cast<const db::Error*>(&e);
+        app().MsgBox("Procédure Glisser_Plage   Erreur : " + (d ? d->Description() : std::string(e.what())));
+        Affich_Graph(row);
         return;
     }
     switch (result.outcome) {
