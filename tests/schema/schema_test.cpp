@@ -828,6 +828,26 @@ TEST_F(DemoSite, HoldsTheSpecialRowsOfTheSampleDataSet) {
 
 // A month archived before the period: the hours table alone, without key, none of its days still in
 // THEU, every section known, every operator known but the one who has left (three rows).
+// The periods planned late on "****" before this week (what "&Recaler" moves) are on numbers
+// nothing was ever done on: the numbers are chosen from what the hours written before them hold.
+TEST_F(DemoSite, LatePeriodsAreOnNumbersWithNoHoursDone) {
+    auto database = db::Database::Open(site_->productionDb, {.exclusive = false, .readOnly = true});
+    db::Date monday = site_->today;
+    while (monday.Weekday() != 2) monday = monday.AddDays(-1);
+    std::vector<std::string> late;
+    for (auto rs = database.OpenRecordset("SELECT DISTINCT THEU_NumAff FROM THEU WHERE THEU_CodOpe = '****' AND "
+                                          "THEU_Date < ? ORDER BY THEU_NumAff",
+                                          db::RecordsetType::Snapshot, {monday});
+         !rs.EOF(); rs.MoveNext())
+        late.push_back(rs.Get(0).AsText());
+    EXPECT_EQ(late.size(), 2u);  // a job and an order
+    for (const auto& number : late) {
+        const auto done = database.OpenRecordset("SELECT count(*) FROM THEU WHERE THEU_NumAff = ? AND THEU_NbrHRea <> 0",
+                                                 db::RecordsetType::Snapshot, {number});
+        EXPECT_EQ(done.Get(0).AsInt(), 0) << number;
+    }
+}
+
 TEST_F(DemoSite, ArchiveHoldsAMonthBeforeThePeriod) {
     ASSERT_EQ(site_->archiveDb, site_->dir / "ARCHIVE_TMPS.MDB");
     auto archive = db::Database::Open(site_->archiveDb, {.exclusive = false, .readOnly = true});

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,6 +72,83 @@ struct Row {
     db::Value done, planned, event, notes;
 };
 
+// What the hours rows hold of each number, kept as the rows are made: a million rows meet some
+// 25,000 numbers, so the table is kept small and flat, a number of up to 8 bytes packed into its
+// key and its sections a mask over the section codes met (a number that cannot be kept so is kept
+// in a map of its own).
+class Number_Tally {
+public:
+    void Add(const std::string& number, const std::string& section, db::Date d, bool done) {
+        std::uint64_t key = 0;
+        const std::size_t code = Section_Index(section);
+        if (number.size() > sizeof key || number.find('\0') != std::string::npos || code >= 64) {
+            Merge(others_[number], section, d, done);
+            return;
+        }
+        std::memcpy(&key, number.data(), number.size());
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        Slot& slot = Find(key);
+        if (!slot.used) {
+            slot = {key, 0, d, true, false};
+            ++count_;
+        }
+        slot.sections |= std::uint64_t{1} << code;
+        if (d < slot.first) slot.first = d;
+        slot.done = slot.done || done;
+    }
+    NumberUses Uses() const {
+        NumberUses uses = others_;
+        for (const Slot& slot : slots_) {
+            if (!slot.used) continue;
+            char text[sizeof slot.key];
+            std::memcpy(text, &slot.key, sizeof text);
+            const std::string number(text, strnlen(text, sizeof text));
+            for (std::size_t i = 0; i < sections_.size(); ++i)
+                if (slot.sections >> i & 1) Merge(uses[number], sections_[i], slot.first, slot.done);
+        }
+        return uses;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint64_t sections = 0;
+        db::Date first{};
+        bool used = false;
+        bool done = false;
+    };
+    static void Merge(NumberUse& u, const std::string& section, db::Date d, bool done) {
+        const bool added = u.sections.empty();
+        if (std::find(u.sections.begin(), u.sections.end(), section) == u.sections.end())
+            u.sections.push_back(section);
+        if (added || d < u.first) u.first = d;
+        u.done = u.done || done;
+    }
+    std::size_t Section_Index(const std::string& section) {
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            if (sections_[i] == section) return i;
+        sections_.push_back(section);
+        return sections_.size() - 1;
+    }
+    Slot& Find(std::uint64_t key) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_);; i = (i + 1) & mask)
+            if (!slots_[i].used || slots_[i].key == key) return slots_[i];
+    }
+    void Grow() {
+        std::vector<Slot> old(std::size_t{1} << ++bits_);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.used) Find(slot.key) = slot;
+    }
+
+    int bits_ = 10;
+    std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << 10);
+    std::size_t count_ = 0;
+    std::vector<std::string> sections_;  // the section codes met, in the order met
+    NumberUses others_;
+};
+
 class HoursWriter {
 public:
     // With an archive database: a month of done hours before the period goes there, as the
@@ -116,7 +195,6 @@ public:
             orderLooks_.push_back({o.number, it == sectionsOf.end() ? nullptr : &routingSections_[it->second]});
         }
         for (const auto& j : w_.jobs) jobLooks_.push_back({j.number, j.vehicles, j.state == "E"});
-        uses_.reserve(w_.jobs.size() * 2 + w_.orders.size());
     }
 
     long Write();
@@ -125,7 +203,7 @@ public:
     const std::string& ImportFile() const { return import_; }
     // What the rows written into THEU hold of each number, kept as they are made: reading it back
     // grouped from the file would sort the million rows once more.
-    const NumberUses& Uses() const { return uses_; }
+    NumberUses Uses() const { return uses_.Uses(); }
 
 private:
     void Emit(db::Date d, const std::string& op, const Row& row, bool closed) {
@@ -135,12 +213,7 @@ private:
             import_ += ImportRecord(d, op, row.number, row.section, row.done.AsDouble());
     }
     void Use(db::Date d, const Row& row) {
-        auto [it, added] = uses_.try_emplace(row.number);
-        NumberUse& u = it->second;
-        if (std::find(u.sections.begin(), u.sections.end(), row.section) == u.sections.end())
-            u.sections.push_back(row.section);
-        if (added || d < u.first) u.first = d;
-        if (!row.done.IsNull() && row.done.AsDouble() != 0) u.done = true;
+        uses_.Add(row.number, row.section, d, !row.done.IsNull() && row.done.AsDouble() != 0);
     }
     std::string RandomSection() {
         return w_.sections[static_cast<std::size_t>(r_.Between(0, static_cast<int>(w_.sections.size()) - 1))].code;
@@ -175,7 +248,7 @@ private:
     std::vector<Job_Look> jobLooks_;      // as w_.jobs
     db::Date importFrom_{0x7FFFFFFF, 0};
     std::string import_;
-    NumberUses uses_;
+    Number_Tally uses_;
 };
 
 std::pair<std::string, std::string> HoursWriter::Booking(db::Date d, const Operator& op, bool futureOnly) {
