@@ -23,7 +23,8 @@ bool Is_Job(const std::string& number) { return !number.empty() && number.front(
 db::Date Date_Or_None(const db::Value& v) { return v.IsNull() ? No_Date() : v.AsDate().DayOnly(); }
 
 std::string Field_Text(db::Recordset& rs, std::string_view field) {
-    return rs.FieldIndex(field) < 0 ? std::string() : Text_Of(rs.Get(field));
+    const int i = rs.FieldIndex(field);
+    return i < 0 ? std::string() : Text_Of(rs.Get(i));
 }
 
 // A job view's query read by field positions found once, texts compared where the recordset
@@ -147,14 +148,14 @@ void FHEUPLAN::Add_Row_Pair() {
 // items left out by the selection are taken away at the end), in place of growing it pair by pair.
 void FHEUPLAN::Reserve_Pairs(db::Recordset& q, bool by_section) {
     if (!q.IsOpen()) return;
-    const int f_num = q.FieldIndex("NumAff"), f_sec = q.FieldIndex("CODSEC");
+    const Query_Cursor k(q);
     int pairs = 0;
     std::string number, section;
     for (q.MoveFirst(); !q.EOF(); q.MoveNext()) {
-        const std::string n = Text_Of(q.Get(f_num)), c = by_section ? Text_Of(q.Get(f_sec)) : std::string();
-        if (pairs == 0 || n != number || c != section) ++pairs;
-        number = n;
-        section = c;
+        if (pairs > 0 && k.Is(k.num, number) && (!by_section || k.Is(k.sec, section))) continue;
+        ++pairs;
+        number = k.Text(k.num);
+        if (by_section) section = k.Text(k.sec);
     }
     q.MoveFirst();
     DBG_PLANGRAPH.SetMaxRows(2 * pairs + 2);

@@ -494,7 +494,7 @@ void Grid::FollowRecord(std::int64_t bookmark) {
 
 void Grid::FillRow(int r) {
     GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
-    gr.cells.resize(static_cast<std::size_t>(maxCols_) + 1);  // every cell is written
+    gr.cells.Reserve(static_cast<std::size_t>(maxCols_) + 1);  // every bound cell is written
     KeepAsRead(r);
     db::Recordset& rs = dataSource_->Recordset();
     for (int c = 1; c <= maxCols_; ++c) {

@@ -12,10 +12,12 @@
 namespace ui {
 
 std::uint16_t Grid::Impl::Intern(const Font& f) {
+    // A drawing gives cell after cell the same font: the last one found is tried first.
+    if (lastFont > 0 && lastFont < fonts.size() && fonts[lastFont] == f) return lastFont;
     for (size_t i = 1; i < fonts.size(); ++i)
-        if (fonts[i] == f) return static_cast<std::uint16_t>(i);
+        if (fonts[i] == f) return lastFont = static_cast<std::uint16_t>(i);
     fonts.push_back(f);
-    return static_cast<std::uint16_t>(fonts.size() - 1);
+    return lastFont = static_cast<std::uint16_t>(fonts.size() - 1);
 }
 std::uint16_t Grid::Impl::Intern(const CellFormat& f) {
     for (size_t i = 0; i < formats.size(); ++i)
@@ -26,17 +28,14 @@ std::uint16_t Grid::Impl::Intern(const CellFormat& f) {
 GridCell* Grid::Impl::CellPtr(int col, int row) {
     if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return nullptr;
     Touch(row);
-    auto& cells = rows[row].cells;
-    return col < static_cast<int>(cells.size()) ? &cells[col] : nullptr;
+    return rows[row].cells.Find(col);
 }
 const GridCell* Grid::Impl::CellPtr(int col, int row) const {
     return const_cast<Impl*>(this)->CellPtr(col, row);
 }
 GridCell& Grid::Impl::CellRef(int col, int row) {
     Touch(row);
-    auto& cells = rows[row].cells;
-    if (col >= static_cast<int>(cells.size())) cells.resize(col + 1);
-    return cells[col];
+    return rows[row].cells.At(col);
 }
 
 namespace {
@@ -100,8 +99,7 @@ void Grid::SetMaxCols(int n) {
     n = std::max(0, n);
     if (n == maxCols_) return;
     impl_->cols.resize(n + 1);
-    for (auto& r : impl_->rows)
-        if (static_cast<int>(r.cells.size()) > n + 1) r.cells.resize(n + 1);
+    for (auto& r : impl_->rows) r.cells.Truncate(n);
     maxCols_ = n;
     if (activeCol_ > n) activeCol_ = n > 0 ? n : -1;
     Notify(Prop::Layout);
@@ -226,8 +224,8 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
         for (int c = 1; c <= maxCols; ++c)
             if (im.cols[c].format) apply(im.cols[c].format);
         for (size_t r = 1; r < im.rows.size(); ++r)
-            for (size_t c = 1; c < im.rows[r].cells.size(); ++c)
-                if (im.rows[r].cells[c].format) apply(im.rows[r].cells[c].format);
+            for (auto& [c, cell] : im.rows[r].cells)
+                if (c >= 1 && cell.format) apply(cell.format);
         return;
     }
     if (allRows) {
@@ -236,8 +234,8 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
             if (!im.cols[c].format) im.cols[c].format = im.sheetFormat;
             apply(im.cols[c].format);
             for (size_t r = 1; r < im.rows.size(); ++r)
-                if (c < static_cast<int>(im.rows[r].cells.size()) && im.rows[r].cells[c].format)
-                    apply(im.rows[r].cells[c].format);
+                if (GridCell* cell = im.rows[r].cells.Find(c); cell && cell->format)
+                    apply(cell->format);
         }
         return;
     }
@@ -409,16 +407,16 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
         for (int c = 1; c <= maxCols; ++c)
             if (im.cols[c].font) apply(im.cols[c].font, base);
         for (size_t r = 1; r < im.rows.size(); ++r)
-            for (size_t c = 1; c < im.rows[r].cells.size(); ++c)
-                if (im.rows[r].cells[c].font) apply(im.rows[r].cells[c].font, base);
+            for (auto& [c, cell] : im.rows[r].cells)
+                if (c >= 1 && cell.font) apply(cell.font, base);
         return;
     }
     if (allRows) {
         for (int c = std::max(c1, 1); c <= c2; ++c) {
             apply(im.cols[c].font, im.sheetFont ? im.fonts[im.sheetFont] : base);
             for (size_t r = 1; r < im.rows.size(); ++r)
-                if (c < static_cast<int>(im.rows[r].cells.size()) && im.rows[r].cells[c].font)
-                    apply(im.rows[r].cells[c].font, base);
+                if (GridCell* cell = im.rows[r].cells.Find(c); cell && cell->font)
+                    apply(cell->font, base);
         }
         return;
     }

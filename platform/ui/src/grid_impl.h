@@ -1,7 +1,8 @@
-// Storage of the grid: rows of lazily grown cell vectors; colours and locks carry a stamp so that
+// Storage of the grid: rows holding only the cells written, in column order; colours and locks carry a stamp so that
 // the latest write among cell, row, column and sheet wins; fonts and formats are interned.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +24,46 @@ struct GridCell {
     std::uint16_t format = 0;  // 0: none of its own
 };
 
+// A row's cells: only those written are kept, in column order (a board row writes a few dozen of
+// its hundreds of columns). A cell not kept reads as a cell never written.
+class GridCells {
+public:
+    struct Slot {
+        int col;
+        GridCell cell;
+    };
+    GridCell* Find(int col) {
+        if (!slots_.empty() && slots_.back().col == col) return &slots_.back().cell;
+        const auto it = Lower(col);
+        return it != slots_.end() && it->col == col ? &it->cell : nullptr;
+    }
+    const GridCell* Find(int col) const { return const_cast<GridCells*>(this)->Find(col); }
+    // The cell of the column, made when missing (writes mostly come left to right: appended).
+    GridCell& At(int col) {
+        if (slots_.empty() || slots_.back().col < col) {
+            if (slots_.empty()) slots_.reserve(8);
+            slots_.push_back(Slot{col, GridCell{}});
+            return slots_.back().cell;
+        }
+        auto it = Lower(col);
+        if (it->col != col) it = slots_.insert(it, Slot{col, GridCell{}});
+        return it->cell;
+    }
+    // Drops the cells right of the column.
+    void Truncate(int last) { slots_.erase(Lower(last + 1), slots_.end()); }
+    void Reserve(std::size_t n) { slots_.reserve(n); }
+    std::vector<Slot>::iterator begin() { return slots_.begin(); }
+    std::vector<Slot>::iterator end() { return slots_.end(); }
+
+private:
+    std::vector<Slot>::iterator Lower(int col) {
+        return std::lower_bound(slots_.begin(), slots_.end(), col, [](const Slot& s, int c) { return s.col < c; });
+    }
+    std::vector<Slot> slots_;
+};
+
 struct GridRow {
-    std::vector<GridCell> cells;
+    GridCells cells;
     Stamped back, fore, lock;
     double height = -1;  // -1: the default
     bool hidden = false;
@@ -53,6 +92,7 @@ struct Grid::Impl {
     std::uint16_t sheetFont = 0, sheetFormat = 0;
     std::vector<Font> fonts{Font{}};             // [0] unused placeholder
     std::vector<CellFormat> formats{CellFormat{}};  // [0] the default format
+    std::uint16_t lastFont = 0;                     // the font Intern found last
     std::uint32_t clock = 0;
     double defaultRowHeight = 12.75;
 
