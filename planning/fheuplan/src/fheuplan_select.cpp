@@ -14,8 +14,9 @@ namespace planning {
 namespace {
 
 std::optional<std::string> Field_If(db::Recordset& rs, std::string_view field) {
-    if (rs.FieldIndex(field) < 0) return std::nullopt;
-    const db::Value& v = rs.Get(field);
+    const int i = rs.FieldIndex(field);
+    if (i < 0) return std::nullopt;
+    const db::Value& v = rs.Get(i);
     if (v.IsNull()) return std::nullopt;
     return v.AsText();
 }

@@ -399,10 +399,11 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
     auto apply = [&](std::uint16_t& idx, const Font& base) {
         Font f = idx ? im.fonts[idx] : base;
         change(f);
+        if (idx && f == im.fonts[idx]) return;  // unchanged: the fonts are kept once each
         idx = im.Intern(f);
     };
-    Font base = g.GetFont();
     if (allRows && allCols) {
+        const Font base = g.GetFont();
         apply(im.sheetFont, base);
         for (int c = 1; c <= maxCols; ++c)
             if (im.cols[c].font) apply(im.cols[c].font, base);
@@ -412,6 +413,7 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
         return;
     }
     if (allRows) {
+        const Font base = g.GetFont();
         for (int c = std::max(c1, 1); c <= c2; ++c) {
             apply(im.cols[c].font, im.sheetFont ? im.fonts[im.sheetFont] : base);
             for (size_t r = 1; r < im.rows.size(); ++r)
@@ -422,9 +424,9 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
     }
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) {
-            Font cur = g.FontAt(c, r);
             GridCell& cell = im.CellRef(c, r);
-            apply(cell.font, cur);
+            if (cell.font) apply(cell.font, im.fonts[cell.font]);
+            else apply(cell.font, g.FontAt(c, r));
         }
 }
 }  // namespace
