@@ -1,6 +1,8 @@
 // The grid unbound: addressing, Action codes, colours read back, events of user edits only.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ui/testing/driver.h"
 #include "ui/design.h"
 #include "ui/ui.h"
@@ -208,6 +210,46 @@ TEST(GridSize, TheBoardSizeKeepsEveryCellsColourAndText) {
     g.SetRow(1);
     g.SetCellBackColor(1);
     EXPECT_EQ(g.BackColorAt(500, 1), 1500u);
+}
+
+// A row keeps only the cells written: written in any column order, cut away by fewer columns and
+// back empty when the columns come back; a cell's font set again to what it is stays as it is.
+TEST(GridSize, CellsWrittenInAnyColumnOrderReadBackAsWritten) {
+    ui::App app;
+    Driver d(app);
+    auto& f = app.FormFromDesign(GridDesign(10));
+    auto& g = f.Ctl<ui::Grid>("SPR");
+    const ui::Color plain = g.BackColorAt(4, 2);
+    std::map<int, ui::Color> written;
+    for (const auto& [c, colour] : std::vector<std::pair<int, ui::Color>>{{7, 70}, {2, 20}, {9, 90}, {2, 21}, {5, 50}, {1, 10}}) {
+        g.SetCol(c);
+        g.SetRow(2);
+        g.SetCellBackColor(colour);
+        g.SetText(c, 2, "c" + std::to_string(colour));
+        written[c] = colour;
+    }
+    for (int c = 1; c <= 10; ++c) {
+        SCOPED_TRACE(c);
+        const auto w = written.find(c);
+        EXPECT_EQ(g.BackColorAt(c, 2), w == written.end() ? plain : w->second);
+        EXPECT_EQ(g.Text(c, 2), w == written.end() ? "" : "c" + std::to_string(w->second));
+        EXPECT_EQ(g.Text(c, 1), "");
+    }
+    g.SetMaxCols(6);
+    g.SetMaxCols(10);
+    EXPECT_EQ(g.Text(5, 2), "c50");
+    EXPECT_EQ(g.Text(7, 2), "");
+    EXPECT_EQ(g.BackColorAt(9, 2), plain);
+    g.SetCol(3);
+    g.SetRow(2);
+    g.SetCellFontBold(true);
+    g.SetCellFontBold(true);
+    EXPECT_TRUE(g.FontAt(3, 2).Bold);
+    g.SetCellFontBold(false);
+    EXPECT_FALSE(g.FontAt(3, 2).Bold);
+    g.SetCellFontBold(true);
+    EXPECT_TRUE(g.FontAt(3, 2).Bold);
+    EXPECT_FALSE(g.FontAt(4, 2).Bold);
 }
 
 }  // namespace
