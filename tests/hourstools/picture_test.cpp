@@ -17,12 +17,27 @@
 #include <QImage>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The toolkit takes the user's locale for the C library as the program starts; numbers are still
+// read with a point (a French locale made "3.5" days read as 3), the rest stays the user's.
+TEST(ViewLocale, TheCLibraryReadsNumbersWithAPointWhateverTheUsersLocale) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ui::App app("KORVATEL");
+    int argc = 1;
+    char name[] = "view_locale";
+    char* argv[] = {name, nullptr};
+    qtview::Application qt(argc, argv, app);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+}
 
 TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

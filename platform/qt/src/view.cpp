@@ -36,6 +36,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <QTranslator>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -812,7 +813,13 @@ struct Application::FontWarmUp {
 
 // The toolkit's application. The font thread goes on once it exists, and has ended before it goes.
 struct Application::QtApp {
-    QtApp(int& argc, char** argv, FontWarmUp& f) : app(argc, argv), fonts(f) { fonts.Application_Made(); }
+    QtApp(int& argc, char** argv, FontWarmUp& f) : app(argc, argv), fonts(f) {
+        // The toolkit hands the C library the user's locale as it starts: under a French one,
+        // strtod and the stream readers would take "3.5" as 3. Numbers are read and written with
+        // a point inside; the user's separator is the program's own business (sys::locale).
+        std::setlocale(LC_NUMERIC, "C");
+        fonts.Application_Made();
+    }
     ~QtApp() { fonts.Wait(); }
     QApplication app;
     FontWarmUp& fonts;
