@@ -4,23 +4,19 @@
 // rows are read back from THEU after each road and compared with literals.
 #include "planning/fheuplan.h"
 
+#include "board_fixture.h"
+
 #include "app/app_state.h"
 #include "app/menu.h"
-#include "fixtures/fixtures.h"
-#include "korvsys/clock.h"
-#include "schema/schema.h"
 #include "services/declare.h"
-#include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
-namespace fs = std::filesystem;
 using ui::testing::Driver;
 
 namespace {
@@ -29,34 +25,12 @@ db::Date D(int d, int m = 3) { return db::Date::FromYmd(2026, m, d); }
 const db::Date kMonday = D(9);
 using Lines = std::vector<std::string>;
 
-class Editing : public ::testing::Test, protected support::Program {
+class Editing : public planning_test::Board_Site {
 protected:
-    sys::FixedClock clock{{2026, 3, 9, 9, 0, 0}};
-    support::TempDir dir{"boardedit"};
-
-    void SetUp() override {
-        sys::SetCurrentClock(&clock);
-        fs::create_directories(dir.path() / "DATA");
-        Reset_Core();
-        schema::CreateProductionDatabase(dir.path() / "DATA" / "DURVINAS.mdb");
-        fixtures::CreateDatabase(dir.path() / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
-        support::Open_Main_Db(dir.path() / "DATA");
-        core::Declare_State& s = core::Declare();
-        s.Commercial_Db_Folder = s.Main_Db_Folder;
-        s.Commercial_Db_File = "PELSTRA.mdb";
-        s.Commercial_Db = db::Database::Open(dir.path() / "DATA" / "PELSTRA.mdb");
-        s.Child_Form_Top = 1500;
-        s.Child_Form_Height = 7500;
-        s.Theoretical_Hours = 7.5;
-        Fill();
-        Start_Model();
-        menu = &app->FormFromDesign(core::MENUTMPS::Design());
-        menu->Load();
-    }
+    Editing() : Board_Site("boardedit") {}
     void TearDown() override {
         if (driver) driver->Verify();
-        End_Model();
-        sys::SetCurrentClock(nullptr);
+        Board_Site::TearDown();
     }
 
     db::Database& Db() { return core::Declare().Main_Db; }
@@ -66,7 +40,7 @@ protected:
                      "THEU_Cloture) VALUES (?, ?, ?, ?, ?, ?, ?)",
                      {d, op, number, section, planned, done, closed});
     }
-    void Fill() {
+    void Fill() override {
         db::Database& p = Db();
         for (db::Date d = D(2, 3); d <= D(29, 5); d = d.AddDays(1))
             if (d.Weekday() != 1 && d.Weekday() != 7)
@@ -142,8 +116,6 @@ protected:
         d().MouseMove("DBG_PLANGRAPH", x1, y1, ui::kLeftButton);
         d().MouseUp("DBG_PLANGRAPH", x1, y1);
     }
-
-    ui::Form* menu = nullptr;
 };
 
 const Lines kStart{

@@ -5,22 +5,18 @@
 // navigation, the selection, the entry sheet and the read-only profile.
 #include "planning/fheuplan.h"
 
+#include "board_fixture.h"
+
 #include "app/app_state.h"
 #include "app/menu.h"
-#include "fixtures/fixtures.h"
-#include "korvsys/clock.h"
-#include "schema/schema.h"
 #include "services/declare.h"
-#include "support/program.h"
 #include "support/support.h"
 #include "ui/testing/driver.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
-namespace fs = std::filesystem;
 using ui::testing::Driver;
 
 namespace {
@@ -35,36 +31,11 @@ std::string Number_Of(const std::string& header) {
     return planning::Row_Job([&](int) { return header; }, 1);
 }
 
-class Board : public ::testing::Test, protected support::Program {
+class Board : public planning_test::Board_Site {
 protected:
-    sys::FixedClock clock{{2026, 3, 9, 9, 0, 0}};
-    support::TempDir dir{"board"};
+    Board() : Board_Site("board") {}
 
-    void SetUp() override {
-        sys::SetCurrentClock(&clock);
-        fs::create_directories(dir.path() / "DATA");
-        Reset_Core();
-        schema::CreateProductionDatabase(dir.path() / "DATA" / "DURVINAS.mdb");
-        fixtures::CreateDatabase(dir.path() / "DATA" / "PELSTRA.mdb", fixtures::CommercialTables());
-        support::Open_Main_Db(dir.path() / "DATA");
-        core::Declare_State& s = core::Declare();
-        s.Commercial_Db_Folder = s.Main_Db_Folder;
-        s.Commercial_Db_File = "PELSTRA.mdb";
-        s.Commercial_Db = db::Database::Open(dir.path() / "DATA" / "PELSTRA.mdb");
-        s.Child_Form_Top = 1500;
-        s.Child_Form_Height = 7500;
-        s.Theoretical_Hours = 7.5;
-        Fill();
-        Start_Model();
-        menu = &app->FormFromDesign(core::MENUTMPS::Design());
-        menu->Load();
-    }
-    void TearDown() override {
-        End_Model();
-        sys::SetCurrentClock(nullptr);
-    }
-
-    void Fill() {
+    void Fill() override {
         db::Database& p = core::Declare().Main_Db;
         // Monday to Friday, two months; Wednesday 18 March stays in the calendar at rate 0.
         for (db::Date d = D(2026, 3, 2); d <= D(2026, 5, 31); d = d.AddDays(1))
@@ -132,8 +103,6 @@ protected:
     ui::Color Back(const db::Date& day, int row) { return G().BackColorAt(Col(day), row); }
     std::string Text(const db::Date& day, int row) { return G().Text(Col(day), row); }
     void Tab(int t) { app->Dispatch([&] { d().Get<ui::TabSet>("SST_PlanGraph").SetTab(t); }); }
-
-    ui::Form* menu = nullptr;
 };
 
 TEST_F(Board, SummaryTabRowsColoursMarksAndStrips) {
