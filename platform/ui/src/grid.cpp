@@ -20,10 +20,11 @@ std::uint16_t Grid::Impl::Intern(const Font& f) {
     return lastFont = static_cast<std::uint16_t>(fonts.size() - 1);
 }
 std::uint16_t Grid::Impl::Intern(const CellFormat& f) {
+    if (lastFormat < formats.size() && formats[lastFormat] == f) return lastFormat;
     for (size_t i = 0; i < formats.size(); ++i)
-        if (formats[i] == f) return static_cast<std::uint16_t>(i);
+        if (formats[i] == f) return lastFormat = static_cast<std::uint16_t>(i);
     formats.push_back(f);
-    return static_cast<std::uint16_t>(formats.size() - 1);
+    return lastFormat = static_cast<std::uint16_t>(formats.size() - 1);
 }
 GridCell* Grid::Impl::CellPtr(int col, int row) {
     if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return nullptr;
@@ -217,6 +218,7 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
     auto apply = [&](std::uint16_t& idx) {
         CellFormat f = im.formats[idx];
         change(f);
+        if (f == im.formats[idx]) return;  // unchanged: the formats are kept once each
         idx = im.Intern(f);
     };
     if (allRows && allCols) {

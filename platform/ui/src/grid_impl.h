@@ -40,6 +40,7 @@ public:
     const GridCell* Find(int col) const { return const_cast<GridCells*>(this)->Find(col); }
     // The cell of the column, made when missing (writes mostly come left to right: appended).
     GridCell& At(int col) {
+        if (!slots_.empty() && slots_.back().col == col) return slots_.back().cell;  // the cell being written
         if (slots_.empty() || slots_.back().col < col) {
             if (slots_.empty()) slots_.reserve(8);
             slots_.push_back(Slot{col, GridCell{}});
@@ -92,7 +93,7 @@ struct Grid::Impl {
     std::uint16_t sheetFont = 0, sheetFormat = 0;
     std::vector<Font> fonts{Font{}};             // [0] unused placeholder
     std::vector<CellFormat> formats{CellFormat{}};  // [0] the default format
-    std::uint16_t lastFont = 0;                     // the font Intern found last
+    std::uint16_t lastFont = 0, lastFormat = 0;     // the font and format Intern found last
     std::uint32_t clock = 0;
     double defaultRowHeight = 12.75;
 
