@@ -10,6 +10,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "support/boxes.h"
+#include "support/pictures.h"
 #include "support/support.h"
 #include "services/translate_form.h"
 #include "make_site/make_site.h"
@@ -30,20 +31,15 @@
 namespace fs = std::filesystem;
 
 TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LC_ALL", "C", 1);
+    support::Offscreen_Environment();
     support::TempDir root("fheu_view");
     support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
     support::CurrentFolder folder(root / "work");
-    const char* dir = std::getenv("KORV_SNAPSHOT_DIR");
-    const fs::path out = dir && *dir ? fs::path(dir) : fs::temp_directory_path();
+    const fs::path out = support::Snapshot_Folder(fs::temp_directory_path());
     {
-        ui::App app("KORVATEL");
-        int argc = 1;
-        char name[] = "korvatel";
-        char* argv[] = {name, nullptr};
-        qtview::Application qt(argc, argv, app);
-        core::Connect_Host_To_App();
+        support::View_Program program;
+        ui::App& app = program.app;
+        qtview::Application& qt = program.qt;
         hours::Wire_Hours_Entry();
         app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
         ASSERT_FALSE(app.Ended());
@@ -116,18 +112,14 @@ TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
 // goes: no focus event on the grid, the number cell emptied and active again, the row and the row
 // above kept, and the next keys complete the row, which is stored.
 TEST(Hours_View, ABlockedJobEmptiesItsCellAndKeepsItsRow) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LC_ALL", "C", 1);
+    support::Offscreen_Environment();
     support::TempDir root("fheu_road");
     support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
     support::CurrentFolder folder(root / "work");
     {
-        ui::App app("KORVATEL");
-        int argc = 1;
-        char name[] = "korvatel";
-        char* argv[] = {name, nullptr};
-        qtview::Application qt(argc, argv, app);
-        core::Connect_Host_To_App();
+        support::View_Program program;
+        ui::App& app = program.app;
+        qtview::Application& qt = program.qt;
         hours::Wire_Hours_Entry();
         app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
         ASSERT_FALSE(app.Ended());
@@ -214,8 +206,7 @@ TEST(Hours_View, ABlockedJobEmptiesItsCellAndKeepsItsRow) {
 // a message box, answered as a person answers it. The row shows what the terminal booked and THEU
 // keeps it; the keys reach the grid again, and notes typed over the stored row are written.
 TEST(Hours_View, ARowTheTerminalBookedMeanwhileIsRefusedThroughTheMessageBox) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LC_ALL", "C", 1);
+    support::Offscreen_Environment();
     support::TempDir root("fheu_conflict");
     support::MakeDemoSite(root.path(), db::Date::FromYmd(2024, 3, 12));
     const fs::path file = root / "DATA" / make_site::kProductionFile;
@@ -239,12 +230,9 @@ TEST(Hours_View, ARowTheTerminalBookedMeanwhileIsRefusedThroughTheMessageBox) {
     }
     support::CurrentFolder folder(root / "work");
     {
-        ui::App app("KORVATEL");
-        int argc = 1;
-        char name[] = "korvatel";
-        char* argv[] = {name, nullptr};
-        qtview::Application qt(argc, argv, app);
-        core::Connect_Host_To_App();
+        support::View_Program program;
+        ui::App& app = program.app;
+        qtview::Application& qt = program.qt;
         hours::Wire_Hours_Entry();
         app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
         ASSERT_FALSE(app.Ended());

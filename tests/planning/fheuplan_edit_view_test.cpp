@@ -13,6 +13,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/pictures.h"
 #include "support/support.h"
 #include "ui/ui.h"
 
@@ -45,21 +46,16 @@ long Count(const std::string& number, const std::string& section) {
 }  // namespace
 
 TEST(Planning_Edit_View, PopUpAndMessageBoxAsAPersonAnswersThemAndTheFrames) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LC_ALL", "C", 1);
+    support::Offscreen_Environment();
     sys::FixedClock clock{{2026, 3, 11, 9, 0, 0}};
     sys::SetCurrentClock(&clock);
     support::TempDir root("fheuplan_view");
     support::MakeDemoSite(root.path(), db::Date::FromYmd(2026, 3, 11));
     support::CurrentFolder folder(root / "work");
-    const char* dir = std::getenv("KORV_SNAPSHOT_DIR");
-    const fs::path out = dir && *dir ? fs::path(dir) : fs::path();
-    ui::App app("KORVATEL");
-    int argc = 1;
-    char name[] = "korvatel";
-    char* argv[] = {name, nullptr};
-    qtview::Application qt(argc, argv, app);
-    core::Connect_Host_To_App();
+    const fs::path out = support::Snapshot_Folder(fs::path());
+    support::View_Program program;
+    ui::App& app = program.app;
+    qtview::Application& qt = program.qt;
     planning::Wire_Planning();
     app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
     ASSERT_FALSE(app.Ended());
@@ -134,7 +130,7 @@ TEST(Planning_Edit_View, PopUpAndMessageBoxAsAPersonAnswersThemAndTheFrames) {
 
     // The frames, as a person sees them: pictures for a person to look at, made when asked for
     // (the board's drawing loads a fallback font whose memory the leak check reports).
-    if (!dir || !*dir) {
+    if (out.empty()) {  // no $KORV_SNAPSHOT_DIR
         app.Dispatch([&] { w.Unload(); });
         sys::SetCurrentClock(nullptr);
         return;

@@ -12,6 +12,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/translate_form.h"
+#include "support/pictures.h"
 #include "support/support.h"
 #include "ui/ui.h"
 
@@ -29,23 +30,18 @@
 namespace fs = std::filesystem;
 
 TEST(Planning_View, DrawsTheFourTabsTheSelectionAndTheEntrySheet) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LC_ALL", "C", 1);
+    support::Offscreen_Environment();
     support::TempDir root("fheuplan_view");
     const db::Date today = db::Date::FromYmd(2026, 3, 11);
     support::MakeDemoSite(root.path(), today);
     support::CurrentFolder folder(root / "work");
-    const char* dir = std::getenv("KORV_SNAPSHOT_DIR");
-    const fs::path out = dir && *dir ? fs::path(dir) : fs::temp_directory_path();
+    const fs::path out = support::Snapshot_Folder(fs::temp_directory_path());
     sys::FixedClock clock{{2026, 3, 11, 9, 0, 0}};
     sys::SetCurrentClock(&clock);
     {
-        ui::App app("KORVATEL");
-        int argc = 1;
-        char name[] = "korvatel";
-        char* argv[] = {name, nullptr};
-        qtview::Application qt(argc, argv, app);
-        core::Connect_Host_To_App();
+        support::View_Program program;
+        ui::App& app = program.app;
+        qtview::Application& qt = program.qt;
         planning::Wire_Planning();
         app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
         ASSERT_FALSE(app.Ended());

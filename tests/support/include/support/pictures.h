@@ -6,6 +6,12 @@
 //       void TearDown() override { End_View(); }
 //   };
 //   QImage fope = Draw(app->Get<FOPE>(), "snapshot_fope.png");
+//
+// A test that holds the program on its own stack instead:
+//
+//   support::Offscreen_Environment();
+//   support::View_Program program;
+//   ui::App& app = program.app;
 #pragma once
 
 #include "qtview/view.h"
@@ -13,6 +19,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,6 +40,25 @@ protected:
 
     std::unique_ptr<qtview::Application> qt;
     std::string out;  // the pictures' folder, with its closing separator
+};
+
+// The Qt view's offscreen platform and the C locale, set before the test's Qt application starts.
+void Offscreen_Environment();
+
+// The folder a test's pictures go to: $KORV_SNAPSHOT_DIR when it is set and not empty, else
+// `otherwise`.
+std::filesystem::path Snapshot_Folder(const std::filesystem::path& otherwise);
+
+// A window model named `name` under a Qt application (its program name "korvatel"), the core's
+// messages going through it (the view answers the boxes: no test driver). The Qt application goes
+// before the model.
+struct View_Program {
+    explicit View_Program(const char* name = "KORVATEL");
+    View_Program(const View_Program&) = delete;
+    View_Program& operator=(const View_Program&) = delete;
+
+    ui::App app;
+    qtview::Application qt;
 };
 
 }  // namespace support
