@@ -33,6 +33,28 @@ void Append(ui::Grid& g, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) g.SetText(static_cast<int>(i) + 1, r, cells[i]);
 }
 
+// The run of rows of `q` (sorted on `key`) whose `key` is `code`, appended to `g` as day, job
+// number, hours and the number's client; their hours summed. A closed query appends nothing.
+template <class Client>
+double Append_Run(db::Recordset& q, const char* key, const std::string& code, ui::Grid& g,
+                  const Client& client) {
+    double total = 0;
+    if (!q.IsOpen()) return total;
+    bool seen = false;
+    for (q.MoveFirst(); !q.EOF(); q.MoveNext()) {
+        if (Text_Of(q.Get(key)) != code) {
+            if (seen) break;
+            continue;
+        }
+        seen = true;
+        const std::string number = Text_Of(q.Get("NumAff"));
+        const double hours = Number_Of(q.Get("HEURES"));
+        Append(g, {Day_Text(q.Get("DATEP")), number, core::Format(hours, kHours), client(number)});
+        total += hours;
+    }
+    return total;
+}
+
 }  // namespace
 
 void FHEUPLAN::Show_Frame(ui::Frame& frame, ui::TextBox& focus) {
@@ -151,22 +173,9 @@ void FHEUPLAN::Show_Section_Frame(int row) {
     const std::string code = Row_Code(DBG_PLANGRAPH.Text(0, row));
     const Section_Info& info = Section(code);
     Ctl<ui::TextBox>("CTX_CapaJour").SetText(info.found ? db::Value(info.capacity).AsText() : std::string());
-    double total = 0;
-    if (Plan_By_Section.IsOpen()) {
-        bool seen = false;
-        for (Plan_By_Section.MoveFirst(); !Plan_By_Section.EOF(); Plan_By_Section.MoveNext()) {
-            if (Text_Of(Plan_By_Section.Get("CODSEC")) != code) {
-                if (seen) break;
-                continue;
-            }
-            seen = true;
-            const std::string number = Text_Of(Plan_By_Section.Get("NumAff"));
-            const double hours = Number_Of(Plan_By_Section.Get("HEURES"));
-            Append(DBG_DetSec, {Day_Text(Plan_By_Section.Get("DATEP")), number, core::Format(hours, kHours),
-                                Find_Number_Client(number)});
-            total += hours;
-        }
-    }
+    const double total =
+        Append_Run(Plan_By_Section, "CODSEC", code, DBG_DetSec,
+                   [&](const std::string& number) { return Find_Number_Client(number); });
     if (DBG_DetSec.MaxRows() == 0) return;
     Ctl<ui::TextBox>("CTX_DetSec_LibSec").SetText(info.found ? info.label : std::string());
     CTX_DetSec_TotH.SetText(core::Format(total, kHours));
@@ -178,22 +187,9 @@ void FHEUPLAN::Show_Operator_Frame(int row) {
     const std::string code = Row_Code(DBG_PLANGRAPH.Text(0, row));
     const auto name = Find_Operator(code);
     Ctl<ui::TextBox>("CTX_DetOper_NOM").SetText(name ? name->first : std::string());
-    double total = 0;
-    if (Plan_By_Operator.IsOpen()) {
-        bool seen = false;
-        for (Plan_By_Operator.MoveFirst(); !Plan_By_Operator.EOF(); Plan_By_Operator.MoveNext()) {
-            if (Text_Of(Plan_By_Operator.Get("CODOPE")) != code) {
-                if (seen) break;
-                continue;
-            }
-            seen = true;
-            const std::string number = Text_Of(Plan_By_Operator.Get("NumAff"));
-            const double hours = Number_Of(Plan_By_Operator.Get("HEURES"));
-            Append(DBG_DetOper, {Day_Text(Plan_By_Operator.Get("DATEP")), number, core::Format(hours, kHours),
-                                 Find_Number_Client(number)});
-            total += hours;
-        }
-    }
+    const double total =
+        Append_Run(Plan_By_Operator, "CODOPE", code, DBG_DetOper,
+                   [&](const std::string& number) { return Find_Number_Client(number); });
     if (DBG_DetOper.MaxRows() == 0) return;
     CTX_Detoper_TotH.SetText(core::Format(total, kHours));
     Show_Frame(Frm_DetOper, CTX_Detoper_TotH);
