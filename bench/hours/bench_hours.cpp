@@ -18,6 +18,7 @@
 #include "ui/ui.h"
 
 #include "plain.h"
+#include "program.h"
 #include "support.h"
 
 #include <benchmark/benchmark.h>
@@ -45,20 +46,7 @@ using bench::Check;
 using bench::Plain_Open;
 
 // The program started once on the site; each run opens and closes the hours entry.
-struct Program {
-    std::unique_ptr<ui::App> app;
-    Program() {
-        app = std::make_unique<ui::App>("KORVATEL");
-        core::Connect_Host_To_App();
-        core::Host().Message = [](const std::string& text, const std::string&) { std::cerr << text << std::endl; };
-        hours::Wire_Hours_Entry();
-        app->Dispatch([&] { app->Get<core::MENUTMPS>().Show(); });
-        if (app->Ended()) {
-            std::cerr << "the program did not start on the bench site" << std::endl;
-            std::exit(1);
-        }
-    }
-};
+using bench::Program;
 Program* g_program = nullptr;
 
 // The purge every opening of the window makes (the empty rows of every date), as the window
@@ -214,8 +202,11 @@ int main(int argc, char** argv) {
         g_day = g_dayIso.substr(8, 2) + "/" + g_dayIso.substr(5, 2) + "/" + g_dayIso.substr(0, 4);
         std::cerr << "day " << g_day << ": " << g_rows << " rows" << std::endl;
     }
-    Program program;
+    Program program(hours::Wire_Hours_Entry);
     g_program = &program;
+    // The purge's index made (and the empty rows gone) before either side runs: the plain side
+    // purges through the same index whichever side the interleaving runs first.
+    hours::Purge_Empty_Hours(core::Declare().Main_Db);
     benchmark::RegisterBenchmark("Layer_Purge", Layer_Purge)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Plain_Purge", Plain_Purge)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Layer_Day_Load", Layer_Day_Load)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@
 
 #include "jet_sql.h"
 #include "plain.h"
+#include "program.h"
 #include "support.h"
 
 #include <benchmark/benchmark.h>
@@ -48,20 +49,7 @@ int g_rows = 0;  // tab 0's rows, the same on both sides
 // Our side: the program started once; each run opens the window from the menu and closes it.
 // ---------------------------------------------------------------------------------------------
 
-struct Program {
-    std::unique_ptr<ui::App> app;
-    Program() {
-        app = std::make_unique<ui::App>("KORVATEL");
-        core::Connect_Host_To_App();
-        core::Host().Message = [](const std::string& text, const std::string&) { std::cerr << text << std::endl; };
-        planning::Wire_Planning();
-        app->Dispatch([&] { app->Get<core::MENUTMPS>().Show(); });
-        if (app->Ended()) {
-            std::cerr << "the program did not start on the bench site" << std::endl;
-            std::exit(1);
-        }
-    }
-};
+using bench::Program;
 Program* g_program = nullptr;
 
 void Layer_Open(benchmark::State& state) {
@@ -408,7 +396,7 @@ int main(int argc, char** argv) {
     g_day = *db::Date::ParseIso(bench::kBenchSiteDay);
     sys::FixedClock clock{{g_day.Year(), g_day.Month(), g_day.Day(), 9, 0, 0}};
     sys::SetCurrentClock(&clock);
-    Program program;
+    Program program(planning::Wire_Planning);
     g_program = &program;
     g_plain = std::make_unique<Plain>();
     benchmark::RegisterBenchmark("Layer_Open", Layer_Open)->Unit(benchmark::kMillisecond);
