@@ -539,6 +539,67 @@ TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges)
     QStandardPaths::setTestModeEnabled(false);
 }
 
+// A large picture drawn stretched is kept in the cache at the size it is drawn, beside its decoded
+// copy, and read from there at the next showing; a copy found damaged (cut short, or saying more
+// than it holds) is never drawn from: the picture is decoded or scaled again and the copy
+// written whole.
+TEST(QtControls, StretchedLargePicturesKeptAtTheirDrawnSizeAndDamagedCopiesRefused) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
+    QDir(cache).removeRecursively();
+    const std::string file = std::string(KORV_TEST_OUTPUT) + "/large_stretched.png";
+    QImage img(200, 200, QImage::Format_RGB32);
+    unsigned seed = 7;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            img.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    ASSERT_TRUE(img.save(QString::fromStdString(file)));
+    auto shown = [&](double side) {
+        ui::App app("KORVATEL");
+        qtview::View view(app);
+        ui::Form& f = app.FormFromDesign(ui::design::Window("FSTRETCH", "Images", 9000, 9000).Controls({
+            ui::design::Image("Img_a", {0, 0, side, side}, file).Set("Stretch", true),
+        }));
+        f.Show();
+        view.ProcessEvents();
+        QImage got = qtview::ControlWidget(view, f.Ctl<ui::Image>("Img_a"))->grab().toImage();
+        f.Unload();
+        view.ProcessEvents();
+        return got.convertToFormat(QImage::Format_RGB32);
+    };
+    auto copies = [&] { return QDir(cache).entryInfoList({"*.img"}, QDir::Files, QDir::Time); };
+    const QImage at300 = img.scaled(300, 300, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_EQ(shown(4500), at300);
+    ASSERT_EQ(copies().size(), 2);  // decoded, and at the size drawn
+    EXPECT_EQ(shown(4500), at300);  // from the copies
+    EXPECT_EQ(shown(3000), img);    // drawn at its own size: no other copy
+    EXPECT_EQ(shown(6000), img.scaled(400, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    EXPECT_EQ(copies().size(), 3);
+    // Every copy damaged in turn: cut short, then a line length beyond what the file holds.
+    for (const QFileInfo& copy : copies()) {
+        for (int damage = 0; damage < 2; ++damage) {
+            QFile f(copy.absoluteFilePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            if (damage == 0) {
+                ASSERT_TRUE(f.resize(f.size() / 2));
+            } else {
+                const qint32 width = 100000;  // the header's width: eight bytes of name, then the width
+                ASSERT_TRUE(f.seek(8));
+                ASSERT_EQ(f.write(reinterpret_cast<const char*>(&width), sizeof width), qint64(sizeof width));
+            }
+            f.close();
+            EXPECT_EQ(shown(4500), at300) << copy.fileName().toStdString() << " damage " << damage;
+            EXPECT_EQ(shown(6000), img.scaled(400, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+    EXPECT_EQ(copies().size(), 3);
+    for (const QFileInfo& copy : copies()) EXPECT_GT(copy.size(), 200 * 200 * 4) << copy.fileName().toStdString();
+    QDir(cache).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
 // A picture is shown for what its file holds, whatever its name says, read at once or announced
 // beforehand (read on a thread).
 TEST(QtControls, PicturesShownWhateverTheirFileNameSays) {

@@ -89,7 +89,10 @@ QFont ToQFont(const ui::Font& f) {
     else
         family = name;
     QFont q;
-    q.setFamilies({family, "Liberation Sans"});
+    // An unknown family falls back on Liberation Sans; a family given twice would make the toolkit
+    // ask the system for every fallback font of the family when it first loads it.
+    if (family == "Liberation Sans") q.setFamilies({family});
+    else q.setFamilies({family, "Liberation Sans"});
     q.setStyleHint(family == "Liberation Mono" ? QFont::TypeWriter : QFont::SansSerif);
     double size = f.Size > 0 ? f.Size : 8.25;
     q.setPixelSize(std::max(1, static_cast<int>(std::lround(size * 96.0 / 72.0))));

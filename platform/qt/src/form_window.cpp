@@ -207,7 +207,12 @@ void FormWindow::BuildMenus() {
     for (ui::Control* c : form.Controls())
         if (c->GetKind() == ui::Kind::Menu && !c->Container()) tops.push_back(static_cast<ui::Menu*>(c));
     if (tops.empty()) return;
-    if (!menuBar_) menuBar_ = new QMenuBar(this);
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(this);
+        // Its type before anything measures its titles: measured in the toolkit's default type
+        // first, the bar made the system look for that type and load it for nothing.
+        menuBar_->setFont(ToQFont(ui::Font{"MS Sans Serif", 8.25}));
+    }
     menuBar_->clear();
     menuActions_.clear();
     for (ui::Menu* top : tops) {
@@ -231,7 +236,6 @@ void FormWindow::BuildMenus() {
     }
     bool any = std::any_of(tops.begin(), tops.end(), [](ui::Menu* m) { return m->Visible(); });
     menuBar_->setVisible(any);
-    menuBar_->setFont(ToQFont(ui::Font{"MS Sans Serif", 8.25}));
 }
 
 void FormWindow::SyncMenu(ui::Menu& m) {

@@ -108,13 +108,17 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     void PicturePreload(const std::string& path) override;
     // A picture by its file: read on a thread when it was announced, else read now; read once
     // while the file stays as it was.
-    QPixmap Picture(const std::string& path);
+    QImage Picture(const std::string& path);
     std::map<std::string, std::future<QImage>> preloads;
     struct Read_Picture {
-        QPixmap pixmap;
+        QImage image;
         std::pair<qint64, qint64> stamp;  // the file's size and time of last change when read
     };
     std::map<std::string, Read_Picture> pictures;
+    // The picture of that file (as Picture gave it) stretched to a size: scaled once, and kept
+    // scaled in the user's cache folder for the next start.
+    QImage StretchedPicture(const std::string& path, const QImage& picture, QSize size);
+    std::map<std::pair<std::string, std::pair<int, int>>, Read_Picture> stretched;
     void ProgramEnded() override;
     void TimersChanged() override;
     bool KeyToMenu(const ui::KeyStroke& k) override;

@@ -41,6 +41,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "internal.h"
 
@@ -389,27 +393,51 @@ struct DecodedHeader {
     qint32 width, height, format, bytesPerLine;
 };
 
-QString DecodedCopyName(const QString& cacheDir, const QString& path) {
+// A copy drawn to a size (a stretched picture) is named after that size too.
+QString DecodedCopyName(const QString& cacheDir, const QString& path, QSize drawnSize = {}) {
     const QFileInfo info(path);
     if (cacheDir.isEmpty() || !info.exists() || info.size() < kDecodedCopyFrom) return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(info.absoluteFilePath().toUtf8());
     hash.addData(QByteArray::number(info.size()) + '/' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    if (drawnSize.isValid())
+        hash.addData('/' + QByteArray::number(drawnSize.width()) + 'x' + QByteArray::number(drawnSize.height()));
     return cacheDir + '/' + QString::fromLatin1(hash.result().toHex()) + ".img";
 }
 
+// The copy is mapped, not read: the pixels stay in the system's file cache and are only looked
+// at where the picture is drawn (reading them into the program's memory cost as much again as the
+// drawing). The copy is only ever replaced whole (QSaveFile), never rewritten in place, so the
+// mapping stays valid for as long as the picture is kept.
 QImage ReadDecodedCopy(const QString& name) {
-    QFile f(name);
-    if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+    if (name.isEmpty()) return {};
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
     DecodedHeader h{};
-    if (f.read(reinterpret_cast<char*>(&h), sizeof h) != sizeof h || std::memcmp(h.magic, kDecodedMagic, 8) != 0 ||
-        h.width <= 0 || h.height <= 0 || h.format <= QImage::Format_Invalid || h.format >= QImage::NImageFormats)
+    const bool headerRead = ::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(sizeof h) &&
+                            ::pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+    void* map = headerRead ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) return {};
+    const size_t length = static_cast<size_t>(st.st_size);
+    auto unmap = [](void* info) {
+        auto* m = static_cast<std::pair<void*, size_t>*>(info);
+        ::munmap(m->first, m->second);
+        delete m;
+    };
+    auto* mapping = new std::pair<void*, size_t>(map, length);
+    if (std::memcmp(h.magic, kDecodedMagic, 8) != 0 || h.width <= 0 || h.height <= 0 ||
+        h.format <= QImage::Format_Invalid || h.format >= QImage::NImageFormats || h.bytesPerLine <= 0 ||
+        h.bytesPerLine % 4 != 0 ||
+        length != sizeof h + static_cast<size_t>(h.bytesPerLine) * static_cast<size_t>(h.height)) {
+        unmap(mapping);
         return {};
-    QImage image(h.width, h.height, static_cast<QImage::Format>(h.format));
-    if (image.isNull() || image.bytesPerLine() != h.bytesPerLine) return {};
-    const qint64 bytes = image.sizeInBytes();
-    if (f.size() != static_cast<qint64>(sizeof h) + bytes || f.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes)
-        return {};
+    }
+    // Lines shorter than the width asks for (a damaged copy) make no image: the mapping is not taken.
+    QImage image(static_cast<const uchar*>(map) + sizeof h, h.width, h.height, h.bytesPerLine,
+                 static_cast<QImage::Format>(h.format), unmap, mapping);
+    if (image.isNull()) unmap(mapping);
     return image;
 }
 
@@ -458,23 +486,36 @@ void View::Impl::PicturePreload(const std::string& path) {
                      }));
 }
 
-QPixmap View::Impl::Picture(const std::string& path) {
+QImage View::Impl::StretchedPicture(const std::string& path, const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty() || picture.size() == size) return picture;
+    const auto key = std::make_pair(path, std::make_pair(size.width(), size.height()));
+    if (auto it = stretched.find(key); it != stretched.end() && it->second.stamp == pictures[path].stamp)
+        return it->second.image;
+    // Drawn stretched at every start, a large picture's scaling cost as much as the rest of its
+    // window: the copy at the size it is drawn is kept beside the decoded one.
+    const QString copy = DecodedCopyName(PictureCacheDir(), QStr(path), size);
+    QImage image = ReadDecodedCopy(copy);
+    if (image.size() != size || image.format() != picture.format()) {
+        image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        WriteDecodedCopy(copy, image);
+    }
+    stretched[key] = {image, pictures[path].stamp};
+    return image;
+}
+
+QImage View::Impl::Picture(const std::string& path) {
     if (path.empty()) return {};
     const QFileInfo file(QStr(path));
     const std::pair<qint64, qint64> stamp{file.size(), file.lastModified().toMSecsSinceEpoch()};
-    if (auto it = pictures.find(path); it != pictures.end() && it->second.stamp == stamp) return it->second.pixmap;
-    QPixmap pixmap;
+    if (auto it = pictures.find(path); it != pictures.end() && it->second.stamp == stamp) return it->second.image;
+    QImage image;
     if (auto it = preloads.find(path); it != preloads.end()) {
-        QImage image = it->second.get();
+        image = it->second.get();
         preloads.erase(it);
-        if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
     }
-    if (pixmap.isNull()) {
-        QImage image = ReadPicture(QStr(path), PictureCacheDir());
-        if (!image.isNull()) pixmap = QPixmap::fromImage(std::move(image));
-    }
-    pictures[path] = {pixmap, stamp};
-    return pixmap;
+    if (image.isNull()) image = ReadPicture(QStr(path), PictureCacheDir());
+    pictures[path] = {image, stamp};
+    return image;
 }
 
 void View::Impl::ProgramEnded() {

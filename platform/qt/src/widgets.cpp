@@ -287,7 +287,7 @@ public:
         if (p == ui::Prop::Other || p == ui::Prop::Caption) SetButtonText(b, QStr(control.Caption()));
         if (p == ui::Prop::Other || p == ui::Prop::Style) b->setDefault(button_.Default());
         if (p == ui::Prop::Other || p == ui::Prop::Picture) {
-            QPixmap px = window.view.Picture(control.GetProp("Picture").AsText());
+            const QPixmap px = QPixmap::fromImage(window.view.Picture(control.GetProp("Picture").AsText()));
             b->setIcon(px.isNull() ? QIcon() : QIcon(px));
         }
     }
@@ -311,7 +311,7 @@ public:
         bool all = p == ui::Prop::Other;
         if (all || p == ui::Prop::Text || p == ui::Prop::Caption) SetButtonText(b, QStr(button_.Text()));
         if (all || p == ui::Prop::Picture) {
-            QPixmap px = window.view.Picture(button_.Picture());
+            const QPixmap px = QPixmap::fromImage(window.view.Picture(button_.Picture()));
             b->setIcon(px.isNull() ? QIcon() : QIcon(px));
             if (!px.isNull()) b->setIconSize(px.size().boundedTo(b->size() - QSize(6, 6)));
         }
@@ -437,7 +437,7 @@ public:
     void Paint(QPainter& p) {
         QRect r = widget->rect();
         p.fillRect(r, ToQColor(control.BackColor()));
-        if (!pixmap_.isNull()) p.drawPixmap(0, 0, pixmap_);
+        if (!picture_.isNull()) p.drawImage(0, 0, picture_);
         if (pic_.BorderStyle() == 1) {
             p.setPen(QColor(0xA0, 0xA0, 0xA0));
             p.drawLine(r.topLeft(), r.topRight());
@@ -453,7 +453,7 @@ public:
     void Sync(ui::Prop p) override {
         ControlView::Sync(p);
         bool all = p == ui::Prop::Other;
-        if (all || p == ui::Prop::Picture) pixmap_ = window.view.Picture(pic_.Picture());
+        if (all || p == ui::Prop::Picture) picture_ = window.view.Picture(pic_.Picture());
         if (all) {
             bool hasChildren = false;
             for (ui::Control* o : control.Parent().Controls())
@@ -464,7 +464,7 @@ public:
         widget->update();
     }
     ui::PictureBox& pic_;
-    QPixmap pixmap_;
+    QImage picture_;
 };
 
 class ImageView : public ControlView {
@@ -472,21 +472,27 @@ public:
     ImageView(FormWindow& fw, ui::Image& c, QWidget* parent) : ControlView(fw, c), img_(c) {
         auto* w = new Painted(parent);
         w->paint = [this](QPainter& p) {
-            if (pixmap_.isNull()) return;
-            if (img_.Stretch()) p.drawPixmap(widget->rect(), pixmap_);
-            else p.drawPixmap(0, 0, pixmap_);
+            if (picture_.isNull()) return;
+            if (!img_.Stretch()) {
+                p.drawImage(0, 0, picture_);
+                return;
+            }
+            const qreal ratio = widget->devicePixelRatioF();
+            QImage drawn = window.view.StretchedPicture(img_.Picture(), picture_, (QSizeF(widget->size()) * ratio).toSize());
+            drawn.setDevicePixelRatio(ratio);
+            p.drawImage(0, 0, drawn);
         };
         widget = w;
     }
     void Sync(ui::Prop p) override {
         ControlView::Sync(p);
-        if (p == ui::Prop::Other || p == ui::Prop::Picture) pixmap_ = window.view.Picture(img_.Picture());
+        if (p == ui::Prop::Other || p == ui::Prop::Picture) picture_ = window.view.Picture(img_.Picture());
         if (p == ui::Prop::Other)
             widget->setAttribute(Qt::WA_TransparentForMouseEvents, !img_.Click && !HasMouseHandlers(control));
         widget->update();
     }
     ui::Image& img_;
-    QPixmap pixmap_;
+    QImage picture_;
 };
 
 class ShapeView : public ControlView {
