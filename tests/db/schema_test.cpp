@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "support/support.h"
 
@@ -565,6 +566,93 @@ TEST(DbFile, MissingFileAndFileThatIsNotADatabase) {
     EXPECT_EQ(ErrorOf([&] { db::Database::Create(dir / "nofolder" / "x.mdb"); }), db::err::FileNotFound);
     db::Database closed;
     EXPECT_EQ(ErrorOf([&] { closed.Execute("DELETE FROM T"); }), db::err::NotOpen);
+}
+
+// Bytes 18 and 19 of a file's header: 2 and 2 in write-ahead mode, 1 and 1 with a rollback journal.
+std::pair<int, int> JournalBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[20] = {};
+    in.read(head, sizeof head);
+    return {head[18], head[19]};
+}
+
+void RawExec(const std::filesystem::path& file, const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+}
+
+// Every file opened for writing is in write-ahead mode. One in that mode already is not read at
+// its opening (a database nothing uses costs nothing): its settings are made by its first
+// statement, which puts it back in that mode should another program have changed it meanwhile.
+// Any other file is put in that mode as it is opened.
+TEST(DbFile, WriteAheadModeSetAtOpeningOrAtFirstUseWhenTheFileIsInItAlready) {
+    TempDir dir;
+    RawExec(dir / "JOURNAL.MDB", "PRAGMA journal_mode=DELETE; CREATE TABLE T (n INTEGER); INSERT INTO T VALUES (1)");
+    ASSERT_EQ(JournalBytes(dir / "JOURNAL.MDB"), std::make_pair(1, 1));
+    {
+        auto d = db::Database::Open(dir / "JOURNAL.MDB");
+        EXPECT_EQ(JournalBytes(dir / "JOURNAL.MDB"), std::make_pair(2, 2));  // before any statement
+        EXPECT_TRUE(d.HasTable("T"));
+    }
+    EXPECT_EQ(JournalBytes(dir / "JOURNAL.MDB"), std::make_pair(2, 2));
+
+    db::Database::Create(dir / "WAL.MDB").CreateTable(db::TableDef{"T", {Num("n")}, {}});
+    ASSERT_EQ(JournalBytes(dir / "WAL.MDB"), std::make_pair(2, 2));
+    auto d = db::Database::Open(dir / "WAL.MDB");
+    EXPECT_FALSE(std::filesystem::exists(dir / "WAL.MDB-shm"));  // not read
+    RawExec(dir / "WAL.MDB", "PRAGMA journal_mode=DELETE");
+    ASSERT_EQ(JournalBytes(dir / "WAL.MDB"), std::make_pair(1, 1));
+    d.Execute("INSERT INTO T (n) VALUES (1)");
+    EXPECT_EQ(JournalBytes(dir / "WAL.MDB"), std::make_pair(2, 2));
+    EXPECT_EQ(d.Version(), "4.0");
+}
+
+// A file that is no database is refused with its name: at its opening, or, when its header is that
+// of a sound file in write-ahead mode, by its first statement (and by every one after it).
+TEST(DbFile, FileThatIsNoDatabaseBehindItsHeaderIsRefusedWithItsName) {
+    TempDir dir;
+    db::Database::Create(dir / "SOUND.MDB").CreateTable(db::TableDef{"T", {Num("n")}, {}});
+    std::string sound;
+    {
+        std::ifstream in(dir / "SOUND.MDB", std::ios::binary);
+        sound.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GE(sound.size(), 4096u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool refusedAtOpening;
+    } files[] = {
+        // A header that begins well and goes wrong (a page size of 1000): read at once.
+        {"BADHEAD.MDB", sound.substr(0, 16) + "\x03\xe8" + sound.substr(18), true},
+        // A sound header, then nothing that the engine can read.
+        {"GARBAGE.MDB", sound.substr(0, 100) + std::string(sound.size() - 100, '\x5a'), false},
+    };
+    for (const auto& f : files) {
+        std::ofstream(dir / f.name, std::ios::binary) << f.bytes;
+        const std::string expected = "Format de base de données '" + (dir / f.name).string() + "' non reconnu.";
+        std::optional<db::Database> d;
+        try {
+            d = db::Database::Open(dir / f.name);
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(f.refusedAtOpening) << f.name;
+            EXPECT_EQ(e.Number(), db::err::NotADatabase) << f.name;
+            EXPECT_EQ(e.Description(), expected);
+            continue;
+        }
+        EXPECT_FALSE(f.refusedAtOpening) << f.name;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                d->HasTable("T");
+                ADD_FAILURE() << f.name << " read";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.Number(), db::err::NotADatabase) << f.name;
+                EXPECT_EQ(e.Description(), expected);
+            }
+        }
+    }
 }
 
 }  // namespace

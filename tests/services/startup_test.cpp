@@ -13,6 +13,7 @@
 #include "support/support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -104,6 +105,33 @@ db::TableDef One_Field_Table(const std::string& name) {
     return t;
 }
 
+// The rows a query gives, read with the engine's own tool: one text a row, its values joined by
+// '|', Null written <null>. The texts' collation is taken as plain bytes: the rows are only read.
+std::vector<std::string> Rows_Of(const fs::path& file, const std::string& sql) {
+    sqlite3* h = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_create_collation(h, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+        return std::string_view(static_cast<const char*>(a), n1).compare(std::string_view(static_cast<const char*>(b), n2));
+    });
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(h);
+    } else {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                row += (i ? "|" : "") + (text ? std::string(text) : std::string("<null>"));
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return rows;
+}
+
 const std::string kLogHeader =
     "Contr\xF4le des Version de modules pour l'acc\xE8s aux bases de donn\xE9" "es\r\n" +
     std::string(66, '-') + "\r\n \r\n";
@@ -186,6 +214,103 @@ TEST_F(Site, ScratchCopyOfATemplateHoldsItsRowsWithoutIndexes) {
     EXPECT_EQ(rows["C_CODE"], db::Value("B2"));
     EXPECT_TRUE(rows["C_JOUR"].IsNull());
     EXPECT_EQ(rows["C_HEURES"], db::Value(0.25));
+}
+
+// The scratch database holds the application database's templates as it keeps them: the same
+// statements of the tables and their counters, the same catalogue rows of their fields in the same
+// order, the same rows in the same order, no index; then the translations loaded.
+TEST_F(Site, ScratchDatabaseHoldsTheTemplatesAsTheApplicationDatabaseKeepsThem) {
+    Usual_Site();
+    {
+        auto main = db::Database::Open(root / "DATA" / "DURVINAS.mdb");
+        db::TableDef t;
+        t.name = "TMP_COPIE";
+        t.fields = {{.name = "C_CODE", .type = db::FieldType::Text, .size = 6, .allowZeroLength = true},
+                    {.name = "C_JOUR", .type = db::FieldType::Date},
+                    {.name = "C_HEURES", .type = db::FieldType::Double, .defaultValue = db::Value(1.5)},
+                    {.name = "C_NUM", .type = db::FieldType::Long, .autoIncrement = true}};
+        t.indexes = {{.name = "PrimaryKey", .fields = {"C_CODE"}, .primary = true}};
+        main.CreateTable(t);
+        main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR, C_HEURES) VALUES ('A1', #3/15/2024#, 7.5)");
+        main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR) VALUES ('B2', Null)");
+        main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR, C_HEURES) VALUES ('', Null, Null)");
+        main.Execute("DELETE FROM TMP_COPIE WHERE C_CODE = 'A1'");
+    }
+    Settings("LANGUE=2\r\n");
+    Translations(2, {{"Zèbre", "Zebra"}, {"avion", "plane"}, {"Sans traduction", ""}, {"Base de données", "Database"}});
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const fs::path app = root / "DATA" / "DURVINAS.mdb", scratch = root / "work" / "BDLOC.MDB";
+    Reset_Declare();  // every file closed
+
+    const std::vector<std::string> templates =
+        Rows_Of(app, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name GLOB 'TMP_*' ORDER BY rowid");
+    ASSERT_GE(templates.size(), 7u);
+    std::vector<std::string> structure{"table|korv_fields|korv_fields",   "index|sqlite_autoindex_korv_fields_1|korv_fields",
+                                       "table|korv_indexes|korv_indexes", "index|sqlite_autoindex_korv_indexes_1|korv_indexes",
+                                       "table|korv_info|korv_info",       "index|sqlite_autoindex_korv_info_1|korv_info"};
+    for (const std::string& row : Rows_Of(app, "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE tbl_name GLOB "
+                                               "'TMP_*' AND type IN ('table', 'trigger') ORDER BY rowid"))
+        structure.push_back(row);
+    structure.push_back("index|korvix_TMP_TRAD_NTX_ABREGE|TMP_TRAD|CREATE INDEX \"korvix_TMP_TRAD_NTX_ABREGE\" ON "
+                        "\"TMP_TRAD\"(\"T_ABREGE\")");
+    EXPECT_EQ(Rows_Of(scratch,
+                      "SELECT type, name, tbl_name, iif(type = 'index' AND name GLOB 'sqlite_*', NULL, sql) FROM "
+                      "sqlite_schema ORDER BY rowid"),
+              [&] {
+                  std::vector<std::string> expected;
+                  for (const std::string& r : structure) expected.push_back(r.starts_with("index|sqlite_") ? r + "|<null>" : r);
+                  for (std::string& r : expected)
+                      if (r.starts_with("table|korv_")) r = Rows_Of(scratch, "SELECT type, name, tbl_name, sql FROM sqlite_schema "
+                                                                             "WHERE name = '" + r.substr(6, r.find('|', 6) - 6) + "'")
+                                                                .at(0);
+                  return expected;
+              }());
+
+    const std::string fields = "SELECT tbl, pos, name, type, size, zerolen, required, autoinc, defval FROM korv_fields";
+    EXPECT_EQ(Rows_Of(scratch, fields + " ORDER BY rowid"),
+              Rows_Of(app, fields + " WHERE tbl GLOB 'TMP_*' ORDER BY (SELECT rowid FROM sqlite_schema WHERE type = 'table' "
+                                    "AND name = korv_fields.tbl), rowid"));
+    EXPECT_EQ(Rows_Of(scratch, "SELECT * FROM korv_indexes ORDER BY rowid"),
+              std::vector<std::string>{"TMP_TRAD|NTX_ABREGE|korvix_TMP_TRAD_NTX_ABREGE|T_ABREGE|0|0"});
+    EXPECT_EQ(Rows_Of(scratch, "SELECT key, value FROM korv_info ORDER BY rowid"),
+              (std::vector<std::string>{"version|4.0", "locale|;LANGID=0x0409;CP=1252;COUNTRY=0"}));
+    for (const std::string& name : templates) {
+        if (name == "TMP_TRAD") continue;
+        const std::string rows = "SELECT * FROM \"" + name + "\" ORDER BY rowid";  // numbered again from 1
+        EXPECT_EQ(Rows_Of(scratch, rows), Rows_Of(app, rows)) << name;
+    }
+    EXPECT_EQ(Rows_Of(scratch, "SELECT rowid, * FROM TMP_COPIE"),
+              (std::vector<std::string>{"1|B2|<null>|1.5|2", "2||<null>|<null>|3"}));
+    EXPECT_EQ(Rows_Of(scratch, "SELECT rowid, * FROM TMP_TRAD ORDER BY rowid"),
+              (std::vector<std::string>{"1|avion|avion|plane", "2|Base de données|Base de données|Database",
+                                        "3|Zèbre|Zèbre|Zebra"}));
+}
+
+// The scratch database takes the format of the last product database opened.
+TEST_F(Site, ScratchDatabaseHasTheFormatOfTheLastDatabaseOpened) {
+    Usual_Site();
+    const struct {
+        const char* oldFormat;  // the file given the older format
+        const char* scratch;
+    } cases[] = {{"SUVELIAN.mdb", "3.0"}, {"DURVINAS.mdb", "4.0"}};  // the purchasing database opened last
+    for (const auto& c : cases) {
+        const auto set = [&](const char* version) {
+            db::Database::Open(root / "DATA" / c.oldFormat)
+                .Execute("UPDATE korv_info SET [value] = ? WHERE [key] = 'version'", {version});
+        };
+        set("3.0");
+        Reset_Declare();
+        Declare().App_Code = Code_Korvatel;
+        Declare().Needed_Codes = {3, 1, 2, 5, 0};
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Declare().Local_Db.Version(), c.scratch) << c.oldFormat;
+        Reset_Declare();
+        EXPECT_EQ(Rows_Of(root / "work" / "BDLOC.MDB", "SELECT value FROM korv_info WHERE key = 'version'"),
+                  std::vector<std::string>{c.scratch});
+        set("4.0");
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(Site, ScratchNameTakenByAFolderShowsItsCauseNotASecondCopy) {

@@ -134,6 +134,7 @@ bool Ouverture_Bases() {
         // The system folder and the engine's registry key (none on this machine).
         const Engine_Folders folders = Find_Engine_Folders();
         if (!Check_Components(Engine_Components(folders), work)) End_Program(Exit_Failed);
+        const db::Database* last = nullptr;
         for (std::size_t i = 0; i + 1 < s.Needed_Codes.size(); ++i) {
             Product_Location p = Product(s, s.Needed_Codes[i]);
             if (!p.folder || p.folder->empty()) continue;
@@ -144,8 +145,11 @@ bool Ouverture_Bases() {
                 Msg_Box("(Ouverture Bases): La base de données " + Join_Path(folder, file) + " est inaccessible.");
                 return false;
             }
-            formatVersion = p.database->Version();
+            last = p.database;
         }
+        // The format of the last database opened is that of the scratch database. Only its
+        // version is read: a database nothing reads at start-up is not read at all.
+        if (last) formatVersion = last->Version();
     } catch (const std::exception&) {
         Msg_Box("(Ouverture Bases): La base de données " + Join_Path(folder, file) + " n'a pu être ouverte !");
         return false;

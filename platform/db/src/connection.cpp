@@ -116,15 +116,36 @@ void Attached_Count(Registry& reg, const std::string& path, int change) {
     if ((reg.attached[path] += change) <= 0) reg.attached.erase(path);
 }
 
+// What the first bytes of a file say of it.
+struct FileHeader {
+    bool database = false;  // it begins as a database file does
+    // A sound header of a file in write-ahead mode: the engine opens it in that mode by itself.
+    bool wal = false;
+};
+
 // Read only while the engine does not hold the file (see EngineHolds).
-bool HasDatabaseHeader(const fs::path& p) {
+FileHeader ReadHeader(const fs::path& p) {
+    FileHeader h;
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char head[16] = {};
+    if (fd < 0) return h;
+    unsigned char head[100] = {};
     const ssize_t n = ::pread(fd, head, sizeof head, 0);
     ::close(fd);
-    return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
+    if (n < 16 || std::memcmp(head, "SQLite format 3", 16) != 0) return h;
+    h.database = true;
+    if (n < static_cast<ssize_t>(sizeof head)) return h;
+    // The checks the engine makes of the header as it reads the first page: a page size that is a
+    // power of two from 512 to 65536 (1 standing for 65536), room enough for the data once the
+    // reserved bytes are set aside, the fixed payload fractions.
+    const unsigned pageSize = head[16] << 8 | head[17];
+    const unsigned size = pageSize == 1 ? 65536u : pageSize;
+    const bool sound = size >= 512 && size <= 65536 && (size & (size - 1)) == 0 && size - head[20] >= 480 &&
+                       head[21] == 64 && head[22] == 32 && head[23] == 32;
+    h.wal = sound && head[18] == 2 && head[19] == 2;
+    return h;
 }
+
+bool HasDatabaseHeader(const fs::path& p) { return ReadHeader(p).database; }
 
 // An existing file's or folder's path with every link resolved, as the system resolves it: the
 // path is looked up once (opened without being read, its name asked back) rather than one
@@ -203,8 +224,12 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     const std::string key = base + (readOnly ? "|r" : "|w");
     auto& reg = Reg();
     std::lock_guard guard(reg.mutex);
+    FileHeader header;
     if (!create) {
-        if (!EngineHolds(reg, base) && !HasDatabaseHeader(path)) Raise(Msg::NotADatabase, {base});
+        if (!EngineHolds(reg, base)) {
+            header = ReadHeader(path);
+            if (!header.database) Raise(Msg::NotADatabase, {base});
+        }
         std::shared_ptr<Connection> same, other;
         if (auto it = reg.open.find(key); it != reg.open.end()) same = it->second.lock();
         if (auto it = reg.open.find(base + (readOnly ? "|w" : "|r")); it != reg.open.end())
@@ -225,7 +250,11 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     c->registryKey_ = key;
     if (c->lock_.Take(LockPathOf(path), options.exclusive) == FileLock::Result::Refused)
         InUse(path, options.exclusive);
-    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch, create && create->bulk});
+    // A file whose header shows it sound and in write-ahead mode is not read until it is used: its
+    // structure is read with its first statement, and its version when it is asked for. Any
+    // other file is read now, and refused now when the engine cannot read it.
+    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch,
+                                                         create && create->bulk, header.wal});
     if (create) {
         // The catalogue of a new file is written in one commit.
         c->Exec("BEGIN IMMEDIATE");
@@ -245,15 +274,26 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
             throw;
         }
     }
-    try {
-        if (create) c->version_ = create->oldFormat ? "3.0" : "4.0";
-        else c->LoadInfo();  // the first reading of the structure
-    } catch (const Error& e) {
-        if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {base});
-        throw;
+    if (create) {
+        c->version_ = create->oldFormat ? "3.0" : "4.0";
+        c->versionRead_ = true;
+    } else if (!header.wal) {
+        c->Version();  // the first reading of the structure
     }
     reg.open[key] = c;
     return c;
+}
+
+const std::string& Connection::Version() {
+    if (versionRead_) return version_;
+    try {
+        LoadInfo();
+    } catch (const Error& e) {
+        if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {file_.string()});
+        throw;
+    }
+    versionRead_ = true;
+    return version_;
 }
 
 Connection::~Connection() {

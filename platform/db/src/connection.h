@@ -87,7 +87,8 @@ public:
     const std::filesystem::path& File() const { return file_; }
     bool ReadOnly() const { return readOnly_; }
     bool Exclusive() const { return exclusive_; }
-    const std::string& Version() const { return version_; }
+    // The version the file's catalogue gives, read when first asked for. Throws NotADatabase.
+    const std::string& Version();
 
     // A prepared statement kept for reuse, ready to bind (reset).
     std::shared_ptr<engine::Stmt> Cached(const std::string& sql);
@@ -226,6 +227,7 @@ private:
     bool readOnly_ = false;
     bool exclusive_ = false;
     std::string version_ = "4.0";
+    bool versionRead_ = false;
     FileLock lock_;
 
     std::unordered_map<std::string, std::shared_ptr<engine::Stmt>> stmts_;

@@ -503,6 +503,18 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
             copies.push_back(std::move(copy));
         }
     }
+    // Which tables have rows, asked in one statement: most templates are empty, and an empty
+    // table needs no reading of its rows.
+    std::vector<bool> hasRows(copies.size(), false);
+    {
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            sql += (i ? ", " : "") + std::string("EXISTS (SELECT 1 FROM main.") + QuoteId(copies[i].name) + ")";
+        auto exists = from.Eng().Prepare(sql);
+        StmtRun run(*exists);
+        if (exists->Step())
+            for (std::size_t i = 0; i < copies.size(); ++i) hasRows[i] = exists->ColumnInt(static_cast<int>(i)) != 0;
+    }
     // The source's catalogue rows of the fields, where it keeps a catalogue.
     std::shared_ptr<detail::engine::Stmt> fields;
     try {
@@ -531,7 +543,9 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
                 if (read.Step()) CopyRows(read, *c.Cached(FieldCatalogInsert("main")));
             }
         }
-        for (const Copy& copy : copies) {
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            if (!hasRows[i]) continue;
+            const Copy& copy = copies[i];
             auto read = from.Eng().Prepare("SELECT * FROM main." + QuoteId(copy.name));
             StmtRun run(*read);
             if (!read->Step()) continue;

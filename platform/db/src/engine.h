@@ -88,6 +88,9 @@ struct OpenFlags {
     bool create = false;
     bool scratch = false;  // journal in memory, no waiting for the disk
     bool bulk = false;     // as scratch, with a page cache for a large file filled in one go
+    // The file's header shows it sound and in write-ahead mode: the settings of the journal wait for
+    // the first statement, so that a file nothing uses is never read.
+    bool wal = false;
 };
 
 class Conn {
@@ -114,7 +117,8 @@ public:
 };
 
 // Opens a file with the dialect (collation, functions) registered, a busy wait of a few seconds,
-// write-ahead logging (unless read-only). Throws FileNotFound / NotADatabase / General.
+// write-ahead logging (unless read-only). Throws FileNotFound / NotADatabase / General; with
+// flags.wal, a file that is no database is refused by its first statement instead.
 std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags);
 
 // Quotes an identifier for SQL text: "name" with inner quotes doubled.

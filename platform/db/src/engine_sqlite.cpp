@@ -416,7 +416,7 @@ private:
 
 class SqliteConn final : public Conn {
 public:
-    explicit SqliteConn(sqlite3* db) : db_(db) {}
+    SqliteConn(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
     Waiting* Wait() { return waiting_.get(); }
     ~SqliteConn() override {
         // A file filled in bulk is left in the write-ahead mode every other program's file has.
@@ -425,8 +425,11 @@ public:
     }
     void LeaveInWalModeAtClose() { walAtClose_ = true; }
     void SortInRuns() { sortInRuns_ = true; }
+    // Settings run before the first statement (they read the file's structure).
+    void SetUpBeforeFirstStatement(std::string sql) { setUp_ = std::move(sql); }
 
     std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
+        if (!setUp_.empty()) SetUp();
         sqlite3_stmt* s = nullptr;
         WaitEnd end(*waiting_);  // reading the structure may wait for a lock
         int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
@@ -456,6 +459,7 @@ public:
         Exec(kBulkCache);
     }
     void Exec(std::string_view sql) override {
+        if (!setUp_.empty()) SetUp();
         std::string text(sql);
         WaitEnd end(*waiting_);
         TransactionWatch watch(db_, *lost_);
@@ -494,7 +498,23 @@ public:
     void Detach(std::string_view schema) override { Exec("DETACH DATABASE " + QuoteId(schema)); }
 
 private:
+    // Runs the settings left for the first statement; kept for the next one when they fail. A file
+    // that is no database is refused here as it would have been at its opening.
+    void SetUp() {
+        const std::string sql = std::move(setUp_);
+        setUp_.clear();
+        try {
+            Exec(sql);
+        } catch (const Error& e) {
+            setUp_ = sql;
+            if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {file_.string()});
+            throw;
+        }
+    }
+
     sqlite3* db_;
+    std::filesystem::path file_;
+    std::string setUp_;
     std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
     std::shared_ptr<Lost> lost_ = std::make_shared<Lost>();
     bool walAtClose_ = false;
@@ -519,7 +539,20 @@ void Stmt::BindRef(int i, const Value& v) {
     Bind(i, v);
 }
 
+namespace {
+
+// The engine keeps no count of the memory it takes: nothing reads the count, and keeping it takes a
+// lock at every allocation. Set once, before the engine's first use in the process (the engine
+// refuses the setting once in use, and keeps counting: nothing else changes).
+void SetUpEngine() {
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)once;
+}
+
+}  // namespace
+
 std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags) {
+    SetUpEngine();
     // A reader is opened as a writer that may change nothing (query_only below): a connection
     // opened read-only cannot remove the -wal and -shm files when it closes, and they would stay
     // beside the database. A file the system protects is still opened, read-only.
@@ -527,7 +560,7 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
     mode |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, mode, nullptr);
-    auto conn = std::make_unique<SqliteConn>(raw);  // closes raw whatever happens next
+    auto conn = std::make_unique<SqliteConn>(raw, file);  // closes raw whatever happens next
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_CANTOPEN) Raise(Msg::FileNotFound, {file.string()});
         Fail(raw, rc);
@@ -553,6 +586,10 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
                 conn->LeaveInWalModeAtClose();
                 conn->SortInRuns();
             }
+        } else if (flags.wal && !flags.readOnly) {
+            // Already in write-ahead mode: the engine opens it so by itself. Setting it again (it
+            // could have been changed meanwhile) and the sync waits for the file's first use.
+            conn->SetUpBeforeFirstStatement("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
         } else if (!flags.readOnly) {
             conn->Exec("PRAGMA journal_mode=WAL");
             conn->Exec("PRAGMA synchronous=NORMAL");
