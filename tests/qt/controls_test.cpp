@@ -539,6 +539,41 @@ TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges)
     QStandardPaths::setTestModeEnabled(false);
 }
 
+// What decides whether a picture is kept decoded is the size of its pixels, not of its file: the
+// strip's picture, a few hundred bytes of file for 150 KB of pixels, is kept; an icon is not.
+TEST(QtControls, PicturesKeptDecodedByTheSizeOfTheirPixels) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
+    struct Case {
+        int width, height;
+        int copies;
+    } cases[] = {{1257, 30, 1}, {12, 12, 0}, {90, 90, 0}, {91, 91, 1}};  // 90 x 90 x 4 bytes is under 32 KB
+    for (const Case& c : cases) {
+        QDir(cache).removeRecursively();
+        const std::string file = std::string(KORV_TEST_OUTPUT) + "/flat_picture.png";
+        QImage img(c.width, c.height, QImage::Format_RGB32);
+        img.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(img.save(QString::fromStdString(file)));
+        ASSERT_LT(QFileInfo(QString::fromStdString(file)).size(), 4096);
+        for (int showing = 0; showing < 2; ++showing) {
+            ui::App app("KORVATEL");
+            qtview::View view(app);
+            ui::Form& f = app.FormFromDesign(ui::design::Window("FFLAT", "Images", 20000, 2000).Controls({
+                ui::design::Image("Img_a", {0, 0, c.width * 15.0, c.height * 15.0}, file),
+            }));
+            f.Show();
+            view.ProcessEvents();
+            const QImage got = qtview::ControlWidget(view, f.Ctl<ui::Image>("Img_a"))->grab().toImage();
+            EXPECT_EQ(got.convertToFormat(QImage::Format_RGB32), img) << c.width << " x " << c.height;
+            f.Unload();
+            view.ProcessEvents();
+        }
+        EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), c.copies) << c.width << " x " << c.height;
+    }
+    QDir(cache).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
 // A large picture drawn stretched is kept in the cache at the size it is drawn, beside its decoded
 // copy, and read from there at the next showing; a copy found damaged (cut short, or saying more
 // than it holds) is never drawn from: the picture is decoded or scaled again and the copy

@@ -13,8 +13,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
+#include <memory>
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
@@ -294,3 +298,37 @@ TEST(ControlAccessKeys, AltWithALetterChoosesTogglesOrPressesTheControl) {
 }
 
 }  // namespace
+
+// A bar too narrow for its titles shows its extension button with the style's own arrow (read
+// from the style when the button first needs it, not when the bar is made).
+TEST(MenuBarLook, ANarrowBarShowsTheStylesArrowOnItsExtensionButton) {
+    using namespace ui::design;
+    ui::App app{"KORVATEL"};
+    qtview::View view{app};
+    ui::Form& f = app.FormFromDesign(Window("FETROIT", "Bande", 2400, 1245).Controls({
+        Menu("M_PLANN", "Gestion du &planning"),
+        Menu("M_PLAN_MAN", "Gestion &manuelle").In("M_PLANN"),
+        Menu("M_SUIVI", "&Suivi des temps"),
+        Menu("M_TMPS_MAN", "Saisie &manuelle").In("M_SUIVI"),
+        Menu("M_TAB", "&Tables de base"),
+        Menu("M_SEC", "&Sections").In("M_TAB"),
+    }));
+    f.Show();
+    view.ProcessEvents();
+    QWidget* window = qtview::WindowWidget(view, f);
+    ASSERT_TRUE(window);
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QToolButton* more = nullptr;
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+        if (b->isVisible()) more = b;
+    ASSERT_TRUE(more) << "no extension button on a bar of " << bar->width() << " pixels";
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    ASSERT_TRUE(fusion);
+    const QImage expected = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(QSize(16, 16)).toImage();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_FALSE(more->icon().isNull());
+    EXPECT_EQ(more->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(expected.format()), expected);
+    f.Unload();
+    view.ProcessEvents();
+}

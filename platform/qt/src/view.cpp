@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QIconEngine>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -101,9 +103,50 @@ namespace {
 // Menus as the platform draws them. The style draws a title of the menu bar highlighted only while
 // its menu is open: the bar selected from the keyboard (Alt, F10) shows its current title
 // highlighted too. A separator takes half a line, so that one beginning a menu shows.
+// A standard icon of the style, read from the style the first time it is drawn or measured.
+class StandardIconWhenUsed : public QIconEngine {
+public:
+    StandardIconWhenUsed(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return Icon().availableSizes(mode, state); }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine* clone() const override { return new StandardIconWhenUsed(style_, which_); }
+
+private:
+    const QIcon& Icon() {
+        if (!read_ && style_) icon_ = style_->standardIcon(which_);
+        read_ = true;
+        return icon_;
+    }
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
 class MenuLook : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+    // A menu bar asks for the arrow of its extension button as it is made; the style reads it from
+    // its picture files, for which the toolkit loads every picture plug-in it has (a twentieth of
+    // the start-up). The button shows only on a bar too narrow for its titles: the arrow is read
+    // then.
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new StandardIconWhenUsed(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override {
         QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -382,11 +425,12 @@ QImage ReadPictureFile(const QString& path) {
     return reader.read();
 }
 
-// Large pictures are kept decoded in the user's cache folder, named after the file's path, size
-// and time of change: the next start reads the pixels instead of decoding them again (the
-// welcome photograph's decoding was a fifth of the start-up). A copy that cannot be read or
+// Pictures of some size once decoded (the welcome photograph, the strip's picture) are kept decoded
+// in the user's cache folder, named after the file's path, size and time of change: the next start
+// reads the pixels instead of decoding them again (the photograph's decoding was a fifth of the
+// start-up, and any decoding loads the toolkit's picture plug-ins). A copy that cannot be read or
 // written is no matter: the file is decoded as before.
-constexpr qint64 kDecodedCopyFrom = 32 * 1024;  // bytes of the picture file
+constexpr qint64 kDecodedCopyFrom = 32 * 1024;  // bytes of pixels: small icons are decoded each time
 constexpr char kDecodedMagic[8] = {'K', 'O', 'R', 'V', 'I', 'M', 'G', '1'};
 struct DecodedHeader {
     char magic[8];
@@ -396,7 +440,7 @@ struct DecodedHeader {
 // A copy drawn to a size (a stretched picture) is named after that size too.
 QString DecodedCopyName(const QString& cacheDir, const QString& path, QSize drawnSize = {}) {
     const QFileInfo info(path);
-    if (cacheDir.isEmpty() || !info.exists() || info.size() < kDecodedCopyFrom) return {};
+    if (cacheDir.isEmpty() || !info.exists()) return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(info.absoluteFilePath().toUtf8());
     hash.addData(QByteArray::number(info.size()) + '/' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
@@ -446,7 +490,8 @@ QImage ReadDecodedCopy(const QString& name) {
 constexpr int kDecodedCopyDays = 30;
 
 void WriteDecodedCopy(const QString& name, const QImage& image) {
-    if (name.isEmpty() || image.isNull() || !QDir().mkpath(QFileInfo(name).path())) return;
+    if (name.isEmpty() || image.isNull() || image.sizeInBytes() < kDecodedCopyFrom || !QDir().mkpath(QFileInfo(name).path()))
+        return;
     const QDateTime old = QDateTime::currentDateTime().addDays(-kDecodedCopyDays);
     for (const QFileInfo& f : QDir(QFileInfo(name).path()).entryInfoList({"*.img"}, QDir::Files))
         if (f.lastModified() < old) QFile::remove(f.absoluteFilePath());
