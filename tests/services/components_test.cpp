@@ -178,14 +178,15 @@ TEST(Component, EngineFolders) {
     EXPECT_EQ(here.dao, "");
 }
 
-// The libraries this build loads: the storage engine, named by the file it was loaded from, found
-// at the version this build was compiled against.
+// The libraries this build loads: the storage engine, named by the file that holds it (its shared
+// library, or the program itself when it is linked in), found at the version this build was
+// compiled against.
 TEST(Component, TheEngineLibraryOfThisBuild) {
     const std::vector<Engine_Component> components = Engine_Components(Engine_Folders{});
     ASSERT_EQ(components.size(), 1u);
     const Engine_Component& c = components[0];
-    EXPECT_TRUE(fs::exists(c.path)) << c.path;
-    EXPECT_NE(c.path.find("sqlite"), std::string::npos) << c.path;
+    ASSERT_TRUE(fs::exists(c.path)) << c.path;
+    EXPECT_TRUE(c.path.find("libsqlite3") != std::string::npos || fs::equivalent(c.path, "/proc/self/exe")) << c.path;
     EXPECT_TRUE(std::regex_match(c.found_version, std::regex("[0-9]+\\.[0-9]+"))) << c.found_version;
     EXPECT_TRUE(std::regex_match(c.expected_version, std::regex("[0-9]+\\.[0-9]+"))) << c.expected_version;
     EXPECT_EQ(c.found_version, c.expected_version);
