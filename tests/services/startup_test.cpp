@@ -456,6 +456,7 @@ TEST_F(Site, NoTranslatedRowTurnsTranslationOff) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Declare().Translation_Language, 0);
     EXPECT_EQ(TRAD("Base de données"), "Base de données");
+    EXPECT_EQ(Declare().Local_Db.GetTableDef("TMP_TRAD").indexes.size(), 0u);  // no index made for no row
 }
 
 TEST_F(Site, LanguageWithoutItsColumnRunsInFrench) {
@@ -466,6 +467,7 @@ TEST_F(Site, LanguageWithoutItsColumnRunsInFrench) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].starts_with("Procedure Ouvre_Trad : ")) << messages[0];
     EXPECT_EQ(Declare().Translation_Language, 0);
+    EXPECT_EQ(Declare().Local_Db.GetTableDef("TMP_TRAD").indexes.size(), 0u);
 }
 
 TEST_F(Site, LanguageChosenWithoutTranslationDatabaseEndsTheProgram) {

@@ -64,26 +64,40 @@ void Ouvre_Trad() {
         const std::string n = std::to_string(s.Translation_Language);
         db::Database& local = s.Local_Db;
         // The table emptied (a second load, the monitor's, starts from an empty table), filled
-        // and given its index for look-ups in one transaction.
+        // and given its index for look-ups in one transaction. The index is made before the rows
+        // are written, which puts each row in it as it comes (cheaper than sorting them all
+        // afterwards); it is undone with the rows when there are none.
         const std::string alias = local.Attach(*sys::ResolveNoCase(path));
         long loaded = 0;
+        const auto undo = [&local] {
+            try {
+                local.Rollback();
+            } catch (...) {
+            }
+        };
         try {
             local.BeginTrans();
             try {
                 local.Execute("DELETE FROM TMP_TRAD;");
-                loaded = local.Execute("INSERT INTO TMP_TRAD ( T_ABREGE, T_VALEUR, T_TRAD ) "
-                                       "SELECT Left([T_VALEUR],20) AS Expr1, TTRAD.T_VALEUR, TTRAD.T_TRAD" + n + " "
-                                       "FROM [" + alias + "].TTRAD "
-                                       "where TTRAD.T_TRAD" + n + " & '' <> '' "
-                                       "order by T_VALEUR; ");
-                if (loaded > 0 && !local.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE"))
-                    local.CreateIndex("TMP_TRAD", db::IndexDef{"NTX_ABREGE", {"T_ABREGE"}, false, false});
+                const bool indexed = local.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE") != nullptr;
+                local.BeginTrans();
+                try {
+                    if (!indexed)
+                        local.CreateIndex("TMP_TRAD", db::IndexDef{"NTX_ABREGE", {"T_ABREGE"}, false, false});
+                    loaded = local.Execute("INSERT INTO TMP_TRAD ( T_ABREGE, T_VALEUR, T_TRAD ) "
+                                           "SELECT Left([T_VALEUR],20) AS Expr1, TTRAD.T_VALEUR, TTRAD.T_TRAD" + n + " "
+                                           "FROM [" + alias + "].TTRAD "
+                                           "where TTRAD.T_TRAD" + n + " & '' <> '' "
+                                           "order by T_VALEUR; ");
+                    if (loaded > 0) local.CommitTrans();
+                    else local.Rollback();
+                } catch (...) {
+                    undo();
+                    throw;
+                }
                 local.CommitTrans();
             } catch (...) {
-                try {
-                    local.Rollback();
-                } catch (...) {
-                }
+                undo();
                 throw;
             }
         } catch (...) {
