@@ -3,13 +3,15 @@
 // settings on the same files:
 //   - the settings file read for the language;
 //   - the component log written again (the old one removed first, as ours does);
-//   - every product database opened in WAL with normal sync, its format version read;
+//   - every product database opened; the files being in WAL already, none is read as it is
+//     opened: WAL and normal sync are set before a file's first statement, and only the files
+//     used are read (the production database, and the last one opened for its format version);
 //   - the scratch database BDLOC.MDB deleted and made again with its journal in memory and no
 //     sync; the templates (the production database's tables named TMP_...) read from the
 //     production database and created in it in one transaction, with the catalogue rows our layer
 //     keeps beside them, and their rows (read through the production database's connection);
 //   - when the settings name a language, the translations copied from BDTRAD.MDB into the scratch
-//     database's TMP_TRAD, which is then indexed and made ready for look-ups.
+//     database's TMP_TRAD, indexed as they are written, then made ready for look-ups.
 // Prints both medians, their spread and the ratio.
 #include "services/databases.h"
 #include "services/declare.h"
@@ -63,7 +65,7 @@ struct Plain_Plan {
     std::string scratch, settings, translations, log_file, log_text;
     std::vector<std::string> catalogue;       // CREATE TABLE of the catalogue tables of a new database
     std::vector<std::string> info_rows;       // INSERT of the rows describing a new database
-    std::vector<std::string> indexes;         // CREATE INDEX made after the translations are in
+    std::vector<std::string> indexes;         // CREATE INDEX made before the translations go in
     std::vector<std::string> index_rows;      // INSERT of their catalogue rows
 };
 Plain_Plan g_plan;
@@ -128,12 +130,15 @@ struct Plain_Dbs {
     }
 };
 
-// As the layer opens them: the shared files in WAL, the scratch database with its journal in
-// memory and no syncing.
+// As the layer opens them: the shared files (in WAL already) without reading them, the scratch
+// database with its journal in memory and no syncing.
 sqlite3* Plain_Open(const std::string& file, int flags, bool scratch) {
-    return bench::Plain_Open(file, {flags | SQLITE_OPEN_NOMUTEX, 5000, scratch ? "MEMORY" : "WAL",
-                                    scratch ? "OFF" : "NORMAL"});
+    if (!scratch) return bench::Plain_Open(file, {flags | SQLITE_OPEN_NOMUTEX, 5000, nullptr, nullptr});
+    return bench::Plain_Open(file, {flags | SQLITE_OPEN_NOMUTEX, 5000, "MEMORY", "OFF"});
 }
+
+// Before the first statement on a shared file, as the layer: WAL (kept) and normal sync.
+void Plain_First_Use(sqlite3* h) { Exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"); }
 
 int Plain_Language() {
     std::ifstream in(g_plan.settings, std::ios::binary);
@@ -155,19 +160,17 @@ void Plain_Start(Plain_Dbs& dbs) {
         log.write(g_plan.log_text.data(), static_cast<std::streamsize>(g_plan.log_text.size()));
         if (!log.flush()) throw std::runtime_error("cannot write " + g_plan.log_file);
     }
-    std::string version;
-    for (const std::string& file : g_plan.files) {
-        sqlite3* h = Plain_Open(file, SQLITE_OPEN_READWRITE, false);
-        dbs.open.push_back(h);
-        const auto v = Column_Texts(h, "SELECT value FROM korv_info WHERE key='version'");
-        if (!v.empty()) version = v[0];
-    }
+    for (const std::string& file : g_plan.files) dbs.open.push_back(Plain_Open(file, SQLITE_OPEN_READWRITE, false));
+    // The format of the last one opened.
+    Plain_First_Use(dbs.open.back());
+    const auto version = Column_Texts(dbs.open.back(), "SELECT value FROM korv_info WHERE key='version'");
     benchmark::DoNotOptimize(version);
     std::error_code ec;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(g_plan.scratch + suffix, ec);
     sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
     dbs.open.push_back(scratch);
     sqlite3* production = dbs.open[0];
+    Plain_First_Use(production);
     Exec(scratch, "BEGIN");
     for (const std::string& sql : g_plan.catalogue) Exec(scratch, sql);
     for (const std::string& sql : g_plan.info_rows) Exec(scratch, sql);
@@ -231,13 +234,15 @@ void Plain_Start(Plain_Dbs& dbs) {
         sqlite3_bind_text(attach, 1, g_plan.translations.c_str(), -1, SQLITE_STATIC);
         Check(sqlite3_step(attach), scratch, "attach");
         sqlite3_finalize(attach);
+        Exec(scratch, "BEGIN");
+        for (const std::string& sql : g_plan.indexes) Exec(scratch, sql);
         Exec(scratch, "INSERT INTO TMP_TRAD (T_ABREGE, T_VALEUR, T_TRAD) SELECT substr(T_VALEUR, 1, 20), T_VALEUR, T_TRAD" +
                           n + " FROM t.TTRAD WHERE coalesce(T_TRAD" + n + ", '') <> '' ORDER BY T_VALEUR");
-        Exec(scratch, "DETACH DATABASE t");
         const auto count = Column_Texts(scratch, "SELECT count(*) FROM TMP_TRAD");
         benchmark::DoNotOptimize(count);
-        for (const std::string& sql : g_plan.indexes) Exec(scratch, sql);
         for (const std::string& sql : g_plan.index_rows) Exec(scratch, sql);
+        Exec(scratch, "COMMIT");
+        Exec(scratch, "DETACH DATABASE t");
         // Ready for look-ups by the first characters of a text.
         sqlite3_stmt* lookup = nullptr;
         Check(sqlite3_prepare_v2(scratch, "SELECT T_VALEUR, T_TRAD FROM TMP_TRAD WHERE T_ABREGE = ?1", -1, &lookup,
