@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
@@ -414,7 +413,7 @@ TEST(QtControls, PrinterPrintsLinesAndReportsAMissingPrinter) {
     EXPECT_GE(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2);
     out.close();
 
-    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    if (!qtview::PrinterNames(view).empty()) GTEST_SKIP() << "this machine has a printer";
     try {
         p.Print("x");
         FAIL() << "printing without a printer must fail";

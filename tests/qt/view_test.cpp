@@ -17,8 +17,7 @@
 #include <QMouseEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPageSetupDialog>
-#include <QPrinter>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -233,17 +232,29 @@ TEST(QtView, ScreenSizeTextIsReadOnlyWhenWellFormed) {
     }
 }
 
-// The toolkit's own dialogs, such as the page setup before a print, speak French too.
+// The toolkit's own dialogs, such as the page setup the view opens before a print, speak French too.
 TEST(QtView, ThePrintersDialogsSpeakFrench) {
     ui::App app("KORVATEL");
     qtview::View view(app);
-    QPrinter printer;
-    QPageSetupDialog setup(&printer);
-    QStringList texts{setup.windowTitle()};
-    for (auto* l : setup.findChildren<QLabel*>()) texts << l->text();
-    for (auto* b : setup.findChildren<QAbstractButton*>()) texts << b->text();
-    for (auto* g : setup.findChildren<QGroupBox*>()) texts << g->title();
-    EXPECT_EQ(setup.windowTitle(), "Mise en page");
+    support::TempDir dir("qt_setup");
+    ::setenv("KORV_PRINT_TO_PDF", (dir / "setup.pdf").string().c_str(), 1);
+    QStringList texts;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!setup) return;
+        look.stop();
+        texts << setup->windowTitle();
+        for (auto* l : setup->findChildren<QLabel*>()) texts << l->text();
+        for (auto* b : setup->findChildren<QAbstractButton*>()) texts << b->text();
+        for (auto* g : setup->findChildren<QGroupBox*>()) texts << g->title();
+        setup->reject();
+    });
+    look.start(10);
+    EXPECT_FALSE(view.PrinterSetupDialog()) << "cancelled";
+    ::unsetenv("KORV_PRINT_TO_PDF");
+    ASSERT_FALSE(texts.isEmpty()) << "the page set-up dialog was shown";
+    EXPECT_EQ(texts.front(), "Mise en page");
     for (const char* french : {"Papier", "Paysage", "Marges", "Annuler"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(french))) << french << " in " << texts.join(" | ").toStdString();
 }

@@ -71,6 +71,7 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
     int overrideCursors = 0;
     std::string printerName;                   // chosen in the set-up dialog
     int printerOrientation = 0;
+    std::vector<std::string> printModuleFiles;  // where the print module is looked for; empty: the usual places
     std::unique_ptr<ui::PageOutput> pageOutput;
     std::unique_ptr<ui::GridOutput> gridOutput;
     ui::GridOutput* nextGridOutput = nullptr;  // the export side (workbook layer)
@@ -284,7 +285,6 @@ private:
 std::unique_ptr<ui::PageOutput> MakeQtPageOutput(View::Impl& v);
 // A ui::GridOutput that prints grids with Qt and hands exports to the next output.
 std::unique_ptr<ui::GridOutput> MakeQtGridOutput(View::Impl& v);
-std::unique_ptr<QPrinter> MakePrinterImpl(View::Impl& v);
 // The message of a missing printer, as the platform words it.
 extern const char* const kNoPrinterMessage;
 

@@ -1,55 +1,71 @@
 // The way out to paper: the platform's default printer (no dialog), the one chosen in the set-up
 // dialog, or a PDF file named by KORV_PRINT_TO_PDF. Everything printed comes as pages of the model
-// (the line printer, grids, reports) and is drawn here.
+// (the line printer, grids, reports) and is drawn here, on a printer of the print module
+// (print_module.h), loaded the first time it is needed.
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPageSetupDialog>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinterInfo>
 #include <cstdlib>
 
 #include "internal.h"
+#include "print_module.h"
 #include "ui/grid.h"
 
 namespace qtview {
 
-std::unique_ptr<QPrinter> MakePrinterImpl(View::Impl& v) {
-    if (const char* pdf = std::getenv("KORV_PRINT_TO_PDF"); pdf && *pdf) {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(QString::fromLocal8Bit(pdf));
-        return p;
-    }
-    QPrinterInfo info = v.printerName.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(QStr(v.printerName));
-    if (info.isNull()) return nullptr;
-    auto p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (v.printerOrientation) p->setPageOrientation(v.printerOrientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    return p;
+namespace {
+
+// The print module; throws Error(482) saying why when it cannot be loaded.
+const print::Print_Support& PrintSupport(View::Impl& v) {
+    std::string why;
+    const print::Print_Support* support =
+        print::Load_Print_Module(v.printModuleFiles.empty() ? print::Print_Module_Files() : v.printModuleFiles, &why);
+    if (!support) throw ui::Error(482, why);
+    return *support;
 }
 
-std::unique_ptr<QPrinter> MakePrinter(View& view) { return MakePrinterImpl(view.impl()); }
-
-std::string View::PrintToPdfFile() const {
+std::string PdfFile() {
     const char* pdf = std::getenv("KORV_PRINT_TO_PDF");
     return pdf ? pdf : "";
 }
 
+// The printer the program prints on: the PDF file of KORV_PRINT_TO_PDF, else the one chosen in the
+// set-up dialog, else the platform's default printer. nullptr when there is none.
+std::unique_ptr<print::Printer> MakePrinter(View::Impl& v) {
+    return PrintSupport(v).Make_Printer(PdfFile(), v.printerName, v.printerOrientation);
+}
+
+}  // namespace
+
+void SetPrintModuleFiles(View& view, std::vector<std::string> files) { view.impl().printModuleFiles = std::move(files); }
+
+std::vector<std::string> PrinterNames(View& view) { return PrintSupport(view.impl()).Printer_Names(); }
+
+std::string View::PrintToPdfFile() const { return PdfFile(); }
+
 bool View::PrinterSetupDialog() {
-    auto printer = MakePrinterImpl(*impl_);
+    std::unique_ptr<print::Printer> printer;
+    std::string fault = ui::kNoPrinterMessage;
+    try {
+        printer = MakePrinter(*impl_);
+    } catch (const ui::Error& e) {
+        fault = e.what();
+    }
     if (!printer) {
         {
             ui::App::Box_Shown box(impl_->app);
-            impl_->MsgBox(ui::kNoPrinterMessage, ui::vbExclamation, impl_->app.Title());
+            impl_->MsgBox(fault, ui::vbExclamation, impl_->app.Title());
         }
         return false;
     }
-    QPageSetupDialog dlg(printer.get(), QApplication::activeWindow());
-    if (impl_->ExecDialog(dlg) != QDialog::Accepted) return false;
-    if (printer->outputFormat() == QPrinter::NativeFormat) impl_->printerName = Str(printer->printerName());
-    impl_->printerOrientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    std::unique_ptr<QDialog> dlg = printer->Page_Setup_Dialog(QApplication::activeWindow());
+    if (impl_->ExecDialog(*dlg) != QDialog::Accepted) return false;
+    if (std::string name = printer->Printer_Name(); !name.empty()) impl_->printerName = name;
+    impl_->printerOrientation = printer->Device().pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
     return true;
 }
 
@@ -122,41 +138,40 @@ public:
     ~QtPageOutput() override { Abandon(); }
     bool BeginDoc(ui::PrintJob& job) override {
         Abandon();
-        auto printer = MakePrinterImpl(view_);
+        auto printer = MakePrinter(view_);
         if (!printer) throw ui::Error(482, ui::kNoPrinterMessage);
+        QPagedPaintDevice& device = printer->Device();
         // The paper of the document (A4, A3...), named when it is a standard size, then its orientation.
         if (job.paperWidth > 0 && job.paperHeight > 0) {
             const QSizeF points(std::min(job.paperWidth, job.paperHeight) / 20.0, std::max(job.paperWidth, job.paperHeight) / 20.0);
-            printer->setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+            device.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
         }
-        printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer->setFullPage(true);
-        printer->setDocName(QStr(job.name.empty() ? view_.app.Title() : job.name));
+        device.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer->Set_Full_Page();
+        printer->Set_Doc_Name(job.name.empty() ? view_.app.Title() : job.name);
         if (job.mode == ui::PrintMode::Dialogs) {
-            QPageSetupDialog setup(printer.get(), QApplication::activeWindow());
-            if (view_.ExecDialog(setup) != QDialog::Accepted) return false;
+            std::unique_ptr<QDialog> setup = printer->Page_Setup_Dialog(QApplication::activeWindow());
+            if (view_.ExecDialog(*setup) != QDialog::Accepted) return false;
         }
         if (job.mode != ui::PrintMode::Default) {
-            QPrintDialog dlg(printer.get(), QApplication::activeWindow());
-            if (job.pageCount > 0) dlg.setMinMax(1, job.pageCount);
-            dlg.setOption(QAbstractPrintDialog::PrintPageRange, job.pageCount > 0);
-            if (view_.ExecDialog(dlg) != QDialog::Accepted) return false;
-            if (printer->printRange() == QPrinter::PageRange) {
-                job.fromPage = std::max(1, printer->fromPage());
-                job.toPage = printer->toPage();
+            std::unique_ptr<QDialog> dlg = printer->Print_Dialog(QApplication::activeWindow(), job.pageCount);
+            if (view_.ExecDialog(*dlg) != QDialog::Accepted) return false;
+            if (const auto [from, to] = printer->Page_Range(); from != 0 || to != 0) {
+                job.fromPage = std::max(1, from);
+                job.toPage = to;
             }
         }
-        if (!painter_.begin(printer.get())) throw ui::Error(482, "Erreur d'imprimante");
+        if (!painter_.begin(&device)) throw ui::Error(482, "Erreur d'imprimante");
         printer_ = std::move(printer);
         first_ = true;
         return true;
     }
     void PrintPage(const ui::Page& page) override {
         if (!printer_) throw ui::Error(482, "Erreur d'imprimante");
-        if (!first_ && !printer_->newPage()) throw ui::Error(482, "Erreur d'imprimante");
+        if (!first_ && !printer_->Device().newPage()) throw ui::Error(482, "Erreur d'imprimante");
         first_ = false;
-        double scale = printer_->resolution() / 1440.0;
-        QRect paper = printer_->pageLayout().fullRectPixels(printer_->resolution());
+        double scale = printer_->Resolution() / 1440.0;
+        QRect paper = printer_->Device().pageLayout().fullRectPixels(printer_->Resolution());
         // A page laid for the other orientation is turned to fit the sheet.
         if ((page.width > page.height) != (paper.width() > paper.height())) {
             painter_.save();
@@ -177,14 +192,13 @@ public:
 private:
     void Abandon() {
         if (!printer_) return;
-        printer_->abort();
+        printer_->Abort();
         if (painter_.isActive()) painter_.end();
-        if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
-            QFile::remove(printer_->outputFileName());
+        if (std::string pdf = printer_->Pdf_File(); !pdf.empty()) QFile::remove(QString::fromLocal8Bit(pdf.c_str()));
         printer_.reset();
     }
     View::Impl& view_;
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<print::Printer> printer_;
     QPainter painter_;
     bool first_ = true;
 };

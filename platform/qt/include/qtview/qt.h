@@ -1,14 +1,15 @@
 // The Qt side of the view, for code that may include Qt (the report engine's rendering and the
 // tests of the view): the widgets of a window and of a control, colour and font conversion, the
-// printer the program prints on.
+// print module.
 #pragma once
 
 #include <QColor>
 #include <QFont>
-#include <QPrinter>
 #include <QPainter>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "qtview/view.h"
 #include "ui/page.h"
@@ -32,8 +33,12 @@ QWidget* ControlWidget(View& view, ui::Control& control);
 // pixels to the twip: the printer, PDF files, the page view and pictures of pages share it.
 void DrawPage(QPainter& p, const ui::Page& page, QPointF origin, double scale);
 
-// The printer the program prints on: the one chosen in the set-up dialog, else the platform's
-// default printer, else the PDF file of KORV_PRINT_TO_PDF. nullptr when there is none.
-std::unique_ptr<QPrinter> MakePrinter(View& view);
+// Qt's print support is a module the view loads the first time something prints, opens a print
+// dialog or lists the printers; a print asked for when it cannot be loaded fails with Error(482)
+// saying why, in French. It is looked for beside the program, then where the build made it; a test
+// names the files to look in instead.
+void SetPrintModuleFiles(View& view, std::vector<std::string> files);
+// The names of the printers installed (loads the print module).
+std::vector<std::string> PrinterNames(View& view);
 
 }  // namespace qtview
