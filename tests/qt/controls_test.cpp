@@ -489,12 +489,32 @@ TEST(QtControls, PicturesShownFromTheirFileAndAgainOnceTheFileChanged) {
     view.ProcessEvents();
 }
 
+// The pictures' cache folder of one test alone: the view finds it under the application's name,
+// and tests that count the copies in it run side by side in other processes.
+class Own_Picture_Cache {
+public:
+    explicit Own_Picture_Cache(const char* test) : name_(QCoreApplication::applicationName()) {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setApplicationName(QString("qt_tests_") + test);
+        dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
+        QDir(dir).removeRecursively();
+    }
+    ~Own_Picture_Cache() {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+        QCoreApplication::setApplicationName(name_);
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    QString dir;
+
+private:
+    QString name_;
+};
+
 // A large picture is kept decoded in the user's cache folder: shown again from that copy with the
 // same pixels, and from its file again once the file has changed.
 TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges) {
-    QStandardPaths::setTestModeEnabled(true);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
-    QDir(cache).removeRecursively();
+    const Own_Picture_Cache own("LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges");
+    const QString& cache = own.dir;
     const std::string file = std::string(KORV_TEST_OUTPUT) + "/large_picture.png";
     auto write = [&](int side, unsigned seed) {
         QImage img(side, side, QImage::Format_RGB32);  // noise: a file well beyond the size kept
@@ -534,15 +554,13 @@ TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges)
     EXPECT_EQ(shown(), second.copy(0, 0, 200, 200));
     EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), 1);
     EXPECT_FALSE(QFile::exists(stale));
-    QDir(cache).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 // What decides whether a picture is kept decoded is the size of its pixels, not of its file: the
 // strip's picture, a few hundred bytes of file for 150 KB of pixels, is kept; an icon is not.
 TEST(QtControls, PicturesKeptDecodedByTheSizeOfTheirPixels) {
-    QStandardPaths::setTestModeEnabled(true);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
+    const Own_Picture_Cache own("PicturesKeptDecodedByTheSizeOfTheirPixels");
+    const QString& cache = own.dir;
     struct Case {
         int width, height;
         int copies;
@@ -569,8 +587,6 @@ TEST(QtControls, PicturesKeptDecodedByTheSizeOfTheirPixels) {
         }
         EXPECT_EQ(QDir(cache).entryList({"*.img"}).size(), c.copies) << c.width << " x " << c.height;
     }
-    QDir(cache).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 // A large picture drawn stretched is kept in the cache at the size it is drawn, beside its decoded
@@ -578,9 +594,8 @@ TEST(QtControls, PicturesKeptDecodedByTheSizeOfTheirPixels) {
 // than it holds) is never drawn from: the picture is decoded or scaled again and the copy
 // written whole.
 TEST(QtControls, StretchedLargePicturesKeptAtTheirDrawnSizeAndDamagedCopiesRefused) {
-    QStandardPaths::setTestModeEnabled(true);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
-    QDir(cache).removeRecursively();
+    const Own_Picture_Cache own("StretchedLargePicturesKeptAtTheirDrawnSizeAndDamagedCopiesRefused");
+    const QString& cache = own.dir;
     const std::string file = std::string(KORV_TEST_OUTPUT) + "/large_stretched.png";
     QImage img(200, 200, QImage::Format_RGB32);
     unsigned seed = 7;
@@ -630,8 +645,6 @@ TEST(QtControls, StretchedLargePicturesKeptAtTheirDrawnSizeAndDamagedCopiesRefus
     }
     EXPECT_EQ(copies().size(), 3);
     for (const QFileInfo& copy : copies()) EXPECT_GT(copy.size(), 200 * 200 * 4) << copy.fileName().toStdString();
-    QDir(cache).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 // A picture is shown for what its file holds, whatever its name says, read at once or announced
