@@ -557,7 +557,8 @@ TEST(QtControls, LargePicturesShownAgainFromTheirDecodedCopyUntilTheFileChanges)
 }
 
 // What decides whether a picture is kept decoded is the size of its pixels, not of its file: the
-// strip's picture, a few hundred bytes of file for 150 KB of pixels, is kept; an icon is not.
+// strip's picture, a few hundred bytes of file for 150 KB of pixels, is kept; an icon is not. A
+// picture announced beforehand is shown the same, from its kept copy or read on a thread.
 TEST(QtControls, PicturesKeptDecodedByTheSizeOfTheirPixels) {
     const Own_Picture_Cache own("PicturesKeptDecodedByTheSizeOfTheirPixels");
     const QString& cache = own.dir;
@@ -575,6 +576,7 @@ TEST(QtControls, PicturesKeptDecodedByTheSizeOfTheirPixels) {
         for (int showing = 0; showing < 2; ++showing) {
             ui::App app("KORVATEL");
             qtview::View view(app);
+            if (showing == 1) app.PreloadPicture(file);  // announced: from the kept copy, or on a thread
             ui::Form& f = app.FormFromDesign(ui::design::Window("FFLAT", "Images", 20000, 2000).Controls({
                 ui::design::Image("Img_a", {0, 0, c.width * 15.0, c.height * 15.0}, file),
             }));

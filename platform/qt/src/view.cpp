@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <QApplication>
@@ -526,9 +527,16 @@ QString PictureCacheDir() {
 
 void View::Impl::PicturePreload(const std::string& path) {
     if (preloads.count(path)) return;
-    preloads.emplace(path, std::async(std::launch::async, [file = QStr(path), dir = PictureCacheDir()] {
-                         return ReadPicture(file, dir);
-                     }));
+    const QString file = QStr(path), dir = PictureCacheDir();
+    // A picture kept decoded is only mapped: at once, cheaper than a thread. Only a decoding is
+    // worth one.
+    if (QImage kept = ReadDecodedCopy(DecodedCopyName(dir, file)); !kept.isNull()) {
+        std::promise<QImage> ready;
+        ready.set_value(std::move(kept));
+        preloads.emplace(path, ready.get_future());
+        return;
+    }
+    preloads.emplace(path, std::async(std::launch::async, [file, dir] { return ReadPicture(file, dir); }));
 }
 
 QImage View::Impl::StretchedPicture(const std::string& path, const QImage& picture, QSize size) {
