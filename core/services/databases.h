@@ -56,7 +56,10 @@ std::string Component_Log_Line(const Engine_Component& c);
 bool Check_Components(const std::vector<Engine_Component>& components, const std::string& folder);
 
 // Ouverture_Bases: the component check, the opening of every needed product database, the
-// rebuilding of BDLOC.MDB in the working folder, the translations. True when the start-up may go
+// rebuilding of BDLOC.MDB in the working folder, the translations. The scratch database is kept
+// beside it (BDLOC.MDB.start) under a key of what it was made from (this program, the format, the
+// templates, the translation settings and database): the next start that would make the same
+// copies it instead of making it again. True when the start-up may go
 // on; false after its message when it must end. Ends the program itself (End_Program) when a
 // component's version is wrong and when the application's database is not open.
 bool Ouverture_Bases();

@@ -13,6 +13,16 @@ namespace core {
 // is missing.
 void Ouvre_Trad();
 
+struct Translation_Settings;
+// The same from settings already read and understood (Parse_Translation_Settings). True when it
+// ended without a message.
+bool Ouvre_Trad(const Translation_Settings& t);
+
+// The translation state Ouvre_Trad(t) leaves, over a Local_Db that already holds what it loaded
+// (a copy of a scratch database it filled): nothing is read from the translation database. Throws
+// when TMP_TRAD cannot be opened for look-ups (the state is then as with translation off).
+void Ouvre_Trad_Loaded(const Translation_Settings& t);
+
 // The translation of a French text, with its leading and trailing blanks kept; the text itself
 // when there is none or translation is off. raw: no code-page conversion of the translation.
 std::string TRAD(std::string_view text, bool raw = false);

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,13 @@ protected:
         Init_Path();
         return Ouverture_Bases();
     }
+    // The program started again in the same folders, its files closed first.
+    bool Start_Again() {
+        Reset_Declare();
+        Declare().App_Code = Code_Korvatel;
+        Declare().Needed_Codes = {3, 1, 2, 5, 0};
+        return Start();
+    }
     std::string Log_Bytes() {
         std::ifstream in(root / "work" / "DAOCHECK.LOG", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -137,6 +145,33 @@ const std::string kLogHeader =
     std::string(66, '-') + "\r\n \r\n";
 
 }  // namespace
+
+// The whole content of a database file, read with the engine's own tool: its structure, then every
+// row of every table (its own catalogue included) with its row number.
+std::vector<std::string> Content_Of(const fs::path& file) {
+    std::vector<std::string> content = Rows_Of(file, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid");
+    for (const std::string& table : Rows_Of(file, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY rowid"))
+        for (const std::string& row : Rows_Of(file, "SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid"))
+            content.push_back(table + ": " + row);
+    return content;
+}
+
+// Another program's connection to a database file, with the text collation of the files.
+sqlite3* Other_Program(const fs::path& file) {
+    sqlite3* h = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+    sqlite3_create_collation(h, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+        return db::CompareText(std::string_view(static_cast<const char*>(a), n1),
+                               std::string_view(static_cast<const char*>(b), n2));
+    });
+    return h;
+}
+
+// The identity of a file (its inode): a kept copy written again is a new file.
+ino_t Inode_Of(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 TEST_F(Site, UsualSiteOpensEverythingAndRebuildsTheScratchDatabase) {
     Usual_Site();
@@ -285,6 +320,127 @@ TEST_F(Site, ScratchDatabaseHoldsTheTemplatesAsTheApplicationDatabaseKeepsThem) 
     EXPECT_EQ(Rows_Of(scratch, "SELECT rowid, * FROM TMP_TRAD ORDER BY rowid"),
               (std::vector<std::string>{"1|avion|avion|plane", "2|Base de données|Base de données|Database",
                                         "3|Zèbre|Zèbre|Zebra"}));
+
+    // The next start, from the same templates and translations, takes the copy kept of this
+    // scratch database (the copy is not written again): the same content, translations served.
+    const fs::path kept = root / "work" / "BDLOC.MDB.start";
+    const std::vector<std::string> rebuilt = Content_Of(scratch);
+    const ino_t keptFile = Inode_Of(kept);
+    ASSERT_NE(keptFile, 0u);
+    ASSERT_TRUE(Start_Again());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(Inode_Of(kept), keptFile);
+    EXPECT_EQ(Declare().Local_Db.Version(), "4.0");
+    EXPECT_EQ(Declare().Translation_Language, 2);
+    EXPECT_EQ(TRAD("zèbre"), "Zebra");
+    Declare().Local_Db.Execute("INSERT INTO TMP_COPIE (C_CODE) VALUES ('C3')");  // the scratch is written as before
+    Reset_Declare();
+    std::vector<std::string> restored = Content_Of(scratch);
+    EXPECT_NE(restored, rebuilt);
+    restored.erase(std::find(restored.begin(), restored.end(), "TMP_COPIE: 3|C3|<null>|1.5|4"));
+    EXPECT_EQ(restored, rebuilt);
+}
+
+// What the scratch database is made from, changed between two starts: the second makes it again
+// (and keeps a new copy) with the content a start without any kept copy gives.
+TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
+    Usual_Site();
+    const fs::path app = root / "DATA" / "DURVINAS.mdb", scratch = root / "work" / "BDLOC.MDB",
+                   kept = root / "work" / "BDLOC.MDB.start", translations = root / "DATA" / "BDTRAD.MDB";
+    const auto sql = [](const fs::path& file, const std::string& statement) {
+        db::Database::Open(file).Execute(statement);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"a template's structure",
+         [&] { db::Database::Open(app).AppendField("TMP_LIGNE", {.name = "L_NOTE", .type = db::FieldType::Long}); }},
+        {"a new template", [&] { db::Database::Open(app).CreateTable(One_Field_Table("TMP_NOUVEAU")); }},
+        {"a template's row", [&] { sql(app, "UPDATE TMP_LIGNE SET L_TEXTE = 'autre' WHERE L_TEXTE = 'une'"); }},
+        {"the language", [&] { Settings("LANGUE=3\r\n"); }},
+        {"the font", [&] { Settings("LANGUE=2\r\nFONT=Arial\r\n"); }},
+        {"a translation (another program's, closed)",
+         [&] {
+             sqlite3* h = Other_Program(translations);
+             EXPECT_EQ(sqlite3_exec(h, "UPDATE TTRAD SET T_TRAD2 = 'Plane' WHERE T_VALEUR = 'avion'", nullptr, nullptr,
+                                    nullptr),
+                       SQLITE_OK);
+             sqlite3_close(h);
+         }},
+        {"the format", [&] { sql(root / "DATA" / "SUVELIAN.mdb", "UPDATE korv_info SET [value] = '3.0' WHERE [key] = 'version'"); }},
+        {"the kept copy damaged",
+         [&] {
+             std::fstream f(kept, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(fs::file_size(kept) - 5000));
+             f.put('\x5a');
+         }},
+        {"the kept copy cut short", [&] { fs::resize_file(kept, fs::file_size(kept) - 4096); }},
+        {"the kept copy emptied", [&] { fs::resize_file(kept, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        fs::remove(kept);
+        {
+            auto main = db::Database::Open(app);
+            for (const char* table : {"TMP_LIGNE", "TMP_NOUVEAU"})
+                if (main.HasTable(table)) main.DropTable(table);
+            main.CreateTable(One_Field_Table("TMP_LIGNE"));
+            main.AppendField("TMP_LIGNE", {.name = "L_TEXTE", .type = db::FieldType::Text, .size = 20});
+            main.Execute("INSERT INTO TMP_LIGNE (A, L_TEXTE) VALUES (1, 'une')");
+        }
+        sql(root / "DATA" / "SUVELIAN.mdb", "UPDATE korv_info SET [value] = '4.0' WHERE [key] = 'version'");
+        Settings("LANGUE=2\r\n");
+        if (fs::exists(translations)) db::DeleteDatabaseFile(translations);
+        Translations(2, {{"avion", "plane"}, {"Base de données", "Database"}});
+        ASSERT_TRUE(Start_Again());
+        ASSERT_TRUE(fs::exists(kept));
+        const std::vector<std::string> before = Content_Of(scratch);
+
+        c.make();
+        ASSERT_TRUE(Start_Again());
+        const bool translated = Declare().Translation_Language != 0;
+        const std::string plane = TRAD("avion"), font = Declare().Translation_Font;
+        Reset_Declare();
+        const std::vector<std::string> changed = Content_Of(scratch);
+        ASSERT_TRUE(fs::exists(kept));
+        fs::remove(kept);
+        ASSERT_TRUE(Start_Again());
+        EXPECT_EQ(Declare().Translation_Language != 0, translated);
+        EXPECT_EQ(TRAD("avion"), plane);
+        EXPECT_EQ(Declare().Translation_Font, font);
+        Reset_Declare();
+        EXPECT_EQ(changed, Content_Of(scratch));
+        // The content changes with what it is made from; the font is only remembered.
+        if (std::string_view(c.change).starts_with("the kept copy") || c.change == std::string("the font"))
+            EXPECT_EQ(changed, before);
+        else
+            EXPECT_NE(changed, before);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Another program that writes translations keeps its changes in its write-ahead file while it
+// runs: they are seen by the next start as well.
+TEST_F(Site, TranslationChangedByAProgramStillRunningIsLoaded) {
+    Usual_Site();
+    Settings("LANGUE=2\r\n");
+    Translations(2, {{"avion", "plane"}});
+    ASSERT_TRUE(Start_Again());
+    EXPECT_EQ(TRAD("avion"), "plane");
+    sqlite3* other = Other_Program(root / "DATA" / "BDTRAD.MDB");
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; UPDATE TTRAD SET T_TRAD2 = 'aircraft' WHERE T_VALEUR = 'avion'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(fs::exists(root / "DATA" / "BDTRAD.MDB-wal"));
+    ASSERT_TRUE(Start_Again());
+    EXPECT_EQ(TRAD("avion"), "aircraft");
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE TTRAD SET T_TRAD2 = 'jet' WHERE T_VALEUR = 'avion'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(Start_Again());
+    EXPECT_EQ(TRAD("avion"), "jet");
+    sqlite3_close(other);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // The scratch database takes the format of the last product database opened.
@@ -468,6 +624,9 @@ TEST_F(Site, LanguageWithoutItsColumnRunsInFrench) {
     EXPECT_TRUE(messages[0].starts_with("Procedure Ouvre_Trad : ")) << messages[0];
     EXPECT_EQ(Declare().Translation_Language, 0);
     EXPECT_EQ(Declare().Local_Db.GetTableDef("TMP_TRAD").indexes.size(), 0u);
+    ASSERT_TRUE(Start_Again());  // said again at the next start: no copy kept of a failed load
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], messages[0]);
 }
 
 TEST_F(Site, LanguageChosenWithoutTranslationDatabaseEndsTheProgram) {
@@ -508,7 +667,8 @@ TEST_F(Site, ComponentLog) {
 TEST_F(Site, SecondCopyInTheSameWorkingFolder) {
     Usual_Site();
     ASSERT_TRUE(Start());
-    Reset_Declare();  // the first copy ends; its scratch database stays behind
+    Reset_Declare();  // the first copy ends; its scratch database and the copy kept of it stay behind
+    ASSERT_TRUE(fs::exists(root / "work" / "BDLOC.MDB.start"));
     Declare().App_Code = Code_Korvatel;
     Declare().Needed_Codes = {3, 1, 2, 5, 0};
 

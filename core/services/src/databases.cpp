@@ -4,6 +4,7 @@
 #include "services/declare.h"
 #include "services/host.h"
 #include "services/paths.h"
+#include "services/settings.h"
 #include "services/trad.h"
 #include "korvsys/files.h"
 #include "korvsys/system.h"
@@ -11,6 +12,7 @@
 #include <db/engine_info.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,6 +103,149 @@ bool Check_Components(const std::vector<Engine_Component>& components, const std
     return true;
 }
 
+namespace {
+
+// The key of a kept copy of the scratch database names what it was made from. Bump this number
+// whenever this program makes the scratch database otherwise from the same inputs (the copy of
+// the templates, the fill of the translations, the key itself).
+constexpr int kScratch_Layout = 1;
+
+#define KORV_TEXT_OF(x) #x
+#define KORV_TEXT(x) KORV_TEXT_OF(x)
+constexpr const char* kProgram_Version =
+    KORV_TEXT(KORV_VERSION_MAJOR) "." KORV_TEXT(KORV_VERSION_MINOR) "." KORV_TEXT(KORV_VERSION_REVISION);
+#undef KORV_TEXT
+#undef KORV_TEXT_OF
+
+// The application database's tables the scratch database copies: those whose name begins with
+// "TMP_" (case-sensitive), in the catalogue's order.
+std::vector<std::string> Templates(db::Database& app) {
+    std::vector<std::string> templates;
+    for (const std::string& name : app.TableNames())
+        if (name.starts_with("TMP_")) templates.push_back(name);
+    return templates;
+}
+
+// What the scratch database of this start is made from, as a key.
+struct Scratch_Key {
+    std::string text;
+    std::string templates;    // the digest of the templates as the application database holds them
+    std::string translation;  // the translation database's state (language chosen)
+    Translation_Settings settings;
+};
+
+// The state of the translation database the settings name, as it stands now.
+std::string Translation_State() {
+    const Declare_State& s = Declare();
+    const std::string path = Local_Path(Join_Path(s.Translation_Db_Folder, s.Translation_Db_Name));
+    const auto found = sys::ResolveNoCase(path);
+    if (!found) return {};
+    const std::string state = db::DatabaseFileState(*found);
+    return state.empty() ? std::string() : found->string() + state;
+}
+
+// The key of the scratch database this start would make: this program and the layout of its
+// copy, the format, the templates (statements, catalogue rows, rows) as the application database
+// holds them, the translation settings and the state of the translation database. Nothing when
+// one of them cannot be told (settings refused, no translation database: the rebuild then says
+// what it says today).
+std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, const std::vector<std::string>& templates,
+                                          bool oldFormat) {
+    Scratch_Key key;
+    // No settings file: no language, as Ouvre_Trad reads it.
+    if (const auto lines = Read_Settings_Lines()) key.settings = Parse_Translation_Settings(*lines);
+    if (key.settings.language != 0) {
+        key.translation = Translation_State();
+        if (key.translation.empty()) return std::nullopt;
+    }
+    key.templates = app.TablesDigest(templates);
+    const Translation_Settings& t = key.settings;
+    key.text = "layout " + std::to_string(kScratch_Layout) + "\nprogram " + kProgram_Version + "\nformat " +
+               (oldFormat ? "3.0" : "4.0") + "\ntemplates " + std::to_string(templates.size());
+    for (const std::string& name : templates) key.text += " " + name;
+    key.text += "\ndigest " + key.templates + "\nlanguage " + std::to_string(t.language) + "\ncharset " +
+                std::to_string(t.charset) + "\nfont " + t.font + "\ncodepage " + t.codepage + "\ntranslations " +
+                key.translation;
+    return key;
+}
+
+// The kept copy of the scratch database, beside it.
+std::filesystem::path Kept_Copy_Of(const std::filesystem::path& scratch) {
+    std::filesystem::path kept = scratch;
+    kept += ".start";
+    return kept;
+}
+
+// The scratch database made from its kept copy, when there is one under the key, and the
+// translations set up from it. False when there is none sound: nothing is then left of it (the
+// caller makes the scratch database again).
+bool Restore_Scratch(const std::filesystem::path& scratch, const Scratch_Key& key, bool oldFormat) {
+    Declare_State& s = Declare();
+    const std::filesystem::path kept = Kept_Copy_Of(scratch);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(kept, ec)) return false;
+    try {
+        db::CreateOptions options;
+        options.oldFormat = oldFormat;
+        options.scratch = true;
+        options.copyOf = kept;
+        options.copyKey = key.text;
+        s.Local_Db = db::Database::Create(scratch, options);
+        if (s.Local_Db.Version() != (oldFormat ? "3.0" : "4.0")) throw std::runtime_error("format");
+        Ouvre_Trad_Loaded(key.settings);
+        return true;
+    } catch (const std::exception&) {
+        s.Translation_Table.Close();
+        s.Translation_Language = 0;
+        s.Local_Db.Close();
+        try {
+            if (std::filesystem::exists(scratch, ec)) db::DeleteDatabaseFile(scratch);
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
+}
+
+// The scratch database of this start: its kept copy when it was made from what this start would
+// make it from, else made again (Rebuild_Scratch_Database, then the translations) and kept for the
+// next start. Throws as Rebuild_Scratch_Database.
+void Start_Scratch_Database(const std::string& work, bool oldFormat) {
+    Declare_State& s = Declare();
+    std::filesystem::path scratch = sys::ResolveNoCase(work + "/BDLOC.MDB").value_or(work + "/BDLOC.MDB");
+    s.Local_Db.Close();
+    // Deleting the file is also the check that no other copy of the program uses this folder.
+    if (std::filesystem::exists(scratch)) db::DeleteDatabaseFile(scratch);
+
+    std::optional<Scratch_Key> key;
+    std::vector<std::string> templates;
+    try {
+        templates = Templates(App_Db(s));
+        key = Key_Of_Scratch(App_Db(s), templates, oldFormat);
+    } catch (const std::exception&) {
+        key.reset();  // made again, which says what is wrong
+    }
+    if (key && Restore_Scratch(scratch, *key, oldFormat)) return;
+
+    Rebuild_Scratch_Database(work, oldFormat);
+    if (!key) {
+        Ouvre_Trad();
+        return;
+    }
+    // What was copied, read back before anything else is written: the copy is kept only when it
+    // holds the templates the key names (another program may have changed them meanwhile), and
+    // the translations only when their database did not change while they were read.
+    bool keep = false;
+    try {
+        keep = s.Local_Db.TablesDigest(templates) == key->templates;
+    } catch (const std::exception&) {
+    }
+    keep = Ouvre_Trad(key->settings) && keep;
+    if (!keep || (key->settings.language != 0 && Translation_State() != key->translation)) return;
+    s.Local_Db.KeepCopy(Kept_Copy_Of(std::filesystem::path(s.Local_Db.Name())), key->text);
+}
+
+}  // namespace
+
 void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     Declare_State& s = Declare();
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -113,14 +258,10 @@ void Rebuild_Scratch_Database(const std::string& folder, bool oldFormat) {
     options.scratch = true;
     s.Local_Db = db::Database::Create(scratch, options);
 
-    db::Database& app = App_Db(s);
-    std::vector<std::string> templates;
-    for (const std::string& name : app.TableNames())
-        if (name.starts_with("TMP_")) templates.push_back(name);  // case-sensitive prefix
     // Copies of the templates, fields (types, sizes, defaults) and rows, without indexes, made in
     // one transaction of the scratch database: it gets every template or none. The shared
     // database is only read, through its own connection.
-    s.Local_Db.CopyTables(app, templates);
+    s.Local_Db.CopyTables(App_Db(s), Templates(App_Db(s)));
     // Local_Db stays open: the layer reads a database's table list afresh once its structure has
     // changed, so the copied tables are seen without opening the file again.
 }
@@ -170,8 +311,7 @@ bool Ouverture_Bases() {
                     (app.file ? *app.file : std::string()) + " n'a pu être ouverte !");
             End_Program(Exit_Failed);
         }
-        Rebuild_Scratch_Database(work, formatVersion.starts_with("3"));
-        Ouvre_Trad();
+        Start_Scratch_Database(work, formatVersion.starts_with("3"));
     } catch (const db::Error& e) {
         if (e.Number() == db::err::FileInUse) Msg_Box(TRAD("Cette application est déjà ouverte !"));
         else Msg_Box("(Ouverture Bases): BDLOC.MDB : " + e.Description());

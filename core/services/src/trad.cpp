@@ -31,27 +31,60 @@ std::string Convert(const std::string& text) {
 
 std::string Left_Chars(std::string_view text, std::size_t n) { return std::string(utf8::Left(text, n)); }
 
+namespace {
+
+// The state of translation off, then the settings' values.
+void Set_Translation_Settings(const Translation_Settings& t) {
+    Declare_State& s = Declare();
+    s.Translation_Table.Close();
+    s.Translation_Language = t.language;
+    s.Translation_Charset = t.charset;
+    s.Translation_Font = t.font;
+    s.Translation_Codepage = t.codepage;
+}
+
+}  // namespace
+
 void Ouvre_Trad() {
     Declare_State& s = Declare();
-    s.Translation_Language = 0;
-    s.Translation_Charset = 0;
-    s.Translation_Font.clear();
-    s.Translation_Codepage.clear();
-    s.Translation_Table.Close();
+    Set_Translation_Settings({});
     auto lines = Read_Settings_Lines();
     if (!lines) return;
+    Translation_Settings t;
     try {
-        Translation_Settings t = Parse_Translation_Settings(*lines);
-        s.Translation_Language = t.language;
-        s.Translation_Charset = t.charset;
-        s.Translation_Font = t.font;
-        s.Translation_Codepage = t.codepage;
+        t = Parse_Translation_Settings(*lines);
     } catch (const std::exception& e) {
         Msg_Box("Procedure Ouvre_Trad : " + detail::Err_Description(e));
         s.Translation_Language = 0;
         return;
     }
+    Ouvre_Trad(t);
+}
+
+void Ouvre_Trad_Loaded(const Translation_Settings& t) {
+    Declare_State& s = Declare();
+    Set_Translation_Settings(t);
     if (s.Translation_Language == 0) return;
+    try {
+        // The look-up index is made with the rows, and only when there are some.
+        if (!s.Local_Db.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE")) {
+            s.Translation_Language = 0;
+            return;
+        }
+        s.Translation_Table = s.Local_Db.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);
+        s.Translation_Table.SetIndex("NTX_ABREGE");
+        s.Local_Db.ReleaseLocks();
+    } catch (...) {
+        s.Translation_Table.Close();
+        s.Translation_Language = 0;
+        throw;
+    }
+}
+
+bool Ouvre_Trad(const Translation_Settings& t) {
+    Declare_State& s = Declare();
+    Set_Translation_Settings(t);
+    if (s.Translation_Language == 0) return true;
 
     // The folder may come as stored ("D:\\SUITE\\"), as a local folder, with or without its
     // closing separator.
@@ -107,7 +140,7 @@ void Ouvre_Trad() {
         local.Detach(alias);
         if (loaded == 0) {
             s.Translation_Language = 0;
-            return;
+            return true;
         }
         s.Translation_Table = local.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);
         s.Translation_Table.SetIndex("NTX_ABREGE");
@@ -116,7 +149,9 @@ void Ouvre_Trad() {
         Msg_Box("Procedure Ouvre_Trad : " + detail::Err_Description(e));
         s.Translation_Table.Close();
         s.Translation_Language = 0;
+        return false;
     }
+    return true;
 }
 
 std::string TRAD(std::string_view text, bool raw) {

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -82,6 +84,144 @@ fs::path LockPathOf(const fs::path& dbFile) {
     fs::path p = dbFile;
     p += "-lock";
     return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kept copies of database files
+// ---------------------------------------------------------------------------------------------
+
+void Digest::Word(std::uint64_t w) {
+    a_ = std::rotl((a_ ^ w) * 0x9E3779B97F4A7C15ull, 29);
+    b_ = std::rotl((b_ + w) * 0xC2B2AE3D27D4EB4Full, 31) ^ a_;
+    ++words_;
+}
+
+void Digest::Add(std::string_view bytes) {
+    Word(bytes.size());
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        Word(w);
+    }
+    if (i < bytes.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+        Word(w);
+    }
+}
+
+void Digest::Add(std::int64_t value) { Word(static_cast<std::uint64_t>(value)); }
+
+std::string Digest::Hex() const {
+    const auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    char out[33];
+    std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(mix(a_ ^ mix(words_))),
+                  static_cast<unsigned long long>(mix(b_ + a_)));
+    return out;
+}
+
+namespace {
+
+// A kept copy: the mark, the key's length and the key, the image's length, the digest of the key
+// and the image, the image.
+constexpr std::string_view kKeptMark = "KORVCOPY";
+
+void PutNumber(std::string& out, std::uint64_t n) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>(n >> (8 * i) & 0xff);
+}
+
+std::optional<std::uint64_t> TakeNumber(std::string_view& in) {
+    if (in.size() < 8) return std::nullopt;
+    std::uint64_t n = 0;
+    for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    in.remove_prefix(8);
+    return n;
+}
+
+std::string KeptDigest(std::string_view key, std::string_view image) {
+    Digest d;
+    d.Add(key);
+    d.Add(image);
+    return d.Hex();
+}
+
+// Writes the bytes to a new file beside `path`, then gives it that name.
+bool WriteWhole(const fs::path& path, std::string_view head, std::string_view body) {
+    fs::path part = path;
+    part += ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = true;
+    for (std::string_view bytes : {head, body}) {
+        while (written && !bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) written = false;
+            else bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    if (::close(fd) != 0) written = false;
+    if (written && ::rename(part.c_str(), path.c_str()) == 0) return true;
+    ::unlink(part.c_str());
+    return false;
+}
+
+// The image kept in `copy` under `key`; NotADatabase (naming the copy) when there is none sound.
+std::string ReadKeptCopy(const fs::path& copy, std::string_view key) {
+    const auto refuse = [&copy]() { Raise(Msg::NotADatabase, {copy.string()}); };
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) refuse();
+    struct stat st {};
+    std::string all;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        all.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < all.size()) {
+            const ssize_t n = ::read(fd, all.data() + done, all.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        all.resize(done);
+    }
+    ::close(fd);
+    std::string_view in = all;
+    if (!in.starts_with(kKeptMark)) refuse();
+    in.remove_prefix(kKeptMark.size());
+    const auto keySize = TakeNumber(in);
+    if (!keySize || *keySize > in.size() || in.substr(0, *keySize) != key) refuse();
+    in.remove_prefix(*keySize);
+    const auto imageSize = TakeNumber(in);
+    if (!imageSize || in.size() < 32 || in.size() - 32 != *imageSize) refuse();
+    const std::string_view digest = in.substr(0, 32), image = in.substr(32);
+    // The image as a database file of the layer's: a sound header in rollback mode (no write-ahead
+    // file to go with it), whole pages, as many as the header says.
+    if (image.size() < 100 || !image.starts_with(std::string_view("SQLite format 3\0", 16))) refuse();
+    const auto byte = [&image](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(image[i])); };
+    const unsigned pageSize = byte(16) << 8 | byte(17);
+    const std::uint64_t size = pageSize == 1 ? 65536u : pageSize;
+    const std::uint64_t pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+    if (size < 512 || (size & (size - 1)) != 0 || byte(18) != 1 || byte(19) != 1 || pages == 0 ||
+        pages * size != image.size())
+        refuse();
+    if (KeptDigest(key, image) != digest) refuse();
+    return std::string(image);
+}
+
+}  // namespace
+
+bool WriteKeptCopy(const fs::path& copy, std::string_view key, std::string_view image) {
+    std::string head(kKeptMark);
+    PutNumber(head, key.size());
+    head += key;
+    PutNumber(head, image.size());
+    head += KeptDigest(key, image);
+    return WriteWhole(copy, head, image);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,6 +359,10 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
         path = CanonicalPath(*found);
     }
 
+    // A new file made from a kept copy: the copy is read and checked before anything is made.
+    std::string image;
+    if (create && !create->copyOf.empty()) image = ReadKeptCopy(create->copyOf, create->copyKey);
+
     const bool readOnly = options.readOnly && !create;
     const std::string base = path.string();
     const std::string key = base + (readOnly ? "|r" : "|w");
@@ -253,9 +397,20 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     // A file whose header shows it sound and in write-ahead mode is not read until it is used: its
     // structure is read with its first statement, and its version when it is asked for. Any
     // other file is read now, and refused now when the engine cannot read it.
-    c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch,
-                                                         create && create->bulk, header.wal});
-    if (create) {
+    if (!image.empty() && !WriteWhole(path, {}, image)) Raise(Msg::CannotOpen);
+    try {
+        c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch,
+                                                             create && create->bulk, header.wal});
+        if (!image.empty()) c->Version();  // the first reading of the structure: a sound file
+    } catch (...) {
+        if (!image.empty()) {
+            c.reset();
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+        throw;
+    }
+    if (create && image.empty()) {
         // The catalogue of a new file is written in one commit.
         c->Exec("BEGIN IMMEDIATE");
         try {
@@ -274,10 +429,10 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
             throw;
         }
     }
-    if (create) {
+    if (create && image.empty()) {
         c->version_ = create->oldFormat ? "3.0" : "4.0";
         c->versionRead_ = true;
-    } else if (!header.wal) {
+    } else if (!header.wal && image.empty()) {
         c->Version();  // the first reading of the structure
     }
     reg.open[key] = c;
@@ -887,6 +1042,48 @@ std::string SystemCause(const std::error_code& ec) {
 }
 
 }  // namespace
+
+std::string DatabaseFileState(const fs::path& file) {
+    auto found = ResolveFileNoCase(file);
+    if (!found) return {};
+    std::error_code ec;
+    fs::path path = detail::CanonicalPath(*found, ec);
+    if (ec) path = *found;
+    auto& reg = detail::Reg();
+    std::lock_guard guard(reg.mutex);
+    if (detail::EngineHolds(reg, path.string())) return {};
+    std::string state;
+    // The file, then its write-ahead file: a commit there changes its size or its header (a new
+    // generation of frames), a commit without it the change counter of the file's header.
+    for (const auto& [suffix, headSize] : {std::pair<const char*, std::size_t>{"", 100}, {"-wal", 32}}) {
+        fs::path p = path;
+        p += suffix;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (*suffix && errno == ENOENT) {
+                state += "|none";
+                continue;
+            }
+            return {};
+        }
+        struct stat st {};
+        unsigned char head[100] = {};
+        const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, headSize, 0) >= 0;
+        ::close(fd);
+        if (!read) return {};
+        char line[200];
+        std::snprintf(line, sizeof line, "|%llu:%llu:%lld:%lld.%09ld:%lld.%09ld:",
+                      static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                      static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                      st.st_mtim.tv_nsec, static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+        state += line;
+        for (std::size_t i = 0; i < headSize; ++i) {
+            std::snprintf(line, sizeof line, "%02x", head[i]);
+            state += line;
+        }
+    }
+    return state;
+}
 
 void DeleteDatabaseFile(const fs::path& file) {
     auto found = ResolveFileNoCase(file);

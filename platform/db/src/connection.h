@@ -73,6 +73,23 @@ private:
 
 std::filesystem::path LockPathOf(const std::filesystem::path& dbFile);
 
+// A digest of a sequence of values, 128 bits given as 32 hexadecimal digits. Not a protection
+// against a forger: a check that what was read is what was kept or made before.
+class Digest {
+public:
+    void Add(std::string_view bytes);  // its length, then its bytes
+    void Add(std::int64_t value);
+    std::string Hex() const;
+
+private:
+    void Word(std::uint64_t w);
+    std::uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull, words_ = 0;
+};
+
+// Writes a copy of a database file's image under a key (see Database::KeepCopy); false when it
+// could not be written whole (nothing is left then).
+bool WriteKeptCopy(const std::filesystem::path& copy, std::string_view key, std::string_view image);
+
 class Connection {
 public:
     // Opens (or shares) a connection to a file. create: the file must not exist.

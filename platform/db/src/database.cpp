@@ -1,4 +1,6 @@
 // Databases: files, structure, Execute, cross-file statements, transactions.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -559,6 +561,81 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
         return 0;
     });
     c.Wrote();
+}
+
+std::string Database::TablesDigest(std::span<const std::string> names) const {
+    auto& c = Need(c_);
+    std::set<std::string> wanted;
+    for (const std::string& name : names) {
+        CheckName(detail::Msg::NameOfTable, name);
+        if (EqualNoCase(name, detail::kCatFields) || EqualNoCase(name, detail::kCatIndexes) ||
+            EqualNoCase(name, detail::kCatInfo))
+            detail::Raise(detail::Msg::ItemNotFoundTable, {name});
+        wanted.insert(detail::Lower(name));
+    }
+    detail::Digest digest;
+    const auto add = [&digest](detail::engine::Stmt& s) {
+        for (int i = 0; i < s.ColumnCount(); ++i) {
+            const detail::engine::Storage kind = s.ColumnStorage(i);
+            digest.Add(static_cast<std::int64_t>(kind));
+            if (kind == detail::engine::Storage::Integer) digest.Add(s.ColumnInt(i));
+            else if (kind == detail::engine::Storage::Real) digest.Add(std::bit_cast<std::int64_t>(s.ColumnDouble(i)));
+            else if (kind != detail::engine::Storage::Null) digest.Add(s.ColumnText(i));
+        }
+    };
+    detail::Connection::ReadTogether together(c);
+    // The entries of the structure CopyTables reads, those of the tables asked for, in the order
+    // kept: the tables' and their counters' statements, and the keys that make it copy a table
+    // from its definition.
+    std::vector<std::string> found;
+    {
+        auto& stored = *c.Cached(
+            "SELECT type, name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'table' OR type = 'index' AND sql "
+            "IS NULL OR type = 'trigger' AND name GLOB 'korvai_*' ORDER BY rowid");
+        StmtRun run(stored);
+        while (stored.Step()) {
+            const std::string table = detail::Lower(stored.ColumnText(2));
+            if (!wanted.contains(table)) continue;
+            add(stored);
+            if (stored.ColumnText(0) == "table") found.emplace_back(stored.ColumnText(1));
+        }
+    }
+    if (found.size() != wanted.size()) {
+        for (const std::string& name : names)
+            if (std::none_of(found.begin(), found.end(), [&](const std::string& f) { return EqualNoCase(f, name); }))
+                detail::Raise(detail::Msg::ItemNotFoundTable, {name});
+    }
+    // The catalogue rows of their fields, where the file keeps a catalogue.
+    std::shared_ptr<detail::engine::Stmt> fields;
+    try {
+        fields = c.Cached(std::string("SELECT * FROM main.") + detail::kCatFields + " ORDER BY rowid");
+    } catch (const Error& e) {
+        if (e.Number() != err::TableNotFound) throw;
+    }
+    if (fields) {
+        StmtRun run(*fields);
+        while (fields->Step())
+            if (wanted.contains(detail::Lower(fields->ColumnText(0)))) add(*fields);
+    }
+    // Their rows, in the order the copy reads them.
+    for (const std::string& name : found) {
+        digest.Add(std::string_view(name));
+        auto read = c.Eng().Prepare("SELECT * FROM main." + QuoteId(name));
+        StmtRun run(*read);
+        while (read->Step()) add(*read);
+    }
+    return digest.Hex();
+}
+
+bool Database::KeepCopy(const fs::path& copy, std::string_view key) const {
+    auto& c = Need(c_);
+    std::string image;
+    try {
+        image = c.Eng().Image();
+    } catch (const Error&) {
+        return false;
+    }
+    return detail::WriteKeptCopy(copy, key, image);
 }
 
 void Database::AppendField(std::string_view table, const FieldDef& def) {

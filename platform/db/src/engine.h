@@ -114,6 +114,8 @@ public:
     // Attaches a file under a schema name; the path goes to the engine as a value.
     virtual void Attach(const std::filesystem::path& file, std::string_view schema) = 0;
     virtual void Detach(std::string_view schema) = 0;
+    // The main file's bytes as the engine reads them now.
+    virtual std::string Image() = 0;
 };
 
 // Opens a file with the dialect (collation, functions) registered, a busy wait of a few seconds,

@@ -497,6 +497,17 @@ public:
     }
     void Detach(std::string_view schema) override { Exec("DETACH DATABASE " + QuoteId(schema)); }
 
+    std::string Image() override {
+        if (!setUp_.empty()) SetUp();
+        WaitEnd end(*waiting_);
+        sqlite3_int64 size = 0;
+        unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+        if (!bytes) Raise(Msg::CannotOpen);
+        std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        sqlite3_free(bytes);
+        return image;
+    }
+
 private:
     // Runs the settings left for the first statement; kept for the next one when they fail. A file
     // that is no database is refused here as it would have been at its opening.

@@ -222,6 +222,13 @@ struct CreateOptions {
     // A new file filled in one go by a tool (a sample site): as for a scratch file its writes do
     // not wait for the disk, and its page cache holds the whole of a large file while it is filled.
     bool bulk = false;
+    // The new file made as a copy of a database kept by Database::KeepCopy in `copyOf` under
+    // `copyKey`, in place of an empty one: written whole under its name (a copy cut short never
+    // has it), then opened with the options above (its version as the copy holds it). When the
+    // kept copy is missing, unreadable, damaged or kept under another key, Create fails with
+    // NotADatabase and leaves no file.
+    std::filesystem::path copyOf{};
+    std::string copyKey{};
 };
 
 struct ExecuteOptions {
@@ -374,6 +381,15 @@ public:
     // its indexes. In one transaction: every table or none. ItemNotFound when the source has no
     // such table, AlreadyExists when this database has one of that name (or it is named twice).
     void CopyTables(const Database& source, std::span<const std::string> names);
+    // A digest of what CopyTables copies of these tables (their statements and triggers, the
+    // catalogue rows of their fields, their rows), read in one state of this database: equal
+    // digests of the same names give equal copies. Errors as CopyTables.
+    std::string TablesDigest(std::span<const std::string> names) const;
+    // Keeps a copy of this database's file, as the engine reads it now, in `copy` under a key (see
+    // CreateOptions::copyOf), written whole: a copy cut short never has the name. For a file whose
+    // writes have all ended. False when it could not be written (nothing is left then); the
+    // database is left as it was.
+    bool KeepCopy(const std::filesystem::path& copy, std::string_view key) const;
     void AppendField(std::string_view table, const FieldDef& def);  // on a table that has rows
     void CreateIndex(std::string_view table, const IndexDef& def);  // IndexExists if there
     void DropTable(std::string_view name);
@@ -427,6 +443,13 @@ void DeleteDatabaseFile(const std::filesystem::path& file);
 // Renames a database file that no program holds open, with what the layer keeps beside it, to a
 // new name; a file of that name is replaced. FileInUse while a program holds either file open.
 void RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The state of a database file as the system shows it, for a caller that keeps what it made from
+// the file: its identity, size and times (to the nanosecond) and its header, and the same of its
+// write-ahead file, or its absence. Equal states say that nothing was written to the file in
+// between. Empty when there is no such file, when it cannot be read, or when this process has it
+// open (it is then not touched: closing a handle would drop the locks the engine holds on it).
+std::string DatabaseFileState(const std::filesystem::path& file);
 
 // True when the two names lead to one and the same file (letter case, links and relative parts
 // followed, compared by the file's identity); false when either names no file.
