@@ -369,11 +369,17 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
              sqlite3_close(h);
          }},
         {"the format", [&] { sql(root / "DATA" / "SUVELIAN.mdb", "UPDATE korv_info SET [value] = '3.0' WHERE [key] = 'version'"); }},
-        {"the kept copy damaged",
+        {"the kept copy damaged (still a sound database)",
          [&] {
-             std::fstream f(kept, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(static_cast<std::streamoff>(fs::file_size(kept) - 5000));
-             f.put('\x5a');
+             std::string bytes;
+             {
+                 std::ifstream in(kept, std::ios::binary);
+                 bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+             }
+             const std::size_t at = bytes.rfind("plane");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 4] = 'k';
+             std::ofstream(kept, std::ios::binary | std::ios::trunc) << bytes;
          }},
         {"the kept copy cut short", [&] { fs::resize_file(kept, fs::file_size(kept) - 4096); }},
         {"the kept copy emptied", [&] { fs::resize_file(kept, 0); }},
