@@ -617,10 +617,22 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
         while (fields->Step())
             if (wanted.contains(detail::Lower(fields->ColumnText(0)))) add(*fields);
     }
-    // Their rows, in the order the copy reads them.
-    for (const std::string& name : found) {
-        digest.Add(std::string_view(name));
-        auto read = c.Eng().Prepare("SELECT * FROM main." + QuoteId(name));
+    // Their rows, in the order the copy reads them; which tables have rows asked in one statement,
+    // as the copy does (most templates are empty).
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < found.size(); ++i)
+        sql += (i ? ", " : "") + std::string("EXISTS (SELECT 1 FROM main.") + QuoteId(found[i]) + ")";
+    std::vector<bool> hasRows(found.size(), false);
+    if (!found.empty()) {
+        auto exists = c.Eng().Prepare(sql);
+        StmtRun run(*exists);
+        if (exists->Step())
+            for (std::size_t i = 0; i < found.size(); ++i) hasRows[i] = exists->ColumnInt(static_cast<int>(i)) != 0;
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        digest.Add(std::string_view(found[i]));
+        if (!hasRows[i]) continue;
+        auto read = c.Eng().Prepare("SELECT * FROM main." + QuoteId(found[i]));
         StmtRun run(*read);
         while (read->Step()) add(*read);
     }
