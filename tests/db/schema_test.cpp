@@ -12,6 +12,7 @@ using namespace support;
 using db::Date;
 using db::FieldType;
 using db::Value;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -93,6 +94,75 @@ TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
     d.Close();
     auto again = db::Database::Open(dir / "BDLOC.MDB");
     EXPECT_EQ(again.OpenRecordset("SELECT * FROM TMP_X WHERE X_Code = 'AB'").RecordCount(), 1);
+}
+
+// A copy kept of a scratch file makes a new file with its rows, opened as a scratch file (no
+// journal on disk); a kept copy that is missing, kept under another key, damaged or cut short is
+// refused, and no file is left.
+TEST(DbFile, FileMadeFromAKeptCopyOrRefusedWithoutLeavingAFile) {
+    TempDir dir;
+    db::CreateOptions scratch;
+    scratch.scratch = true;
+    scratch.oldFormat = true;
+    {
+        auto d = db::Database::Create(dir / "BDLOC.MDB", scratch);
+        db::TableDef t;
+        t.name = "TMP_X";
+        db::FieldDef f;
+        f.name = "X_Code";
+        f.size = 4;
+        t.fields = {f};
+        d.CreateTable(t);
+        d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ab"});
+        ASSERT_TRUE(d.KeepCopy(dir / "BDLOC.MDB.start", "clé 1"));
+        d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"cd"});  // after the copy: not in it
+    }
+    db::DeleteDatabaseFile(dir / "BDLOC.MDB");
+    const fs::path kept = dir / "BDLOC.MDB.start";
+    std::string bytes;
+    {
+        std::ifstream in(kept, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto write = [&](const std::string& content) { std::ofstream(kept, std::ios::binary | std::ios::trunc) << content; };
+    std::string damaged = bytes;
+    damaged[damaged.rfind("ab")] = 'x';
+    const struct {
+        const char* what;
+        std::string content;  // of the kept copy; empty: none
+        const char* key;
+    } refused[] = {{"missing", "", "clé 1"},
+                   {"another key", bytes, "clé 2"},
+                   {"damaged", damaged, "clé 1"},
+                   {"cut short", bytes.substr(0, bytes.size() - 4096), "clé 1"},
+                   {"not a copy", "SQLite format 3", "clé 1"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        fs::remove(kept);
+        if (!c.content.empty()) write(c.content);
+        db::CreateOptions options = scratch;
+        options.copyOf = kept;
+        options.copyKey = c.key;
+        try {
+            db::Database::Create(dir / "BDLOC.MDB", options);
+            ADD_FAILURE() << "made";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.Number(), db::err::NotADatabase);
+            EXPECT_EQ(e.Description(), "Format de base de données '" + kept.string() + "' non reconnu.");
+        }
+        EXPECT_FALSE(fs::exists(dir / "BDLOC.MDB"));
+        EXPECT_FALSE(fs::exists(dir / "BDLOC.MDB.part"));
+    }
+    write(bytes);
+    db::CreateOptions options = scratch;
+    options.copyOf = kept;
+    options.copyKey = "clé 1";
+    auto d = db::Database::Create(dir / "BDLOC.MDB", options);
+    EXPECT_EQ(d.Version(), "3.0");
+    EXPECT_EQ(d.OpenRecordset("SELECT X_Code FROM TMP_X", db::RecordsetType::Snapshot).RecordCount(), 1);
+    d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ef"});
+    EXPECT_FALSE(fs::exists(dir / "BDLOC.MDB-wal"));
+    EXPECT_TRUE(fs::exists(kept));  // kept for the next time
 }
 
 // A file filled in bulk sorts the keys of an index made on many rows in several runs: the index
