@@ -11,8 +11,16 @@
 //     production database and created in it in one transaction, with the catalogue rows our layer
 //     keeps beside them, and their rows (read through the production database's connection);
 //   - when the settings name a language, the translations copied from BDTRAD.MDB into the scratch
-//     database's TMP_TRAD, indexed as they are written, then made ready for look-ups.
-// Prints both medians, their spread and the ratio.
+//     database's TMP_TRAD, indexed as they are written, then made ready for look-ups;
+//   - as the start-up does when nothing it is made from changed, the scratch database taken
+//     from the copy kept of the last one made instead: the key of what it is made from computed
+//     (the templates' statements, catalogue rows and rows read and digested; the translation
+//     database's and its write-ahead file's state and header), the kept copy read, its key
+//     compared and its bytes digested, written whole under the scratch database's name, opened
+//     with its journal in memory, its structure read, the translations' index checked and made
+//     ready for look-ups. Each side keeps its own copy, made once before the timing.
+// Prints both medians, their spread and the ratio, for the start from the kept copy (the usual
+// one) and for the start that makes the scratch database again.
 #include "services/databases.h"
 #include "services/declare.h"
 #include "services/host.h"
@@ -20,10 +28,17 @@
 #include "services/settings.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +56,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<double> g_means[2];  // seconds, a mean per repetition: plain, ours
+// Seconds, a mean per repetition: plain and ours from the kept copy, plain and ours made again.
+std::vector<double> g_means[4];
 
 struct Stop {};
 
@@ -151,7 +167,12 @@ int Plain_Language() {
     return 0;
 }
 
-void Plain_Start(Plain_Dbs& dbs) {
+std::string Plain_Key(sqlite3* production, int language);
+void Plain_Keep(sqlite3* scratch, const std::string& key);
+bool Plain_Restore(Plain_Dbs& dbs, const std::string& key);
+
+// fromCopy: the scratch database taken from the kept copy, else made again and kept.
+void Plain_Start(Plain_Dbs& dbs, bool fromCopy) {
     const int language = Plain_Language();
     {
         std::error_code ec;
@@ -167,10 +188,15 @@ void Plain_Start(Plain_Dbs& dbs) {
     benchmark::DoNotOptimize(version);
     std::error_code ec;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(g_plan.scratch + suffix, ec);
-    sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
-    dbs.open.push_back(scratch);
     sqlite3* production = dbs.open[0];
     Plain_First_Use(production);
+    const std::string key = Plain_Key(production, language);
+    if (fromCopy) {
+        if (!Plain_Restore(dbs, key)) throw std::runtime_error("the plain side's kept copy was not taken");
+        return;
+    }
+    sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
+    dbs.open.push_back(scratch);
     Exec(scratch, "BEGIN");
     for (const std::string& sql : g_plan.catalogue) Exec(scratch, sql);
     for (const std::string& sql : g_plan.info_rows) Exec(scratch, sql);
@@ -250,6 +276,164 @@ void Plain_Start(Plain_Dbs& dbs) {
               scratch, "lookup");
         dbs.statements.push_back(lookup);
     }
+    Plain_Keep(scratch, key);
+}
+
+// The start from the copy kept of the scratch database, as the layer's: a digest of the same kind
+// (two words mixed at every 8 bytes of a value).
+struct Plain_Digest {
+    std::uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+    void Word(std::uint64_t w) {
+        a = std::rotl((a ^ w) * 0x9E3779B97F4A7C15ull, 29);
+        b = std::rotl((b + w) * 0xC2B2AE3D27D4EB4Full, 31) ^ a;
+    }
+    void Add(const void* data, std::size_t size) {
+        Word(size);
+        const char* p = static_cast<const char*>(data);
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            Word(w);
+        }
+        if (i < size) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p + i, size - i);
+            Word(w);
+        }
+    }
+    void Row(sqlite3_stmt* s) {
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const int type = sqlite3_column_type(s, i);
+            Word(static_cast<std::uint64_t>(type));
+            if (type == SQLITE_INTEGER) Word(static_cast<std::uint64_t>(sqlite3_column_int64(s, i)));
+            else if (type == SQLITE_FLOAT) Word(std::bit_cast<std::uint64_t>(sqlite3_column_double(s, i)));
+            else if (type != SQLITE_NULL) Add(sqlite3_column_text(s, i), static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+        }
+    }
+    std::string Hex() const {
+        char out[33];
+        std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(a),
+                      static_cast<unsigned long long>(b));
+        return out;
+    }
+};
+
+// The key of the scratch database: the templates as the production database holds them, the
+// language, the translation database's state.
+std::string Plain_Key(sqlite3* production, int language) {
+    Plain_Digest d;
+    std::vector<std::string> templates;
+    {
+        bench::Stmt schema(production,
+                           "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE type = 'table' OR type = 'index' "
+                           "AND sql IS NULL OR type = 'trigger' AND name GLOB 'korvai_*' ORDER BY rowid");
+        while (schema.Step()) {
+            if (std::strncmp(reinterpret_cast<const char*>(sqlite3_column_text(schema.s, 2)), "TMP_", 4) != 0) continue;
+            d.Row(schema.s);
+            if (std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(schema.s, 0)), "table") == 0)
+                templates.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema.s, 1)));
+        }
+    }
+    {
+        bench::Stmt fields(production, "SELECT * FROM korv_fields ORDER BY rowid");
+        while (fields.Step())
+            if (std::strncmp(reinterpret_cast<const char*>(sqlite3_column_text(fields.s, 0)), "TMP_", 4) == 0)
+                d.Row(fields.s);
+    }
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        sql += (i ? ", " : "") + std::string("EXISTS (SELECT 1 FROM \"") + templates[i] + "\")";
+    std::vector<bool> rows(templates.size());
+    {
+        bench::Stmt exists(production, sql);
+        if (exists.Step())
+            for (std::size_t i = 0; i < templates.size(); ++i) rows[i] = sqlite3_column_int(exists.s, static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        d.Add(templates[i].data(), templates[i].size());
+        if (!rows[i]) continue;
+        bench::Stmt read(production, "SELECT * FROM \"" + templates[i] + "\"");
+        while (read.Step()) d.Row(read.s);
+    }
+    std::string key = d.Hex() + " " + std::to_string(language);
+    for (const char* suffix : {"", "-wal"}) {
+        const std::string file = g_plan.translations + suffix;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            key += "|none";
+            continue;
+        }
+        struct stat st {};
+        char head[100] = {};
+        ::fstat(fd, &st);
+        const ssize_t n = ::pread(fd, head, *suffix ? 32 : 100, 0);
+        ::close(fd);
+        key += "|" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+               std::to_string(st.st_mtim.tv_nsec) + ":" + std::string(head, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    }
+    return key;
+}
+
+std::string Plain_Kept() { return g_plan.scratch + ".plain"; }
+
+// Keeps the scratch database just made under its key: mark, key, digest, bytes.
+void Plain_Keep(sqlite3* scratch, const std::string& key) {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(scratch, "main", &size, 0);
+    if (!bytes) throw std::runtime_error("cannot read the scratch database");
+    Plain_Digest d;
+    d.Add(key.data(), key.size());
+    d.Add(bytes, static_cast<std::size_t>(size));
+    const std::string head = "KORVCOPY" + std::to_string(key.size()) + "\n" + key + d.Hex();
+    {
+        std::ofstream out(Plain_Kept() + ".part", std::ios::binary | std::ios::trunc);
+        out << head;
+        out.write(reinterpret_cast<const char*>(bytes), size);
+    }
+    sqlite3_free(bytes);
+    fs::rename(Plain_Kept() + ".part", Plain_Kept());
+}
+
+// The start from the kept copy; false (nothing made) when it is not there under this key.
+bool Plain_Restore(Plain_Dbs& dbs, const std::string& key) {
+    std::string all;
+    {
+        const int fd = ::open(Plain_Kept().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        ::fstat(fd, &st);
+        all.resize(static_cast<std::size_t>(st.st_size));
+        const ssize_t n = ::read(fd, all.data(), all.size());
+        ::close(fd);
+        if (n != st.st_size) return false;
+    }
+    const std::string head = "KORVCOPY" + std::to_string(key.size()) + "\n" + key;
+    if (all.compare(0, head.size(), head) != 0 || all.size() < head.size() + 32) return false;
+    const std::string_view image = std::string_view(all).substr(head.size() + 32);
+    Plain_Digest d;
+    d.Add(key.data(), key.size());
+    d.Add(image.data(), image.size());
+    if (all.compare(head.size(), 32, d.Hex()) != 0) return false;
+    {
+        const std::string part = g_plan.scratch + ".part";
+        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size())) return false;
+        ::close(fd);
+        if (::rename(part.c_str(), g_plan.scratch.c_str()) != 0) return false;
+    }
+    sqlite3* scratch = Plain_Open(g_plan.scratch, SQLITE_OPEN_READWRITE, true);
+    dbs.open.push_back(scratch);
+    const auto version = Column_Texts(scratch, "SELECT value FROM korv_info WHERE key='version'");
+    benchmark::DoNotOptimize(version);
+    if (!Column_Texts(scratch, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'TMP_TRAD'").empty()) {
+        sqlite3_stmt* lookup = nullptr;
+        Check(sqlite3_prepare_v2(scratch, "SELECT T_VALEUR, T_TRAD FROM TMP_TRAD WHERE T_ABREGE = ?1", -1, &lookup,
+                                 nullptr),
+              scratch, "lookup");
+        dbs.statements.push_back(lookup);
+    }
+    return true;
 }
 
 // ---- Our side ------------------------------------------------------------------------------------
@@ -280,24 +464,35 @@ void Prepare_Declare() {
     core::Init_Path();
 }
 
-void BM_Plain_Open_And_Scratch(benchmark::State& state) {
+void Plain_Run(benchmark::State& state, bool fromCopy, std::vector<double>& means) {
     double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         {
             Plain_Dbs dbs;
-            Plain_Start(dbs);
+            Plain_Start(dbs, fromCopy);
             auto t1 = std::chrono::steady_clock::now();
             total += std::chrono::duration<double>(t1 - t0).count();
             state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         }  // closing is not timed
     }
-    g_means[0].push_back(total / static_cast<double>(state.iterations()));
+    means.push_back(total / static_cast<double>(state.iterations()));
 }
 
-void BM_Ouverture_Bases(benchmark::State& state) {
+void Ours_Run(benchmark::State& state, bool fromCopy, std::vector<double>& means) {
     double total = 0;
+    const std::string kept = g_plan.scratch + ".start";
+    const auto identity = [&kept] {
+        struct stat st {};
+        return ::stat(kept.c_str(), &st) == 0 ? std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_nsec)
+                                               : std::string();
+    };
+    const std::string before = identity();
     for (auto _ : state) {
+        if (!fromCopy) {
+            std::error_code ec;
+            fs::remove(kept, ec);  // not timed
+        }
         auto t0 = std::chrono::steady_clock::now();
         Start_Ours();
         auto t1 = std::chrono::steady_clock::now();
@@ -305,10 +500,20 @@ void BM_Ouverture_Bases(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         Close_Ours();  // not timed
     }
-    g_means[1].push_back(total / static_cast<double>(state.iterations()));
+    // From the kept copy, ours takes it at every start (it is never written again).
+    if (identity().empty() || (fromCopy && identity() != before))
+        throw std::runtime_error("our start did not take the copy kept of the scratch database");
+    means.push_back(total / static_cast<double>(state.iterations()));
 }
 
-// Repeated, the two sides taking turns at random, so that a busy machine weighs on both alike.
+void BM_Plain_From_Kept_Copy(benchmark::State& state) { Plain_Run(state, true, g_means[0]); }
+void BM_Ouverture_Bases_From_Kept_Copy(benchmark::State& state) { Ours_Run(state, true, g_means[1]); }
+void BM_Plain_Open_And_Scratch(benchmark::State& state) { Plain_Run(state, false, g_means[2]); }
+void BM_Ouverture_Bases(benchmark::State& state) { Ours_Run(state, false, g_means[3]); }
+
+// Repeated, the sides taking turns at random, so that a busy machine weighs on both alike.
+BENCHMARK(BM_Plain_From_Kept_Copy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(7);
+BENCHMARK(BM_Ouverture_Bases_From_Kept_Copy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(7);
 BENCHMARK(BM_Plain_Open_And_Scratch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(7);
 BENCHMARK(BM_Ouverture_Bases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(7);
 
@@ -324,6 +529,8 @@ int main(int argc, char** argv) {
         Start_Ours();  // once, for the plain side's plan
         Make_Plan(site, work);
         Close_Ours();
+        Plain_Dbs dbs;
+        Plain_Start(dbs, false);  // the plain side's kept copy
     } catch (const Stop&) {
         std::cerr << "the start-up stopped on the bench site" << std::endl;
         return 1;
@@ -335,12 +542,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double plain = bench::Median(g_means[0]), ours = bench::Median(g_means[1]);
-    if (plain > 0 && ours > 0)
-        std::printf("opening and scratch database, medians of %zu repetitions: ours %.2f ms (%s), plain SQLite %.2f ms "
-                    "(%s); ratio %.2f (target <= 1.2)\n",
-                    g_means[1].size(), ours * 1000, bench::Spread(g_means[1], 1000, "ms").c_str(), plain * 1000,
-                    bench::Spread(g_means[0], 1000, "ms").c_str(), ours / plain);
+    for (int k = 0; k < 2; ++k) {
+        const double plain = bench::Median(g_means[2 * k]), ours = bench::Median(g_means[2 * k + 1]);
+        if (plain > 0 && ours > 0)
+            std::printf("opening and scratch database %s, medians of %zu repetitions: ours %.2f ms (%s), plain SQLite "
+                        "%.2f ms (%s); ratio %.2f (target <= 1.2)\n",
+                        k == 0 ? "from the kept copy" : "made again", g_means[2 * k + 1].size(), ours * 1000,
+                        bench::Spread(g_means[2 * k + 1], 1000, "ms").c_str(), plain * 1000,
+                        bench::Spread(g_means[2 * k], 1000, "ms").c_str(), ours / plain);
+    }
     core::Reset_Declare();
     fs::current_path(saved);
     return 0;
