@@ -24,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace core;
@@ -347,6 +349,8 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
     Usual_Site();
     const fs::path app = root / "DATA" / "DURVINAS.mdb", scratch = root / "work" / "BDLOC.MDB",
                    kept = root / "work" / "BDLOC.MDB.start", translations = root / "DATA" / "BDTRAD.MDB";
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    std::optional<fs::file_time_type> exeTime;  // put back once the start has seen it changed
     const auto sql = [](const fs::path& file, const std::string& statement) {
         db::Database::Open(file).Execute(statement);
     };
@@ -360,6 +364,11 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
         {"a template's row", [&] { sql(app, "UPDATE TMP_LIGNE SET L_TEXTE = 'autre' WHERE L_TEXTE = 'une'"); }},
         {"the language", [&] { Settings("LANGUE=3\r\n"); }},
         {"the font", [&] { Settings("LANGUE=2\r\nFONT=Arial\r\n"); }},
+        {"the program's build",
+         [&] {
+             exeTime = fs::last_write_time(exe);
+             fs::last_write_time(exe, *exeTime - std::chrono::seconds(1));
+         }},
         {"a translation (another program's, closed)",
          [&] {
              sqlite3* h = Other_Program(translations);
@@ -402,9 +411,12 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
         ASSERT_TRUE(Start_Again());
         ASSERT_TRUE(fs::exists(kept));
         const std::vector<std::string> before = Content_Of(scratch);
+        const ino_t keptBefore = Inode_Of(kept);
 
         c.make();
         ASSERT_TRUE(Start_Again());
+        EXPECT_NE(Inode_Of(kept), keptBefore);  // made again, and kept anew
+        if (exeTime) fs::last_write_time(exe, *std::exchange(exeTime, std::nullopt));
         const bool translated = Declare().Translation_Language != 0;
         const std::string plane = TRAD("avion"), font = Declare().Translation_Font;
         Reset_Declare();
@@ -418,7 +430,8 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
         Reset_Declare();
         EXPECT_EQ(changed, Content_Of(scratch));
         // The content changes with what it is made from; the font is only remembered.
-        if (std::string_view(c.change).starts_with("the kept copy") || c.change == std::string("the font"))
+        if (std::string_view(c.change).starts_with("the kept copy") || c.change == std::string("the font") ||
+            c.change == std::string("the program's build"))
             EXPECT_EQ(changed, before);
         else
             EXPECT_NE(changed, before);

@@ -126,6 +126,19 @@ std::vector<std::string> Templates(db::Database& app) {
     return templates;
 }
 
+// The program's own file (our code is linked into it whole): another build of the same version
+// makes the scratch database again once. Empty when it cannot be told.
+std::string Program_Build() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const auto size = std::filesystem::file_size(exe, ec);
+    if (ec) return {};
+    const auto time = std::filesystem::last_write_time(exe, ec);
+    if (ec) return {};
+    return exe.string() + " " + std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+}
+
 // What the scratch database of this start is made from, as a key.
 struct Scratch_Key {
     std::string text;
@@ -144,8 +157,8 @@ std::string Translation_State() {
     return state.empty() ? std::string() : found->string() + state;
 }
 
-// The key of the scratch database this start would make: this program and the layout of its
-// copy, the format, the templates (statements, catalogue rows, rows) as the application database
+// The key of the scratch database this start would make: this program (version, build) and the
+// layout of its copy, the format, the templates (statements, catalogue rows, rows) as the application database
 // holds them, the translation settings and the state of the translation database. Nothing when
 // one of them cannot be told (settings refused, no translation database: the rebuild then says
 // what it says today).
@@ -158,9 +171,12 @@ std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, const std::vector<s
         key.translation = Translation_State();
         if (key.translation.empty()) return std::nullopt;
     }
+    const std::string build = Program_Build();
+    if (build.empty()) return std::nullopt;
     key.templates = app.TablesDigest(templates);
     const Translation_Settings& t = key.settings;
-    key.text = "layout " + std::to_string(kScratch_Layout) + "\nprogram " + kProgram_Version + "\nformat " +
+    key.text = "layout " + std::to_string(kScratch_Layout) + "\nprogram " + kProgram_Version + "\nbuild " + build +
+               "\nformat " +
                (oldFormat ? "3.0" : "4.0") + "\ntemplates " + std::to_string(templates.size());
     for (const std::string& name : templates) key.text += " " + name;
     key.text += "\ndigest " + key.templates + "\nlanguage " + std::to_string(t.language) + "\ncharset " +
