@@ -272,6 +272,8 @@ TEST_F(Site, ScratchDatabaseHoldsTheTemplatesAsTheApplicationDatabaseKeepsThem) 
         main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR) VALUES ('B2', Null)");
         main.Execute("INSERT INTO TMP_COPIE (C_CODE, C_JOUR, C_HEURES) VALUES ('', Null, Null)");
         main.Execute("DELETE FROM TMP_COPIE WHERE C_CODE = 'A1'");
+        // A field added to an earlier template: its catalogue row comes after the other templates'.
+        main.AppendField("TMP_PAYE", {.name = "P_NOTE", .type = db::FieldType::Long});
     }
     Settings("LANGUE=2\r\n");
     Translations(2, {{"Zèbre", "Zebra"}, {"avion", "plane"}, {"Sans traduction", ""}, {"Base de données", "Database"}});

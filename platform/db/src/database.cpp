@@ -573,8 +573,11 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
             detail::Raise(detail::Msg::ItemNotFoundTable, {name});
         wanted.insert(detail::Lower(name));
     }
-    detail::Digest digest;
-    const auto add = [&digest](detail::engine::Stmt& s) {
+    // A digest per table, of its entries in the order they are kept: where a table's entries stand
+    // among those of other tables (a counter or a field added later) does not count, as the copy
+    // makes each table with its own entries.
+    std::map<std::string, detail::Digest> of;  // by name in lower case
+    const auto add = [](detail::Digest& digest, detail::engine::Stmt& s) {
         for (int i = 0; i < s.ColumnCount(); ++i) {
             const detail::engine::Storage kind = s.ColumnStorage(i);
             digest.Add(static_cast<std::int64_t>(kind));
@@ -596,7 +599,7 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
         while (stored.Step()) {
             const std::string table = detail::Lower(stored.ColumnText(2));
             if (!wanted.contains(table)) continue;
-            add(stored);
+            add(of[table], stored);
             if (stored.ColumnText(0) == "table") found.emplace_back(stored.ColumnText(1));
         }
     }
@@ -614,8 +617,10 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
     }
     if (fields) {
         StmtRun run(*fields);
-        while (fields->Step())
-            if (wanted.contains(detail::Lower(fields->ColumnText(0)))) add(*fields);
+        while (fields->Step()) {
+            const std::string table = detail::Lower(fields->ColumnText(0));
+            if (wanted.contains(table)) add(of[table], *fields);
+        }
     }
     // Their rows, in the order the copy reads them; which tables have rows asked in one statement,
     // as the copy does (most templates are empty).
@@ -630,12 +635,16 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
             for (std::size_t i = 0; i < found.size(); ++i) hasRows[i] = exists->ColumnInt(static_cast<int>(i)) != 0;
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
+        detail::Digest& digest = of[detail::Lower(found[i])];
         digest.Add(std::string_view(found[i]));
         if (!hasRows[i]) continue;
         auto read = c.Eng().Prepare("SELECT * FROM main." + QuoteId(found[i]));
         StmtRun run(*read);
-        while (read->Step()) add(*read);
+        while (read->Step()) add(digest, *read);
     }
+    // The tables in the order asked for, as the copy makes them.
+    detail::Digest digest;
+    for (const std::string& name : names) digest.Add(std::string_view(of[detail::Lower(name)].Hex()));
     return digest.Hex();
 }
 
