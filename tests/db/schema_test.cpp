@@ -75,17 +75,23 @@ TEST(DbFile, CreateOpenNameVersionAndNoCaseLookup) {
     EXPECT_FALSE(db::ResolveFileNoCase(dir / "none.mdb"));
 }
 
-TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
-    TempDir dir;
-    db::CreateOptions scratch;
-    scratch.scratch = true;
-    auto d = db::Database::Create(dir / "BDLOC.MDB", scratch);
+// A scratch table of one text field.
+db::TableDef Scratch_Table() {
     db::TableDef t;
     t.name = "TMP_X";
     db::FieldDef f;
     f.name = "X_Code";
     f.size = 4;
     t.fields = {f};
+    return t;
+}
+
+TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
+    TempDir dir;
+    db::CreateOptions scratch;
+    scratch.scratch = true;
+    auto d = db::Database::Create(dir / "BDLOC.MDB", scratch);
+    const db::TableDef t = Scratch_Table();
     d.BeginTrans();
     d.CreateTable(t);
     d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ab"});
@@ -106,12 +112,7 @@ TEST(DbFile, FileMadeFromAKeptCopyOrRefusedWithoutLeavingAFile) {
     scratch.oldFormat = true;
     {
         auto d = db::Database::Create(dir / "BDLOC.MDB", scratch);
-        db::TableDef t;
-        t.name = "TMP_X";
-        db::FieldDef f;
-        f.name = "X_Code";
-        f.size = 4;
-        t.fields = {f};
+        const db::TableDef t = Scratch_Table();
         d.CreateTable(t);
         d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ab"});
         ASSERT_TRUE(d.KeepCopy(dir / "BDLOC.MDB.start", "clé 1"));

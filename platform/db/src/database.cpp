@@ -21,6 +21,13 @@ using detail::engine::StmtRun;
 
 namespace {
 
+// The structure's entries a table copy is made from (and a digest of what a copy would make reads):
+// the tables' statements, the keys that make a table be copied from its definition, the counters'
+// triggers, in the order they were made.
+constexpr const char* kCopiedEntries =
+    "SELECT type, name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'table' OR type = 'index' AND sql "
+    "IS NULL OR type = 'trigger' AND name GLOB 'korvai_*' ORDER BY rowid";
+
 Connection& Need(const std::shared_ptr<Connection>& c) {
     if (!c) detail::Raise(detail::Msg::DatabaseNotOpen);
     return *c;
@@ -470,9 +477,7 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
             CheckName(detail::Msg::NameOfTable, name);
             wanted.insert(detail::Lower(name));
         }
-        auto& stored = *from.Cached(
-            "SELECT type, name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'table' OR type = 'index' AND sql "
-            "IS NULL OR type = 'trigger' AND name GLOB 'korvai_*' ORDER BY rowid");
+        auto& stored = *from.Cached(kCopiedEntries);
         {
             StmtRun run(stored);
             while (stored.Step()) {
@@ -592,9 +597,7 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
     // from its definition.
     std::vector<std::string> found;
     {
-        auto& stored = *c.Cached(
-            "SELECT type, name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'table' OR type = 'index' AND sql "
-            "IS NULL OR type = 'trigger' AND name GLOB 'korvai_*' ORDER BY rowid");
+        auto& stored = *c.Cached(kCopiedEntries);
         StmtRun run(stored);
         while (stored.Step()) {
             const std::string table = detail::Lower(stored.ColumnText(2));
