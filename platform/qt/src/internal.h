@@ -116,9 +116,10 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
         std::pair<qint64, qint64> stamp;  // the file's size and time of last change when read
     };
     std::map<std::string, Read_Picture> pictures;
-    // The picture of that file (as Picture gave it) stretched to a size: scaled once, and kept
-    // scaled in the user's cache folder for the next start.
-    QImage StretchedPicture(const std::string& path, const QImage& picture, QSize size);
+    // The picture of that file (as Picture gave it) stretched to a size of pixels, for a screen of
+    // `ratio` pixels to a point: scaled once, and kept scaled in the user's cache folder for the
+    // next start.
+    QImage StretchedPicture(const std::string& path, const QImage& picture, QSize size, qreal ratio);
     std::map<std::pair<std::string, std::pair<int, int>>, Read_Picture> stretched;
     void ProgramEnded() override;
     void TimersChanged() override;

@@ -539,20 +539,26 @@ void View::Impl::PicturePreload(const std::string& path) {
     preloads.emplace(path, std::async(std::launch::async, [file, dir] { return ReadPicture(file, dir); }));
 }
 
-QImage View::Impl::StretchedPicture(const std::string& path, const QImage& picture, QSize size) {
-    if (picture.isNull() || size.isEmpty() || picture.size() == size) return picture;
+QImage View::Impl::StretchedPicture(const std::string& path, const QImage& picture, QSize size, qreal ratio) {
+    if (picture.isNull() || size.isEmpty()) return picture;
+    const std::pair<qint64, qint64> stamp = pictures[path].stamp;
     const auto key = std::make_pair(path, std::make_pair(size.width(), size.height()));
-    if (auto it = stretched.find(key); it != stretched.end() && it->second.stamp == pictures[path].stamp)
+    if (auto it = stretched.find(key);
+        it != stretched.end() && it->second.stamp == stamp && it->second.image.devicePixelRatio() == ratio)
         return it->second.image;
-    // Drawn stretched at every start, a large picture's scaling cost as much as the rest of its
-    // window: the copy at the size it is drawn is kept beside the decoded one.
-    const QString copy = DecodedCopyName(PictureCacheDir(), QStr(path), size);
-    QImage image = ReadDecodedCopy(copy);
-    if (image.size() != size || image.format() != picture.format()) {
-        image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        WriteDecodedCopy(copy, image);
+    QImage image = picture;
+    if (picture.size() != size) {
+        // Drawn stretched at every start, a large picture's scaling cost as much as the rest of
+        // its window: the copy at the size it is drawn is kept beside the decoded one.
+        const QString copy = DecodedCopyName(PictureCacheDir(), QStr(path), size);
+        image = ReadDecodedCopy(copy);
+        if (image.size() != size || image.format() != picture.format()) {
+            image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            WriteDecodedCopy(copy, image);
+        }
     }
-    stretched[key] = {image, pictures[path].stamp};
+    image.setDevicePixelRatio(ratio);  // once, here: set at each drawing it copied the pixels each time
+    stretched[key] = {image, stamp};
     return image;
 }
 

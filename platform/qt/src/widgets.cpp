@@ -478,9 +478,7 @@ public:
                 return;
             }
             const qreal ratio = widget->devicePixelRatioF();
-            QImage drawn = window.view.StretchedPicture(img_.Picture(), picture_, (QSizeF(widget->size()) * ratio).toSize());
-            drawn.setDevicePixelRatio(ratio);
-            p.drawImage(0, 0, drawn);
+            p.drawImage(0, 0, window.view.StretchedPicture(img_.Picture(), picture_, (QSizeF(widget->size()) * ratio).toSize(), ratio));
         };
         widget = w;
     }
