@@ -28,10 +28,11 @@ std::string Trim(const std::string& s) {
 std::string Text_Of(const db::Value& v) { return v.IsNull() ? std::string() : v.AsText(); }
 
 // The value looked up for a key: from the load's memo when there is one (read at the key's first
-// row), else read now.
+// row), else read now into the caller's own. Either way not copied.
 template <class T, class Read>
-std::optional<T> Remembered(std::map<std::string, std::optional<T>>* memo, const std::string& key, Read read) {
-    if (!memo) return read();
+const std::optional<T>& Remembered(std::map<std::string, std::optional<T>>* memo, const std::string& key,
+                                   std::optional<T>& own, Read read) {
+    if (!memo) return own = read();
     if (const auto it = memo->find(key); it != memo->end()) return it->second;
     return memo->emplace(key, read()).first->second;
 }
@@ -88,7 +89,8 @@ void FHEU::Fill_Details(int row) {
     if (Starts_With_Digit(number)) {
         if (!Orders_Table.IsOpen()) return;
         const std::string key = Trim(number);
-        const std::optional<record::Order_Row> o = Remembered(memo_ ? &memo_->orders : nullptr, key, [&] {
+        std::optional<record::Order_Row> read;
+        const std::optional<record::Order_Row>& o = Remembered(memo_ ? &memo_->orders : nullptr, key, read, [&] {
             return record::Find_Order(s.Main_Db, Orders_Table, key);
         });
         if (!o) return;
@@ -98,7 +100,8 @@ void FHEU::Fill_Details(int row) {
     }
     if (!Jobs_Table.IsOpen()) return;
     const std::string key = Trim(core::Left_Chars(number, 5));
-    const std::optional<record::Job_Row> j = Remembered(memo_ ? &memo_->jobs : nullptr, key, [&] {
+    std::optional<record::Job_Row> read;
+    const std::optional<record::Job_Row>& j = Remembered(memo_ ? &memo_->jobs : nullptr, key, read, [&] {
         return record::Find_Listed_Job(s.Commercial_Db, Jobs_Table, key);
     });
     if (!j) return;
@@ -512,8 +515,9 @@ void FHEU::DBG_HEU_DataFill(int Col, int Row, int, bool fGetData, bool&) {
         core::Declare_State& s = core::Declare();
         const std::string code = DBG_HEU.Text(col::Operator, Row);
         if (Operators_Table.IsOpen() && !code.empty()) {
-            const std::optional<std::string> name =
-                Remembered(memo_ ? &memo_->names : nullptr, code, [&]() -> std::optional<std::string> {
+            std::optional<std::string> read;
+            const std::optional<std::string>& name =
+                Remembered(memo_ ? &memo_->names : nullptr, code, read, [&]() -> std::optional<std::string> {
                     Operators_Table.Seek("=", {db::Value(code)});
                     s.Main_Db.ReleaseLocks();
                     if (Operators_Table.NoMatch() || !Operators_Table.Get("TOPE_Actif").AsBool()) return std::nullopt;
@@ -525,8 +529,9 @@ void FHEU::DBG_HEU_DataFill(int Col, int Row, int, bool fGetData, bool&) {
         if (section == "*") {
             Lock(DBG_HEU, col::Section, Row, true);
         } else if (Sections_Table.IsOpen() && !section.empty()) {
-            const std::optional<std::string> label =
-                Remembered(memo_ ? &memo_->section_labels : nullptr, section, [&]() -> std::optional<std::string> {
+            std::optional<std::string> read;
+            const std::optional<std::string>& label =
+                Remembered(memo_ ? &memo_->section_labels : nullptr, section, read, [&]() -> std::optional<std::string> {
                     Sections_Table.Seek("=", {db::Value(section)});
                     s.Main_Db.ReleaseLocks();
                     if (Sections_Table.NoMatch()) return std::nullopt;

@@ -18,9 +18,9 @@ std::optional<Job_Row> Find_Job(db::Database& database, db::Recordset& jobs, std
     j.state = Text_Of(jobs.Get("TAFF_Etat"));
     const db::Value q = jobs.Get("TAFF_QTE");
     j.vehicles = q.IsNull() ? 0 : q.AsInt();
-    if (jobs.FieldIndex("TAFF_SITE") >= 0) j.site = Text_Of(jobs.Get("TAFF_SITE"));
-    if (jobs.FieldIndex("TAFF_CM") >= 0) j.counter_mark = Text_Of(jobs.Get("TAFF_CM"));
-    if (jobs.FieldIndex("TAFF_LibOpe") >= 0) j.work = Text_Of(jobs.Get("TAFF_LibOpe"));
+    if (const int i = jobs.FieldIndex("TAFF_SITE"); i >= 0) j.site = Text_Of(jobs.Get(i));
+    if (const int i = jobs.FieldIndex("TAFF_CM"); i >= 0) j.counter_mark = Text_Of(jobs.Get(i));
+    if (const int i = jobs.FieldIndex("TAFF_LibOpe"); i >= 0) j.work = Text_Of(jobs.Get(i));
     return j;
 }
 
@@ -37,7 +37,7 @@ std::optional<Order_Row> Find_Order(db::Database& database, db::Recordset& order
     Order_Row o;
     o.number = Text_Of(orders.Get("TOFA_NumOF"));
     o.standard_job = Text_Of(orders.Get("TOFA_IMPUT"));
-    if (orders.FieldIndex("TOFA_CodArt") >= 0) o.article = Text_Of(orders.Get("TOFA_CodArt"));
+    if (const int i = orders.FieldIndex("TOFA_CodArt"); i >= 0) o.article = Text_Of(orders.Get(i));
     return o;
 }
 
