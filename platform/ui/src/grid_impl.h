@@ -43,11 +43,14 @@ public:
         if (!slots_.empty() && slots_.back().col == col) return slots_.back().cell;  // the cell being written
         if (slots_.empty() || slots_.back().col < col) {
             if (slots_.empty()) slots_.reserve(8);
-            slots_.push_back(Slot{col, GridCell{}});
+            slots_.emplace_back().col = col;  // made in place, no cell moved in
             return slots_.back().cell;
         }
         auto it = Lower(col);
-        if (it->col != col) it = slots_.insert(it, Slot{col, GridCell{}});
+        if (it->col != col) {
+            it = slots_.emplace(it);
+            it->col = col;
+        }
         return it->cell;
     }
     // Drops the cells right of the column.
