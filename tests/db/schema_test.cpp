@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "support/support.h"
 
@@ -634,6 +635,11 @@ TEST(DbFile, MissingFileAndFileThatIsNotADatabase) {
     EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "TEXT.MDB"); }), db::err::NotADatabase);
     std::ofstream(dir / "empty.mdb").close();
     EXPECT_EQ(ErrorOf([&] { db::Database::Open(dir / "empty.mdb"); }), db::err::NotADatabase);
+    // Refused before anything was written: the files as they were, nothing beside them.
+    EXPECT_EQ(std::filesystem::file_size(dir / "empty.mdb"), 0u);
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"empty.mdb", "text.mdb"}));
     EXPECT_EQ(ErrorOf([&] { db::Database::Create(dir / "nofolder" / "x.mdb"); }), db::err::FileNotFound);
     db::Database closed;
     EXPECT_EQ(ErrorOf([&] { closed.Execute("DELETE FROM T"); }), db::err::NotOpen);

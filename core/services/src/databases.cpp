@@ -29,9 +29,11 @@ const std::string kLine5(81, '-');
 // than cut to nothing: the file system would otherwise push the new one to disk at once.
 void Write_Log(const std::string& file, const std::vector<std::string>& lines) {
     std::error_code ec;
-    const std::filesystem::path old = sys::ResolveNoCase(file).value_or(file);
-    if (std::filesystem::is_regular_file(old, ec)) std::filesystem::remove(old, ec);
-    if (!sys::WriteLinesCp1252(file, lines)) throw std::runtime_error("Impossible d'écrire " + file);
+    const std::optional<std::filesystem::path> old = sys::ResolveNoCase(file);
+    // With no log there, or the last one removed, the name is free: it is not looked for again.
+    const bool free = !old || (std::filesystem::is_regular_file(*old, ec) && std::filesystem::remove(*old, ec));
+    if (!(free ? sys::WriteLinesCp1252As(file, lines) : sys::WriteLinesCp1252(file, lines)))
+        throw std::runtime_error("Impossible d'écrire " + file);
 }
 
 }  // namespace

@@ -263,14 +263,10 @@ struct FileHeader {
     bool wal = false;
 };
 
-// Read only while the engine does not hold the file (see EngineHolds).
-FileHeader ReadHeader(const fs::path& p) {
+// What the first `n` bytes of a file (read as many as asked, fewer when the file is shorter, -1 when
+// it cannot be read) say of it.
+FileHeader JudgeHeader(const unsigned char (&head)[100], ssize_t n) {
     FileHeader h;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return h;
-    unsigned char head[100] = {};
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
     if (n < 16 || std::memcmp(head, "SQLite format 3", 16) != 0) return h;
     h.database = true;
     if (n < static_cast<ssize_t>(sizeof head)) return h;
@@ -283,6 +279,23 @@ FileHeader ReadHeader(const fs::path& p) {
                        head[21] == 64 && head[22] == 32 && head[23] == 32;
     h.wal = sound && head[18] == 2 && head[19] == 2;
     return h;
+}
+
+// Read only while the engine does not hold the file (see EngineHolds): closing a handle of the
+// file drops every lock the process holds on it.
+FileHeader ReadHeader(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    unsigned char head[100] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return JudgeHeader(head, n);
+}
+
+// The same, read through the engine's own handle of a file it has just opened.
+FileHeader ReadHeader(engine::Conn& conn) {
+    unsigned char head[100] = {};
+    return JudgeHeader(head, conn.ReadHead(head, sizeof head));
 }
 
 bool HasDatabaseHeader(const fs::path& p) { return ReadHeader(p).database; }
@@ -349,13 +362,14 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
         if (auto existing = ResolveFileNoCase(file))
             Raise(Msg::DatabaseExists, {existing->string()});
         path = fs::absolute(file).lexically_normal();
-        auto parent = ResolveFileNoCase(path.parent_path());
-        if (!parent || !fs::is_directory(*parent))
-            Raise(Msg::PathNotFound, {path.parent_path().string()});
+        bool folder = false;
+        auto parent = LocateFileNoCase(path.parent_path(), folder);
+        if (!parent || !folder) Raise(Msg::PathNotFound, {path.parent_path().string()});
         path = CanonicalPath(*parent) / path.filename();
     } else {
-        auto found = ResolveFileNoCase(file);
-        if (!found || fs::is_directory(*found)) Raise(Msg::FileNotFound, {file.string()});
+        bool folder = false;
+        auto found = LocateFileNoCase(file, folder);
+        if (!found || folder) Raise(Msg::FileNotFound, {file.string()});
         path = CanonicalPath(*found);
     }
 
@@ -368,12 +382,11 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     const std::string key = base + (readOnly ? "|r" : "|w");
     auto& reg = Reg();
     std::lock_guard guard(reg.mutex);
+    // A file the engine does not hold yet is judged by its header once the engine has opened it
+    // (below), before anything of it is read as a database or written.
+    const bool judge = !create && !EngineHolds(reg, base);
     FileHeader header;
     if (!create) {
-        if (!EngineHolds(reg, base)) {
-            header = ReadHeader(path);
-            if (!header.database) Raise(Msg::NotADatabase, {base});
-        }
         std::shared_ptr<Connection> same, other;
         if (auto it = reg.open.find(key); it != reg.open.end()) same = it->second.lock();
         if (auto it = reg.open.find(base + (readOnly ? "|w" : "|r")); it != reg.open.end())
@@ -392,15 +405,36 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     c->readOnly_ = readOnly;
     c->exclusive_ = options.exclusive;
     c->registryKey_ = key;
-    if (c->lock_.Take(LockPathOf(path), options.exclusive) == FileLock::Result::Refused)
-        InUse(path, options.exclusive);
+    const auto takeLock = [&] {
+        if (c->lock_.Take(LockPathOf(path), options.exclusive) == FileLock::Result::Refused)
+            InUse(path, options.exclusive);
+    };
+    // A new file is made under the lock. An existing one is refused when it is no database before
+    // the lock is asked for, as when the lock is refused.
+    if (create) takeLock();
+    const engine::OnOpen opened = [&](engine::Conn& conn, engine::OpenFlags& flags) {
+        if (judge) {
+            header = ReadHeader(conn);
+            if (!header.database) Raise(Msg::NotADatabase, {base});
+            flags.wal = header.wal;
+        }
+        if (!create) takeLock();
+    };
     // A file whose header shows it sound and in write-ahead mode is not read until it is used: its
     // structure is read with its first statement, and its version when it is asked for. Any
     // other file is read now, and refused now when the engine cannot read it.
     if (!image.empty() && !WriteWhole(path, {}, image)) Raise(Msg::CannotOpen);
     try {
-        c->eng_ = engine::OpenSqlite(path, engine::OpenFlags{readOnly, create != nullptr, create && create->scratch,
-                                                             create && create->bulk, header.wal});
+        try {
+            c->eng_ = engine::OpenSqlite(path,
+                                         engine::OpenFlags{readOnly, create != nullptr, create && create->scratch,
+                                                           create && create->bulk, false},
+                                         opened);
+        } catch (const Error& e) {
+            // A file the system lets no one read has no header to show.
+            if (judge && e.Number() == err::FileNotFound) Raise(Msg::NotADatabase, {base});
+            throw;
+        }
         if (!image.empty()) c->Version();  // the first reading of the structure: a sound file
     } catch (...) {
         if (!image.empty()) {
@@ -991,12 +1025,13 @@ std::optional<fs::path> FindInFolderNoCase(const fs::path& folder, const std::st
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
+// The file as found; when its name is there as written, `st` is its status from that look-up.
+std::optional<fs::path> FindFileNoCase(const fs::path& file, fs::file_status& st) {
     std::error_code ec;
+    st = fs::file_status{};
     if (file.empty()) return std::nullopt;
-    if (fs::exists(file, ec)) return fs::absolute(file, ec);
+    st = fs::status(file, ec);
+    if (fs::exists(st)) return fs::absolute(file, ec);
     fs::path abs = fs::absolute(file, ec).lexically_normal();
     // Most often the folder is there as written and only the file's name differs or is missing:
     // that folder alone is searched.
@@ -1020,6 +1055,21 @@ std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
         cur = std::move(*found);
     }
     return cur;
+}
+
+}  // namespace
+
+std::optional<fs::path> ResolveFileNoCase(const fs::path& file) {
+    fs::file_status st;
+    return FindFileNoCase(file, st);
+}
+
+std::optional<fs::path> detail::LocateFileNoCase(const fs::path& file, bool& folder) {
+    fs::file_status st;
+    auto found = FindFileNoCase(file, st);
+    std::error_code ec;
+    folder = found && (fs::exists(st) ? fs::is_directory(st) : fs::is_directory(*found, ec));
+    return found;
 }
 
 namespace {

@@ -279,4 +279,8 @@ private:
     std::uint64_t writeSeq_ = 0;
 };
 
+// ResolveFileNoCase, telling also whether what it found is a folder: known from the same look-up
+// when the name is there as written.
+std::optional<std::filesystem::path> LocateFileNoCase(const std::filesystem::path& file, bool& folder);
+
 }  // namespace db::detail

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,12 +117,20 @@ public:
     virtual void Detach(std::string_view schema) = 0;
     // The main file's bytes as the engine reads them now.
     virtual std::string Image() = 0;
+    // Reads the first bytes of the main file through the engine's own handle (no lock taken, no
+    // other handle opened and closed, which would drop the locks the process holds on the file):
+    // the count read, or -1 when it cannot be read.
+    virtual int ReadHead(unsigned char* buf, int size) = 0;
 };
+
+// Called once the file is open, before anything of it is read as a database or written: may look
+// at its first bytes (Conn::ReadHead), settle flags.wal, or refuse the file by throwing.
+using OnOpen = std::function<void(Conn&, OpenFlags&)>;
 
 // Opens a file with the dialect (collation, functions) registered, a busy wait of a few seconds,
 // write-ahead logging (unless read-only). Throws FileNotFound / NotADatabase / General; with
 // flags.wal, a file that is no database is refused by its first statement instead.
-std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags);
+std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags flags, const OnOpen& onOpen = {});
 
 // Quotes an identifier for SQL text: "name" with inner quotes doubled.
 std::string QuoteId(std::string_view name);

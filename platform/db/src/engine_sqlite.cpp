@@ -497,6 +497,19 @@ public:
     }
     void Detach(std::string_view schema) override { Exec("DETACH DATABASE " + QuoteId(schema)); }
 
+    int ReadHead(unsigned char* buf, int size) override {
+        sqlite3_file* f = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+            return -1;
+        const int rc = f->pMethods->xRead(f, buf, size, 0);
+        if (rc == SQLITE_OK) return size;
+        if (rc != SQLITE_IOERR_SHORT_READ) return -1;
+        // A file shorter than asked: the engine fills the rest with zeros, its size says what was read.
+        sqlite3_int64 n = 0;
+        if (f->pMethods->xFileSize(f, &n) != SQLITE_OK) return -1;
+        return static_cast<int>(std::min<sqlite3_int64>(n, size));
+    }
+
     std::string Image() override {
         if (!setUp_.empty()) SetUp();
         WaitEnd end(*waiting_);
@@ -562,7 +575,7 @@ void SetUpEngine() {
 
 }  // namespace
 
-std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFlags& flags) {
+std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags flags, const OnOpen& onOpen) {
     SetUpEngine();
     // A reader is opened as a writer that may change nothing (query_only below): a connection
     // opened read-only cannot remove the -wal and -shm files when it closes, and they would stay
@@ -576,6 +589,7 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, const OpenFl
         if ((rc & 0xff) == SQLITE_CANTOPEN) Raise(Msg::FileNotFound, {file.string()});
         Fail(raw, rc);
     }
+    if (onOpen) onOpen(*conn, flags);
     sqlite3_extended_result_codes(raw, 1);
     // Names are written in double quotes and texts in apostrophes: a quoted name that matches no
     // column is an unknown name, never read as a text in its place.

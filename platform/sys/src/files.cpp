@@ -135,8 +135,11 @@ std::optional<std::vector<std::string>> ReadLinesCp1252(const fs::path& path) {
 }
 
 bool WriteLinesCp1252(const fs::path& path, const std::vector<std::string>& lines) {
-    fs::path target = ResolveNoCase(path).value_or(path);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    return WriteLinesCp1252As(ResolveNoCase(path).value_or(path), lines);
+}
+
+bool WriteLinesCp1252As(const fs::path& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     for (const auto& line : lines) out << Utf8ToCp1252(line) << "\r\n";
     out.flush();

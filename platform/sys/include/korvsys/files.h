@@ -38,6 +38,8 @@ std::optional<std::vector<std::string>> ReadLinesCp1252(const fs::path& path);
 // Writes UTF-8 lines as a Windows code page text with CR LF after each line, replacing the file.
 // False when it cannot be written.
 bool WriteLinesCp1252(const fs::path& path, const std::vector<std::string>& lines);
+// The same under that very name, not looked for in other letter cases: for a name known to be free.
+bool WriteLinesCp1252As(const fs::path& path, const std::vector<std::string>& lines);
 
 // Names of the files of `folder` matching `pattern` ("*" any run, "?" one character, letter case
 // ignored), in the order the folder lists them. Folders are not listed. Empty when the folder
