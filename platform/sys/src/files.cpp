@@ -73,15 +73,18 @@ std::optional<fs::path> ResolveNoCase(const fs::path& path) {
     return result;
 }
 
+// The name as written is most often there: its kind is told by the look-up that finds it.
 bool FileExists(const fs::path& path) {
-    auto p = ResolveNoCase(path);
     std::error_code ec;
+    if (const fs::file_status st = fs::status(path, ec); fs::exists(st)) return fs::is_regular_file(st);
+    auto p = ResolveNoCase(path);
     return p && fs::is_regular_file(*p, ec);
 }
 
 bool FolderExists(const fs::path& path) {
-    auto p = ResolveNoCase(path);
     std::error_code ec;
+    if (const fs::file_status st = fs::status(path, ec); fs::exists(st)) return fs::is_directory(st);
+    auto p = ResolveNoCase(path);
     return p && fs::is_directory(*p, ec);
 }
 
