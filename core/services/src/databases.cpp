@@ -229,10 +229,11 @@ bool Restore_Scratch(const std::filesystem::path& scratch, const Scratch_Key& ke
 // next start. Throws as Rebuild_Scratch_Database.
 void Start_Scratch_Database(const std::string& work, bool oldFormat) {
     Declare_State& s = Declare();
-    std::filesystem::path scratch = sys::ResolveNoCase(work + "/BDLOC.MDB").value_or(work + "/BDLOC.MDB");
+    const std::optional<std::filesystem::path> found = sys::ResolveNoCase(work + "/BDLOC.MDB");
+    std::filesystem::path scratch = found.value_or(work + "/BDLOC.MDB");
     s.Local_Db.Close();
     // Deleting the file is also the check that no other copy of the program uses this folder.
-    if (std::filesystem::exists(scratch)) db::DeleteDatabaseFile(scratch);
+    if (found) db::DeleteDatabaseFile(scratch);
 
     std::optional<Scratch_Key> key;
     std::vector<std::string> templates;

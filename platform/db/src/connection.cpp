@@ -1136,13 +1136,14 @@ std::string DatabaseFileState(const fs::path& file) {
 }
 
 void DeleteDatabaseFile(const fs::path& file) {
-    auto found = ResolveFileNoCase(file);
+    bool folder = false;
+    auto found = detail::LocateFileNoCase(file, folder);
     if (!found) detail::Raise(detail::Msg::FileNotFound, {file.string()});
     std::error_code ec;
     fs::path path = detail::CanonicalPath(*found, ec);
     if (ec) path = *found;
     // Only a database file is deleted: a folder of that name stays, and says so.
-    if (fs::is_directory(path, ec)) detail::Raise(detail::Msg::DeleteNotAFile, {path.string()});
+    if (folder) detail::Raise(detail::Msg::DeleteNotAFile, {path.string()});
     {
         auto& reg = detail::Reg();
         std::lock_guard guard(reg.mutex);
