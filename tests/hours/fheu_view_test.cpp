@@ -30,6 +30,27 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The hours entry opened from the main menu on a day typed into its date, the focus then in its
+// grid; none when the program ended on the way.
+hours::FHEU* Open_Day(ui::App& app, const char* day) {
+    hours::Wire_Hours_Entry();
+    app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
+    if (app.Ended()) return nullptr;
+    app.Dispatch([&] { app.Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
+    auto& w = app.Get<hours::FHEU>();
+    app.Dispatch([&] {
+        w.Ctl<ui::TextBox>("CTX_Date").SetFocus();
+        w.Ctl<ui::TextBox>("CTX_Date").SetText(day);
+        w.Ctl<ui::Grid>("DBG_HEU").SetFocus();
+    });
+    app.DoEvents();
+    return &w;
+}
+
+}  // namespace
+
 TEST(Hours_View, DrawsTheWindowItsListsFramesAndDetails) {
     support::Offscreen_Environment();
     support::TempDir root("fheu_view");
@@ -120,18 +141,10 @@ TEST(Hours_View, ABlockedJobEmptiesItsCellAndKeepsItsRow) {
         support::View_Program program;
         ui::App& app = program.app;
         qtview::Application& qt = program.qt;
-        hours::Wire_Hours_Entry();
-        app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
-        ASSERT_FALSE(app.Ended());
-        app.Dispatch([&] { app.Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
-        auto& w = app.Get<hours::FHEU>();
+        hours::FHEU* opened = Open_Day(app, "11/03/2024");
+        ASSERT_TRUE(opened);
+        auto& w = *opened;
         auto& grid = w.Ctl<ui::Grid>("DBG_HEU");
-        app.Dispatch([&] {
-            w.Ctl<ui::TextBox>("CTX_Date").SetFocus();
-            w.Ctl<ui::TextBox>("CTX_Date").SetText("11/03/2024");
-            grid.SetFocus();
-        });
-        app.DoEvents();
         const int last = grid.MaxRows();
         ASSERT_GT(last, 1);
         QWidget* window = qtview::WindowWidget(qt.view(), w);
@@ -233,18 +246,10 @@ TEST(Hours_View, ARowTheTerminalBookedMeanwhileIsRefusedThroughTheMessageBox) {
         support::View_Program program;
         ui::App& app = program.app;
         qtview::Application& qt = program.qt;
-        hours::Wire_Hours_Entry();
-        app.Dispatch([&] { app.Get<core::MENUTMPS>().Show(); });
-        ASSERT_FALSE(app.Ended());
-        app.Dispatch([&] { app.Get<core::MENUTMPS>().Choose("M_TMPS_MAN"); });
-        auto& w = app.Get<hours::FHEU>();
+        hours::FHEU* opened = Open_Day(app, "10/01/2023");
+        ASSERT_TRUE(opened);
+        auto& w = *opened;
         auto& grid = w.Ctl<ui::Grid>("DBG_HEU");
-        app.Dispatch([&] {
-            w.Ctl<ui::TextBox>("CTX_Date").SetFocus();
-            w.Ctl<ui::TextBox>("CTX_Date").SetText("10/01/2023");
-            grid.SetFocus();
-        });
-        app.DoEvents();
         ASSERT_GE(grid.MaxRows(), 2);
         ASSERT_EQ(grid.Text(1, 1), "BERN");
         QWidget* gridWidget = qtview::ControlWidget(qt.view(), grid);
