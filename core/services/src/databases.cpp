@@ -112,12 +112,10 @@ namespace {
 // the templates, the fill of the translations, the key itself).
 constexpr int kScratch_Layout = 1;
 
-#define KORV_TEXT_OF(x) #x
-#define KORV_TEXT(x) KORV_TEXT_OF(x)
-constexpr const char* kProgram_Version =
-    KORV_TEXT(KORV_VERSION_MAJOR) "." KORV_TEXT(KORV_VERSION_MINOR) "." KORV_TEXT(KORV_VERSION_REVISION);
-#undef KORV_TEXT
-#undef KORV_TEXT_OF
+std::string Program_Version() {
+    return std::to_string(KORV_VERSION_MAJOR) + "." + std::to_string(KORV_VERSION_MINOR) + "." +
+           std::to_string(KORV_VERSION_REVISION);
+}
 
 // The application database's tables the scratch database copies: those whose name begins with
 // "TMP_" (case-sensitive), in the catalogue's order.
@@ -177,7 +175,7 @@ std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, const std::vector<s
     if (build.empty()) return std::nullopt;
     key.templates = app.TablesDigest(templates);
     const Translation_Settings& t = key.settings;
-    key.text = "layout " + std::to_string(kScratch_Layout) + "\nprogram " + kProgram_Version + "\nbuild " + build +
+    key.text = "layout " + std::to_string(kScratch_Layout) + "\nprogram " + Program_Version() + "\nbuild " + build +
                "\nformat " +
                (oldFormat ? "3.0" : "4.0") + "\ntemplates " + std::to_string(templates.size());
     for (const std::string& name : templates) key.text += " " + name;
