@@ -49,6 +49,17 @@ TEST_F(Folder, ReadsLinesInTheWindowsCodePage) {
     ASSERT_TRUE(lines);
     EXPECT_EQ(*lines, (std::vector<std::string>{"MIRE=OFF", "FONT=Bahnschrift élégante", "", "last", "no end"}));
     EXPECT_FALSE(sys::ReadLinesCp1252(root / "none.ini"));
+    // A folder of that name has no lines to give.
+    fs::create_directories(root / "FOLDER.INI");
+    EXPECT_FALSE(sys::ReadLinesCp1252(root / "folder.ini"));
+    // A file longer than one read, a line end cut between two of them.
+    std::string big(8191, 'a');
+    big += "\r\nb\r\n";
+    big += std::string(9000, 'c');
+    Write(root / "BIG.INI", big);
+    lines = sys::ReadLinesCp1252(root / "big.ini");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<std::string>{std::string(8191, 'a'), "b", std::string(9000, 'c')}));
 }
 
 TEST_F(Folder, WritesCp1252WithCrLf) {

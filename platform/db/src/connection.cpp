@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -171,26 +172,33 @@ bool WriteWhole(const fs::path& path, std::string_view head, std::string_view bo
     return false;
 }
 
+// A kept copy as read: the file's bytes, and the image inside them.
+struct KeptImage {
+    std::unique_ptr<char[]> bytes;
+    std::string_view image;
+};
+
 // The image kept in `copy` under `key`; NotADatabase (naming the copy) when there is none sound.
-std::string ReadKeptCopy(const fs::path& copy, std::string_view key) {
+// The file is read once into memory that is not filled first, and the image is not copied out.
+KeptImage ReadKeptCopy(const fs::path& copy, std::string_view key) {
     const auto refuse = [&copy]() { Raise(Msg::NotADatabase, {copy.string()}); };
     const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) refuse();
     struct stat st {};
-    std::string all;
+    KeptImage kept;
+    std::size_t done = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        all.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < all.size()) {
-            const ssize_t n = ::read(fd, all.data() + done, all.size() - done);
+        const auto size = static_cast<std::size_t>(st.st_size);
+        kept.bytes = std::make_unique_for_overwrite<char[]>(size);
+        while (done < size) {
+            const ssize_t n = ::read(fd, kept.bytes.get() + done, size - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
-        all.resize(done);
     }
     ::close(fd);
-    std::string_view in = all;
+    std::string_view in(kept.bytes.get(), done);
     if (!in.starts_with(kKeptMark)) refuse();
     in.remove_prefix(kKeptMark.size());
     const auto keySize = TakeNumber(in);
@@ -210,7 +218,8 @@ std::string ReadKeptCopy(const fs::path& copy, std::string_view key) {
         pages * size != image.size())
         refuse();
     if (KeptDigest(key, image) != digest) refuse();
-    return std::string(image);
+    kept.image = image;
+    return kept;
 }
 
 }  // namespace
@@ -374,8 +383,9 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     }
 
     // A new file made from a kept copy: the copy is read and checked before anything is made.
-    std::string image;
-    if (create && !create->copyOf.empty()) image = ReadKeptCopy(create->copyOf, create->copyKey);
+    KeptImage kept;
+    if (create && !create->copyOf.empty()) kept = ReadKeptCopy(create->copyOf, create->copyKey);
+    const std::string_view image = kept.image;
 
     const bool readOnly = options.readOnly && !create;
     const std::string base = path.string();
@@ -651,14 +661,17 @@ void Connection::ForgetTablesOf(std::string_view schema) {
 }
 
 std::shared_ptr<const TableInfo> Connection::FindTable(std::string_view name, std::string_view schema) {
-    CheckSchemaCookie();
     std::string key = Lower(schema) + '\x1f' + Lower(name);
+    // A table not known yet is read in the same read transaction as the structure's version.
+    std::optional<ReadTogether> together;
+    if (!tables_.contains(key)) together.emplace(*this);
+    CheckSchemaCookie();
     if (auto it = tables_.find(key); it != tables_.end()) return it->second;
     // Not in the schema's list, known as it is: not there, and nothing to read.
     if (auto it = schemas_.find(Lower(schema));
         it != schemas_.end() && it->second.listed && !it->second.tables.contains(Lower(name)))
         return nullptr;
-    ReadTogether together(*this, true);
+    if (!together) together.emplace(*this, true);
     const SchemaInfo& info = Schema(schema);
     std::shared_ptr<TableInfo> t;
     if (info.listed) {
@@ -1016,13 +1029,21 @@ namespace db {
 namespace {
 
 // The entry of a folder named `want` without regard to case, as the engine compares texts.
+// The folder's entries are read as the system gives them, without a path made for each.
 std::optional<fs::path> FindInFolderNoCase(const fs::path& folder, const std::string& want) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string have = it->path().filename().string();
-        if (detail::EqualNoCase(have, want) || db::jet::CompareText(have, want) == 0) return it->path();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<fs::path> found;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view have = e->d_name;
+        if (have == "." || have == "..") continue;
+        if (detail::EqualNoCase(have, want) || db::jet::CompareText(have, want) == 0) {
+            found = folder / have;
+            break;
+        }
     }
-    return std::nullopt;
+    ::closedir(dir);
+    return found;
 }
 
 // The file as found; when its name is there as written, `st` is its status from that look-up.
@@ -1127,9 +1148,10 @@ std::string DatabaseFileState(const fs::path& file) {
                       static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
                       st.st_mtim.tv_nsec, static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
         state += line;
+        static constexpr char kDigits[] = "0123456789abcdef";
         for (std::size_t i = 0; i < headSize; ++i) {
-            std::snprintf(line, sizeof line, "%02x", head[i]);
-            state += line;
+            state += kDigits[head[i] >> 4];
+            state += kDigits[head[i] & 0xf];
         }
     }
     return state;

@@ -3,9 +3,12 @@
 #include "korvsys/encoding.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -102,6 +105,9 @@ bool CreateFolder(const fs::path& path) {
 }
 
 std::string WorkingFolder() {
+    // Asked of the system straight, without a path split into its parts.
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf)) return buf;
     std::error_code ec;
     auto p = fs::current_path(ec);
     return ec ? std::string() : p.string();
@@ -117,10 +123,24 @@ std::string ProgramFolder() {
 std::optional<std::vector<std::string>> ReadLinesCp1252(const fs::path& path) {
     auto p = ResolveNoCase(path);
     if (!p) return std::nullopt;
-    std::ifstream in(*p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Read whole in a few calls rather than through a stream, a character at a time.
+    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
