@@ -276,3 +276,170 @@ TEST(DbProcesses, ARecordAnotherProgramChangedSinceItWasReadIsRefusedNotOverwrit
         EXPECT_EQ(stored(), "3|False");
     }
 }
+
+// Reads made together: one state of the file for all of them, whatever another program writes
+// meanwhile; the reads after them see what it wrote.
+namespace {
+
+std::string Rows(db::Database& d) {
+    return d.OpenRecordset("SELECT count(*) FROM THEU", db::RecordsetType::Snapshot).Get(0).AsText();
+}
+
+std::string CountAndHours(db::Database& d) {
+    auto rs = d.OpenRecordset("SELECT count(*), Sum(THEU_NbrHRea) FROM THEU", db::RecordsetType::Snapshot);
+    return rs.Get(0).AsText() + "|" + rs.Get(1).AsText();
+}
+
+// What another program reads of the file now: the rows' count.
+std::string CountSeenByAnother(const std::string& file) {
+    const auto lines = Peer::Output({"count", file});
+    return lines.empty() ? std::string("(failed)") : lines.front();
+}
+
+}  // namespace
+
+TEST(DbReadTogether, ReadsSeeOneStateWhileAnotherProgramWritesAndTheNextReadsSeeItsWrites) {
+    TempDir dir;
+    const std::string file = (dir / "PROD.MDB").string();
+    {
+        auto d = db::Database::Create(file);
+        CreateHours(d);
+        AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
+    }
+    auto d = db::Database::Open(file);
+    auto table = d.OpenRecordset("THEU", db::RecordsetType::Table);
+    table.SetIndex("PrimaryKey");
+    auto seekHours = [&](const char* ope, const char* job) {
+        table.Seek("=", {db::Date::FromYmd(2024, 3, 1), ope, job, "S1"});
+        return table.NoMatch() ? std::string("none") : table.Get("THEU_NbrHRea").AsText();
+    };
+    {
+        db::ReadTogether together(d);
+        EXPECT_EQ(CountAndHours(d), "1|1");
+        EXPECT_EQ(seekHours("OP", "A"), "1");
+        // Another program adds rows (the first on the day sought) and changes the one read.
+        ASSERT_EQ(Peer({"write", file, "W1", "3"}).Finish(), 0);
+        ASSERT_EQ(Peer({"sethours", file, "OP", "5"}).Finish(), 0);
+        EXPECT_EQ(CountSeenByAnother(file), "4");
+        EXPECT_EQ(CountAndHours(d), "1|1");
+        EXPECT_EQ(seekHours("OP", "A"), "1");
+        // A handle opened meanwhile on the same file reads the same state.
+        auto other = db::Database::Open(file);
+        EXPECT_EQ(CountAndHours(other), "1|1");
+    }
+    EXPECT_EQ(CountAndHours(d), "4|8");
+    EXPECT_EQ(seekHours("OP", "A"), "5");
+
+    // Inside a transaction already open it does nothing: the transaction is neither ended nor
+    // committed by it, and is undone as a whole.
+    d.BeginTrans();
+    {
+        db::ReadTogether together(d);
+        AddHour(d, db::Date::FromYmd(2024, 3, 2), "OP", "B", "S1", 2);
+        EXPECT_EQ(CountAndHours(d), "5|10");
+    }
+    EXPECT_EQ(CountSeenByAnother(file), "4");
+    d.Rollback();
+    EXPECT_EQ(CountAndHours(d), "4|8");
+
+    // Nothing to do on a database not open, nor harm when the database is closed inside.
+    {
+        db::Database none;
+        db::ReadTogether together(none);
+    }
+    {
+        auto closing = db::Database::Create(dir / "SOLO.MDB");
+        CreateHours(closing);
+        db::ReadTogether together(closing);
+        EXPECT_EQ(Rows(closing), "0");
+        closing.Close();
+    }
+    EXPECT_EQ(CountAndHours(d), "4|8");
+}
+
+// A write made inside ends the shared reading first: it goes through even though another program
+// wrote since the reading began (the state read is no longer the file's), it is committed at once
+// (another program sees it before the reading's end), and the reads after it see the file as it is.
+TEST(DbReadTogether, AWriteInsideEndsTheReadingAndIsCommittedAtOnce) {
+    TempDir dir;
+    const std::string file = (dir / "PROD.MDB").string();
+    const std::string other = (dir / "OTHER.MDB").string();
+    {
+        auto d = db::Database::Create(file);
+        CreateHours(d);
+        AddHour(d, db::Date::FromYmd(2024, 3, 1), "OP", "A", "S1", 1);
+        auto o = db::Database::Create(other);
+        CreateHours(o);
+    }
+    const db::Date day = db::Date::FromYmd(2024, 3, 9);
+    struct Case {
+        const char* name;
+        std::function<void(db::Database&, db::Recordset&)> write;
+        int change;  // on the rows' count
+    };
+    const Case cases[] = {
+        {"Execute", [&](db::Database& d, db::Recordset&) { AddHour(d, day, "ME", "X", "S1", 1); }, +1},
+        {"a transaction",
+         [&](db::Database& d, db::Recordset&) {
+             d.BeginTrans();
+             AddHour(d, day, "ME", "Y", "S1", 1);
+             d.CommitTrans();
+         },
+         +1},
+        {"AddNew and Update",
+         [&](db::Database&, db::Recordset& table) {
+             table.AddNew();
+             table.Set("THEU_Date", day);
+             table.Set("THEU_CodOpe", "ME");
+             table.Set("THEU_NumAff", "Z");
+             table.Set("THEU_CodSec", "S1");
+             table.Update();
+         },
+         +1},
+        {"Delete",
+         [&](db::Database&, db::Recordset& table) {
+             table.Seek("=", {day, "ME", "Z", "S1"});
+             ASSERT_FALSE(table.NoMatch());
+             table.Delete();
+         },
+         -1},
+        {"a file attached",
+         [&](db::Database& d, db::Recordset&) {
+             const std::string name = d.Attach(other);
+             d.Execute("INSERT INTO [" + name + "].THEU (THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec) "
+                       "SELECT THEU_Date, THEU_CodOpe, THEU_NumAff, THEU_CodSec FROM THEU");
+             d.Detach(name);
+         },
+         0},
+    };
+    auto d = db::Database::Open(file);
+    auto table = d.OpenRecordset("THEU", db::RecordsetType::Table);
+    table.SetIndex("PrimaryKey");
+    int count = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::ReadTogether together(d);
+        EXPECT_EQ(Rows(d), std::to_string(count));
+        ASSERT_EQ(Peer({"write", file, "W", "1"}).Finish(), 0);  // W/A0 on its day, once
+        ASSERT_EQ(Peer({"exec", file, "DELETE FROM THEU WHERE THEU_CodOpe = 'W'"}).Finish(), 0);
+        c.write(d, table);
+        count += c.change;
+        EXPECT_EQ(CountSeenByAnother(file), std::to_string(count));
+        // Reads after the write: the file as it is now, another program's next write included.
+        ASSERT_EQ(Peer({"write", file, "W", "1"}).Finish(), 0);
+        EXPECT_EQ(Rows(d), std::to_string(count + 1));
+        ASSERT_EQ(Peer({"exec", file, "DELETE FROM THEU WHERE THEU_CodOpe = 'W'"}).Finish(), 0);
+    }
+    EXPECT_EQ(db::Database::Open(other).OpenRecordset("SELECT count(*) FROM THEU").Get(0).AsInt(), 3);
+
+    // A transaction begun inside outlives the reading: its end is still the caller's.
+    {
+        db::ReadTogether together(d);
+        (void)Rows(d);
+        d.BeginTrans();
+        AddHour(d, day, "ME", "T", "S1", 1);
+    }
+    EXPECT_EQ(CountSeenByAnother(file), std::to_string(count));
+    d.Rollback();
+    EXPECT_EQ(CountSeenByAnother(file), std::to_string(count));
+}

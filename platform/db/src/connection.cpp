@@ -860,27 +860,34 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     return t;
 }
 
-Connection::ReadTogether::ReadTogether(Connection& c, bool cookieChecked) {
-    if (c.eng_->InTransaction()) return;
-    c.Exec("BEGIN");
-    c_ = &c;
-    c.readingTogether_ = true;
-    c.cookieFresh_ = cookieChecked;
+std::uint64_t Connection::StartTogether(bool cookieChecked) {
+    if (eng_->InTransaction()) return 0;
+    Exec("BEGIN");
+    readingTogether_ = true;
+    cookieFresh_ = cookieChecked;
+    together_ = ++lastTogether_;
+    return together_;
 }
 
-Connection::ReadTogether::~ReadTogether() {
-    if (!c_) return;
-    c_->readingTogether_ = false;
-    if (c_->transDepth_ == 0) c_->cookieFresh_ = false;
+void Connection::EndTogether(std::uint64_t id) noexcept {
+    if (id == 0 || id != together_) return;
+    together_ = 0;
+    readingTogether_ = false;
+    if (transDepth_ == 0) cookieFresh_ = false;
     try {
-        c_->Exec("COMMIT");
+        Exec("COMMIT");
     } catch (...) {
         try {
-            c_->Exec("ROLLBACK");
+            Exec("ROLLBACK");
         } catch (...) {
         }
     }
 }
+
+Connection::ReadTogether::ReadTogether(Connection& c, bool cookieChecked)
+    : c_(&c), id_(c.StartTogether(cookieChecked)) {}
+
+Connection::ReadTogether::~ReadTogether() { c_->EndTogether(id_); }
 
 // ---------------------------------------------------------------------------------------------
 // Files named in statements
@@ -902,6 +909,7 @@ std::string Connection::AttachFile(const fs::path& file) {
     if (a.lock.Take(LockPathOf(path), false) == FileLock::Result::Refused) InUse(path, false);
     a.schema = "korvf" + std::to_string(nextAttach_++);
     a.file = path;
+    BeforeWrite();  // the engine attaches no file inside a transaction
     eng_->Attach(path, a.schema);
     Attached_Count(reg, path.string(), +1);
     attached_.push_back(std::move(a));
@@ -922,6 +930,7 @@ void Connection::DetachName(std::string_view name) {
     for (auto it = attached_.begin(); it != attached_.end(); ++it) {
         if (EqualNoCase(it->schema, name)) {
             ForgetStatementsNaming(it->schema);  // they could not be made again
+            BeforeWrite();                       // nor detaches one inside a transaction
             eng_->Detach(it->schema);
             Attached_Count(Reg(), it->file.string(), -1);
             schemas_.erase(Lower(it->schema));
@@ -940,6 +949,7 @@ void Connection::DetachName(std::string_view name) {
 void Connection::Begin() {
     failedEnd_ = false;
     if (transDepth_ == 0) {
+        BeforeWrite();
         Exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
         cookieFresh_ = false;
     } else {

@@ -182,6 +182,7 @@ public:
     template <class F>
     auto Atomic(F&& f) {
         const bool outer = transDepth_ == 0;
+        if (outer) BeforeWrite();
         Exec(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT korv_stmt");
         try {
             auto r = f();
@@ -210,7 +211,19 @@ public:
 
     private:
         Connection* c_ = nullptr;
+        std::uint64_t id_ = 0;
     };
+    // The read transaction of statements read together, opened when none is open: its number,
+    // else 0 (there is nothing to end then).
+    std::uint64_t StartTogether(bool cookieChecked);
+    // Ends the read transaction numbered so, if it is still the one open.
+    void EndTogether(std::uint64_t id) noexcept;
+    // A write is about to begin outside any transaction of the layer's: the read transaction of
+    // statements read together, when one is open, is ended first, so that the write is made and
+    // committed on its own as anywhere else (never held, nor refused, by a read begun earlier).
+    void BeforeWrite() noexcept {
+        if (together_ != 0) EndTogether(together_);
+    }
 
 private:
     Connection() = default;
@@ -263,6 +276,8 @@ private:
     // not read again until the transaction ends.
     bool cookieFresh_ = false;
     bool readingTogether_ = false;
+    std::uint64_t together_ = 0;      // the number of the open read transaction of ReadTogether, or 0
+    std::uint64_t lastTogether_ = 0;  // the last number given
 
     struct Attached {
         std::string schema;

@@ -759,6 +759,7 @@ long Database::Run(std::string_view sql, std::span<const Value> params) {
         // A statement run before: no translation, no preparation.
         const auto& st = *static_cast<const jet::Statement*>(e->statement);
         CheckParamCount(st, params);
+        c.BeforeWrite();
         long n = 0;
         {
             StmtRun run(*e->stmt);
@@ -776,6 +777,7 @@ long Database::Run(std::string_view sql, std::span<const Value> params) {
     if (st.kind == K::Select)
         detail::Raise(detail::Msg::CannotExecuteSelect);
     if (st.kind == K::SelectInto) return SelectInto(c, st, params);
+    c.BeforeWrite();
     std::string buffer;
     const std::string& text = AssembleFor(c, st, buffer);
     auto s = c.Cached(text);
@@ -821,6 +823,14 @@ void LimitPages(Database& database, std::int64_t pages) { Need(database.c_).Limi
 void Database::BeginTrans() { Need(c_).Begin(); }
 void Database::CommitTrans() { Need(c_).Commit(); }
 void Database::Rollback() { Need(c_).Rollback(); }
+ReadTogether::ReadTogether(Database& database) : c_(database.c_) {
+    if (c_) id_ = c_->StartTogether(false);
+}
+
+ReadTogether::~ReadTogether() {
+    if (c_) c_->EndTogether(id_);
+}
+
 void Database::ReleaseLocks() {
     // Statements are reset after every call, so no read transaction is ever left open: nothing to do.
     Need(c_);

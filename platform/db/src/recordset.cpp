@@ -1297,6 +1297,7 @@ void RecordsetImpl::Check_Unchanged_Since_Edit() {
 void RecordsetImpl::Update() {
     if (mode_ == EditMode::None)
         detail::Raise(detail::Msg::UpdateWithoutEdit);
+    c_->BeforeWrite();
     PrepareWrites();
     if (mode_ == EditMode::Adding && hasCounter_) AssignCounters();
     for (int i : keyFields_) {
@@ -1427,6 +1428,7 @@ void RecordsetImpl::Delete() {
         if (lost_ || pos_ < 0 || pos_ >= Rows() || deleted_[static_cast<std::size_t>(pos_)]) NoCurrent();
         rid = rids_[static_cast<std::size_t>(pos_)];
     }
+    c_->BeforeWrite();
     auto s = c_->Cached("DELETE FROM " + base_->qualified + " WHERE rowid = ?1");
     {
         StmtRun run(*s);

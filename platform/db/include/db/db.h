@@ -429,9 +429,32 @@ public:
 
 private:
     friend void testing::LimitPages(Database&, std::int64_t);
+    friend class ReadTogether;
     explicit Database(std::shared_ptr<detail::Connection> c);
     long Run(std::string_view sql, std::span<const Value> params);
     std::shared_ptr<detail::Connection> c_;
+};
+
+// Reads made together: while one lives, what is read through a database (statements, recordsets
+// opened, Seek and Find on them, through any handle of this program to that file) is read in one
+// read transaction of the engine's. All of it sees one state of the file, and the file's locks are
+// taken once for the whole rather than once for each read. What another program writes meanwhile
+// is seen by the reads made after it ends. For a burst of reads, such as a window filling its
+// rows, never kept while a user is asked something. Nothing is done when a transaction is open
+// already (its reads share it), nor on a database that is not open.
+// A write through the database while it lives (Execute, an Update or Delete, a file attached, a
+// transaction begun) ends it first: what was read stays as read, the write is made and committed
+// as anywhere else, and the reads after it each see the file as it is then.
+class ReadTogether {
+public:
+    explicit ReadTogether(Database& database);
+    ~ReadTogether();
+    ReadTogether(const ReadTogether&) = delete;
+    ReadTogether& operator=(const ReadTogether&) = delete;
+
+private:
+    std::shared_ptr<detail::Connection> c_;  // kept alive even when the database is closed meanwhile
+    std::uint64_t id_ = 0;
 };
 
 // Deletes a database file and what the layer keeps beside it. Fails with FileInUse only while a
