@@ -907,6 +907,38 @@ TEST_F(Hours, ARowTheTerminalBookedSinceItWasReadIsRefusedNotOverwritten) {
 
 namespace {
 
+// A day loaded, then the terminal books a new row into it: the day loaded again shows the row, with
+// its operator's name and its order's details read as any other row's.
+TEST_F(Hours, ADayLoadedAgainShowsARowTheTerminalBookedMeanwhile) {
+    {
+        auto p = Prod();
+        p.Execute("INSERT INTO TPALUSK (CODOPE, AFFOF, CODSEC, DATDEB, HEUDEB) VALUES ('BERN', '240001', 'MEC', ?, ?)",
+                  {kDayDate, db::Date::FromTime(8, 0, 0)});
+    }
+    Open();
+    Day();
+    ASSERT_EQ(Grid().MaxRows(), 5);
+    ASSERT_EQ(Row("BERN", "240001"), 0);
+    const std::string file = (root / "DATA" / make_site::kProductionFile).string();
+    ASSERT_EQ(Terminal({"close", file, "BERN", "240001", "MEC", "2023-01-10", "08:00", "09:30"}), 0);
+
+    Day();
+    EXPECT_EQ(Grid().MaxRows(), 6);
+    const int row = Row("BERN", "240001"), planned = Row("BERN", "E1000");
+    ASSERT_GT(row, 0);
+    ASSERT_GT(planned, 0);
+    EXPECT_DOUBLE_EQ(Grid().NumberValue(4, row), 1.5);
+    EXPECT_FALSE(Grid().Text(9, row).empty());
+    EXPECT_EQ(Grid().Text(9, row), Grid().Text(9, planned));
+    EXPECT_EQ(Grid().Text(11, row), "S0105");
+    EXPECT_EQ(Grid().Text(13, row), "HAY1250IN");
+    d().Verify();
+}
+
+}  // namespace
+
+namespace {
+
 // Hours beyond the column's limits are refused when the cell is left, with the grid's message: the
 // cell shows the stored hours again and nothing is written.
 TEST_F(Hours, HoursBeyondTheColumnsLimitsAreRefused) {

@@ -356,14 +356,24 @@ void FHEU::Load_Day_Hours() {
     DBD_HEU.SetRecordSource(sql);
     loading_day_ = true;
     memo_.emplace();
-    try {
-        DBD_HEU.Refresh();
-    } catch (const ui::Error& e) {
-        memo_.reset();
-        int response = ui::vbDataErrDisplay;
-        DBD_HEU_Error(e.Number(), response);
+    int failure = 0;
+    {
+        // The day's rows and every look-up of their fill (names, labels, orders, jobs) read in
+        // one state of each file, its locks taken once; nothing here writes. Ended before any
+        // message: a later load sees what was written meanwhile.
+        core::Declare_State& s = core::Declare();
+        db::ReadTogether production(s.Main_Db), commercial(s.Commercial_Db);
+        try {
+            DBD_HEU.Refresh();
+        } catch (const ui::Error& e) {
+            failure = e.Number();
+        }
     }
     memo_.reset();
+    if (failure) {
+        int response = ui::vbDataErrDisplay;
+        DBD_HEU_Error(failure, response);
+    }
     loading_day_ = false;
     filled_row_ = 0;
 }
