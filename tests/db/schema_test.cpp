@@ -535,6 +535,48 @@ TEST(DbSchema, TablesCopiedFromAnotherFileHaveItsFieldsAndRowsWithoutIndexes) {
     EXPECT_EQ(other.GetTableDef("TMP_A").fields.at(0).name, "Z");
 }
 
+// The tables whose name begins with a prefix (letter case counting) are found and digested in one
+// reading, as when they are named: same names in the catalogue's order, same digest.
+TEST(DbSchema, TablesFoundByTheirPrefixAreDigestedAsWhenNamed) {
+    TempDir dir;
+    {
+        // A template made by plain SQL first, with a key of the engine's own.
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "S.MDB").c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE TMP_CLE (K TEXT PRIMARY KEY, V INTEGER)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto source = db::Database::Open(dir / "S.MDB");
+    db::FieldDef n = Num("N", FieldType::Long);
+    n.autoIncrement = true;
+    source.CreateTables(std::vector<db::TableDef>{
+        {"TMP_A", {Text("Code", 3), n}, {db::IndexDef{"PrimaryKey", {"Code"}, true, true}}},
+        {"tmp_bas", {Num("X")}, {}},
+        {"AUTRE", {Num("Y")}, {}},
+        {"TMP_VIDE", {Num("Z")}, {}},
+    });
+    source.Execute("INSERT INTO TMP_A (Code) VALUES ('A1')");
+    source.Execute("INSERT INTO tmp_bas (X) VALUES (1)");
+    const auto digest = [&] {
+        std::vector<std::string> names{"stale"};
+        const std::string byPrefix = source.TablesDigest("TMP_", names);
+        EXPECT_EQ(names, (std::vector<std::string>{"TMP_CLE", "TMP_A", "TMP_VIDE"}));
+        EXPECT_EQ(byPrefix, source.TablesDigest(names));
+        return byPrefix;
+    };
+    const std::string before = digest();
+    // What is not a template leaves the digest as it is; a template's row changes it.
+    source.Execute("INSERT INTO tmp_bas (X) VALUES (2)");
+    source.Execute("INSERT INTO AUTRE (Y) VALUES (3)");
+    EXPECT_EQ(digest(), before);
+    source.Execute("UPDATE TMP_A SET Code = 'A2'");
+    EXPECT_NE(digest(), before);
+    std::vector<std::string> none{"stale"};
+    source.TablesDigest("NUL_", none);
+    EXPECT_TRUE(none.empty());
+}
+
 // What the layer knows of a file's tables follows every change: its own, undone by a rollback,
 // made by a statement, made through another connection; on a file that another program made without the
 // layer's catalogue too.

@@ -119,10 +119,12 @@ std::string Program_Version() {
 
 // The application database's tables the scratch database copies: those whose name begins with
 // "TMP_" (case-sensitive), in the catalogue's order.
+constexpr std::string_view kTemplate_Prefix = "TMP_";
+
 std::vector<std::string> Templates(db::Database& app) {
     std::vector<std::string> templates;
     for (const std::string& name : app.TableNames())
-        if (name.starts_with("TMP_")) templates.push_back(name);
+        if (name.starts_with(kTemplate_Prefix)) templates.push_back(name);
     return templates;
 }
 
@@ -161,9 +163,8 @@ std::string Translation_State() {
 // layout of its copy, the format, the templates (statements, catalogue rows, rows) as the application database
 // holds them, the translation settings and the state of the translation database. Nothing when
 // one of them cannot be told (settings refused, no translation database: the rebuild then says
-// what it says today).
-std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, const std::vector<std::string>& templates,
-                                          bool oldFormat) {
+// what it says today). `templates` gets the templates' names, in the catalogue's order.
+std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, std::vector<std::string>& templates, bool oldFormat) {
     Scratch_Key key;
     // No settings file: no language, as Ouvre_Trad reads it.
     if (const auto lines = Read_Settings_Lines()) key.settings = Parse_Translation_Settings(*lines);
@@ -173,7 +174,8 @@ std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, const std::vector<s
     }
     const std::string build = Program_Build();
     if (build.empty()) return std::nullopt;
-    key.templates = app.TablesDigest(templates);
+    // The templates found and digested in one reading of the application database's structure.
+    key.templates = app.TablesDigest(kTemplate_Prefix, templates);
     const Translation_Settings& t = key.settings;
     key.text = "layout " + std::to_string(kScratch_Layout) + "\nprogram " + Program_Version() + "\nbuild " + build +
                "\nformat " +
@@ -236,7 +238,6 @@ void Start_Scratch_Database(const std::string& work, bool oldFormat) {
     std::optional<Scratch_Key> key;
     std::vector<std::string> templates;
     try {
-        templates = Templates(App_Db(s));
         key = Key_Of_Scratch(App_Db(s), templates, oldFormat);
     } catch (const std::exception&) {
         key.reset();  // made again, which says what is wrong

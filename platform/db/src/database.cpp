@@ -569,15 +569,28 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
 }
 
 std::string Database::TablesDigest(std::span<const std::string> names) const {
+    return DigestTables(names, nullptr, nullptr);
+}
+
+std::string Database::TablesDigest(std::string_view prefix, std::vector<std::string>& names) const {
+    names.clear();
+    return DigestTables({}, &prefix, &names);
+}
+
+// The tables named, or (prefix given) those whose name begins with it, letter case counting: their
+// names then given back in `listed`, in the catalogue's order.
+std::string Database::DigestTables(std::span<const std::string> asked, const std::string_view* prefix,
+                                    std::vector<std::string>* listed) const {
     auto& c = Need(c_);
     std::set<std::string> wanted;
-    for (const std::string& name : names) {
+    for (const std::string& name : asked) {
         CheckName(detail::Msg::NameOfTable, name);
         if (EqualNoCase(name, detail::kCatFields) || EqualNoCase(name, detail::kCatIndexes) ||
             EqualNoCase(name, detail::kCatInfo))
             detail::Raise(detail::Msg::ItemNotFoundTable, {name});
         wanted.insert(detail::Lower(name));
     }
+    const std::string lowerPrefix = prefix ? detail::Lower(*prefix) : std::string();
     // A digest per table, of its entries in the order they are kept: where a table's entries stand
     // among those of other tables (a counter or a field added later) does not count, as the copy
     // makes each table with its own entries.
@@ -594,20 +607,27 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
     detail::Connection::ReadTogether together(c);
     // The entries of the structure CopyTables reads, those of the tables asked for, in the order
     // kept: the tables' and their counters' statements, and the keys that make it copy a table
-    // from its definition.
+    // from its definition. With a prefix, the entries of every table whose name begins with it in
+    // any letter case are digested, and the tables whose name begins with it as written are kept.
     std::vector<std::string> found;
     {
         auto& stored = *c.Cached(kCopiedEntries);
         StmtRun run(stored);
         while (stored.Step()) {
             const std::string table = detail::Lower(stored.ColumnText(2));
-            if (!wanted.contains(table)) continue;
+            if (prefix ? !table.starts_with(lowerPrefix) : !wanted.contains(table)) continue;
             add(of[table], stored);
-            if (stored.ColumnText(0) == "table") found.emplace_back(stored.ColumnText(1));
+            if (stored.ColumnText(0) != "table") continue;
+            const std::string_view name = stored.ColumnText(1);
+            if (prefix && (!name.starts_with(*prefix) || table.starts_with("sqlite_") || table == detail::kCatFields ||
+                           table == detail::kCatIndexes || table == detail::kCatInfo))
+                continue;
+            found.emplace_back(name);
+            if (prefix) wanted.insert(table);
         }
     }
-    if (found.size() != wanted.size()) {
-        for (const std::string& name : names)
+    if (!prefix && found.size() != wanted.size()) {
+        for (const std::string& name : asked)
             if (std::none_of(found.begin(), found.end(), [&](const std::string& f) { return EqualNoCase(f, name); }))
                 detail::Raise(detail::Msg::ItemNotFoundTable, {name});
     }
@@ -647,7 +667,12 @@ std::string Database::TablesDigest(std::span<const std::string> names) const {
     }
     // The tables in the order asked for, as the copy makes them.
     detail::Digest digest;
-    for (const std::string& name : names) digest.Add(std::string_view(of[detail::Lower(name)].Hex()));
+    if (prefix) {
+        for (const std::string& name : found) digest.Add(std::string_view(of[detail::Lower(name)].Hex()));
+        *listed = std::move(found);
+    } else {
+        for (const std::string& name : asked) digest.Add(std::string_view(of[detail::Lower(name)].Hex()));
+    }
     return digest.Hex();
 }
 

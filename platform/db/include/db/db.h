@@ -385,6 +385,9 @@ public:
     // catalogue rows of their fields, their rows), read in one state of this database: equal
     // digests of the same names give equal copies. Errors as CopyTables.
     std::string TablesDigest(std::span<const std::string> names) const;
+    // The same of the tables whose name begins with `prefix` (letter case counting), read in one
+    // go with their names: those go to `names`, in the catalogue's order (as TableNames gives them).
+    std::string TablesDigest(std::string_view prefix, std::vector<std::string>& names) const;
     // Keeps a copy of this database's file, as the engine reads it now, in `copy` under a key (see
     // CreateOptions::copyOf), written whole: a copy cut short never has the name. For a file whose
     // writes have all ended. False when it could not be written (nothing is left then); the
@@ -432,6 +435,8 @@ private:
     friend class ReadTogether;
     explicit Database(std::shared_ptr<detail::Connection> c);
     long Run(std::string_view sql, std::span<const Value> params);
+    std::string DigestTables(std::span<const std::string> asked, const std::string_view* prefix,
+                              std::vector<std::string>* listed) const;
     std::shared_ptr<detail::Connection> c_;
 };
 
