@@ -5,8 +5,9 @@
 // Each against plain SQLite on the same files, opened with the layer's settings, doing the same
 // work: the same DELETE; the day's SELECT with every value read out and the same keyed look-ups,
 // each distinct key read once per load, with prepared statements (the job states read once, as the
-// window does). Interleaved at random, five runs each; prints the purge's time beside its target and
-// the ratio of the day's medians. Asserts nothing.
+// window does), each file read in one read transaction for the load, as the window reads it.
+// Interleaved at random, five runs each; prints the purge's time beside its target and the ratio of
+// the day's medians. Asserts nothing.
 #include "app/app_state.h"
 #include "app/menu.h"
 #include "hours/bookings.h"
@@ -147,6 +148,9 @@ void Plain_Day_Load(benchmark::State& state) {
             return it->second;
         };
         std::vector<std::vector<std::string>> out;
+        // Each file read in one read transaction for the whole load, as the window reads it.
+        bench::Exec(main, "BEGIN");
+        bench::Exec(com, "BEGIN");
         sqlite3_bind_text(day, 1, g_dayIso.c_str(), -1, SQLITE_TRANSIENT);
         const int n = sqlite3_column_count(day);
         while (sqlite3_step(day) == SQLITE_ROW) {
@@ -170,6 +174,9 @@ void Plain_Day_Load(benchmark::State& state) {
                 }
             }
         }
+        for (sqlite3_stmt* s : {day, ope, sec, ofa, aff}) sqlite3_reset(s);
+        bench::Exec(com, "COMMIT");
+        bench::Exec(main, "COMMIT");
         rows = static_cast<long>(out.size());
         benchmark::DoNotOptimize(out);
         for (sqlite3_stmt* s : {day, ope, sec, ofa, aff}) sqlite3_finalize(s);
