@@ -65,33 +65,23 @@ void Ouvre_Trad_Loaded(const Translation_Settings& t) {
     Declare_State& s = Declare();
     Set_Translation_Settings(t);
     if (s.Translation_Language == 0) return;
-    // The table's structure, its first row and its first row in the index's order are read in one
-    // transaction of the scratch database: its locks are taken once.
-    bool open = false;
     try {
-        s.Local_Db.BeginTrans();
-        open = true;
+        // The table's structure, its first row and its first row in the index's order read
+        // together: the scratch database's locks are taken once.
+        db::ReadTogether together(s.Local_Db);
         // The look-up index is made with the rows, and only when there are some.
         if (!s.Local_Db.GetTableDef("TMP_TRAD").FindIndex("NTX_ABREGE")) {
             s.Translation_Language = 0;
-        } else {
-            s.Translation_Table = s.Local_Db.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);
-            s.Translation_Table.SetIndex("NTX_ABREGE");
+            return;
         }
-        open = false;
-        s.Local_Db.CommitTrans();
-        s.Local_Db.ReleaseLocks();
+        s.Translation_Table = s.Local_Db.OpenRecordset("TMP_TRAD", db::RecordsetType::Table);
+        s.Translation_Table.SetIndex("NTX_ABREGE");
     } catch (...) {
         s.Translation_Table.Close();
         s.Translation_Language = 0;
-        if (open) {
-            try {
-                s.Local_Db.Rollback();
-            } catch (...) {
-            }
-        }
         throw;
     }
+    s.Local_Db.ReleaseLocks();
 }
 
 bool Ouvre_Trad(const Translation_Settings& t) {
