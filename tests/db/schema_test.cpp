@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "support/support.h"
 
@@ -54,6 +56,27 @@ TEST(DbValue, ConversionsInTheManner) {
     EXPECT_EQ(Value().AsText(), "");
     EXPECT_THROW(Value("abc").AsInt(), db::Error);
     EXPECT_THROW(Value("abc").AsDate(), db::Error);
+}
+
+// A number as text is the shortest that reads back as the same number, whatever its size: hours and
+// amounts with two decimals, and the others.
+TEST(DbValue, NumbersAsTextAreTheShortestThatReadBack) {
+    auto shortest = [](double v) {
+        char buf[64];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, end);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.1 + 0.2, 2.675, 9999.995, 9999.99, 10000.0, 10000.01, 0.001,
+                                  1e-7, 123456.5, 1e20, -1e20, 2.76, -7.5, 0.05, 1000.0, 5e-324};
+    for (long long k = -1'100'000; k <= 1'100'000; k += (k > -20'000 && k < 20'000) ? 1 : 97) {
+        values.push_back(static_cast<double>(k) / 100.0);
+        values.push_back(static_cast<double>(k) * 0.01);  // not always the same number
+    }
+    for (double v : values) ASSERT_EQ(Value(v).AsText(), shortest(v)) << v;
+    EXPECT_EQ(Value(-0.0).AsText(), "-0");
+    EXPECT_EQ(Value(2.76).AsText(), "2.76");
+    EXPECT_EQ(Value(-1200.5).AsText(), "-1200.5");
+    EXPECT_EQ(Value(0.07).AsText(), "0.07");
 }
 
 TEST(DbFile, CreateOpenNameVersionAndNoCaseLookup) {

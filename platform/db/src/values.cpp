@@ -257,6 +257,36 @@ double Value::OtherAsDouble() const {
     return 0;
 }
 
+namespace {
+
+// Hours and amounts, below 10,000 with at most two decimals, written straight: the text is the one
+// std::to_chars writes (no shorter decimal reads back as the same number, and it is shorter than
+// the exponent form). Null when the number is not one of them (-0 among them).
+char* CentsText(double v, char* out) {
+    if (!(std::fabs(v) < 10000.0) || (v == 0 && std::signbit(v))) return nullptr;
+    const long long k = std::llround(v * 100.0);
+    if (static_cast<double>(k) / 100.0 != v) return nullptr;
+    unsigned long long a = static_cast<unsigned long long>(k < 0 ? -k : k);
+    if (k < 0) *out++ = '-';
+    const unsigned long long whole = a / 100, cents = a % 100;
+    char digits[8];
+    int n = 0;
+    unsigned long long w = whole;
+    do {
+        digits[n++] = static_cast<char>('0' + w % 10);
+        w /= 10;
+    } while (w != 0);
+    while (n > 0) *out++ = digits[--n];
+    if (cents != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string Value::AsText() const {
     switch (kind()) {
         case Kind::Null: return {};
@@ -264,6 +294,7 @@ std::string Value::AsText() const {
         case Kind::Integer: return std::to_string(std::get<std::int64_t>(v_));
         case Kind::Double: {
             char buf[64];
+            if (char* end = CentsText(std::get<double>(v_), buf)) return std::string(buf, end);
             auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(v_));
             if (ec != std::errc()) return "0";
             return std::string(buf, p);
