@@ -30,7 +30,7 @@ std::string Text_Of(const db::Value& v) { return v.IsNull() ? std::string() : v.
 // The value looked up for a key: from the load's memo when there is one (read at the key's first
 // row), else read now into the caller's own. Either way not copied.
 template <class T, class Read>
-const std::optional<T>& Remembered(std::map<std::string, std::optional<T>>* memo, const std::string& key,
+const std::optional<T>& Remembered(std::unordered_map<std::string, std::optional<T>>* memo, const std::string& key,
                                    std::optional<T>& own, Read read) {
     if (!memo) return own = read();
     if (const auto it = memo->find(key); it != memo->end()) return it->second;

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace hours {
 
@@ -118,9 +119,9 @@ private:
     // operators, sections, jobs and orders. Held while the load runs, then let go, so that a
     // change typed afterwards reads the tables as they are.
     struct Load_Memo {
-        std::map<std::string, std::optional<std::string>> names, section_labels;
-        std::map<std::string, std::optional<record::Order_Row>> orders;
-        std::map<std::string, std::optional<record::Job_Row>> jobs;
+        std::unordered_map<std::string, std::optional<std::string>> names, section_labels;
+        std::unordered_map<std::string, std::optional<record::Order_Row>> orders;
+        std::unordered_map<std::string, std::optional<record::Job_Row>> jobs;
     };
     std::optional<Load_Memo> memo_;
 
