@@ -761,7 +761,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     // run, on top of its own.
     {
         // One row a column, in the columns' order: cid, name, type, notnull, dflt_value, pk.
-        auto cols = eng_->Prepare("PRAGMA " + qs + ".table_info(" + QuoteText(t->name) + ")");
+        auto cols = eng_->PrepareOnce("PRAGMA " + qs + ".table_info(" + QuoteText(t->name) + ")");
         StmtRun run(*cols);
         while (cols->Step()) {
             ColumnInfo c;
@@ -829,7 +829,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     std::vector<IndexInfo> native;
     {
         // seq, name, unique, origin, partial
-        auto list = eng_->Prepare("PRAGMA " + qs + ".index_list(" + QuoteText(t->name) + ")");
+        auto list = eng_->PrepareOnce("PRAGMA " + qs + ".index_list(" + QuoteText(t->name) + ")");
         StmtRun run(*list);
         while (list->Step()) {
             if (list->ColumnInt(4) != 0) continue;
@@ -848,7 +848,7 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
     }
     for (auto& ix : native) {
         // seqno, cid, name: in the key's order
-        auto info = eng_->Prepare("PRAGMA " + qs + ".index_info(" + QuoteText(ix.sqlName) + ")");
+        auto info = eng_->PrepareOnce("PRAGMA " + qs + ".index_info(" + QuoteText(ix.sqlName) + ")");
         StmtRun run(*info);
         while (info->Step()) ix.fields.emplace_back(info->ColumnText(2));
         resolve(ix);

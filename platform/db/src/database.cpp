@@ -517,7 +517,7 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
         std::string sql = "SELECT ";
         for (std::size_t i = 0; i < copies.size(); ++i)
             sql += (i ? ", " : "") + std::string("EXISTS (SELECT 1 FROM main.") + QuoteId(copies[i].name) + ")";
-        auto exists = from.Eng().Prepare(sql);
+        auto exists = from.Eng().PrepareOnce(sql);
         StmtRun run(*exists);
         if (exists->Step())
             for (std::size_t i = 0; i < copies.size(); ++i) hasRows[i] = exists->ColumnInt(static_cast<int>(i)) != 0;
@@ -553,12 +553,12 @@ void Database::CopyTables(const Database& source, std::span<const std::string> n
         for (std::size_t i = 0; i < copies.size(); ++i) {
             if (!hasRows[i]) continue;
             const Copy& copy = copies[i];
-            auto read = from.Eng().Prepare("SELECT * FROM main." + QuoteId(copy.name));
+            auto read = from.Eng().PrepareOnce("SELECT * FROM main." + QuoteId(copy.name));
             StmtRun run(*read);
             if (!read->Step()) continue;
             std::string marks;
             for (int i = 0; i < read->ColumnCount(); ++i) marks += i ? ", ?" : "?";
-            auto write = c.Eng().Prepare("INSERT INTO main." + QuoteId(copy.name) + " VALUES (" + marks + ")");
+            auto write = c.Eng().PrepareOnce("INSERT INTO main." + QuoteId(copy.name) + " VALUES (" + marks + ")");
             CopyRows(*read, *write);
         }
         c.SchemaChanged();
@@ -652,7 +652,7 @@ std::string Database::DigestTables(std::span<const std::string> asked, const std
         sql += (i ? ", " : "") + std::string("EXISTS (SELECT 1 FROM main.") + QuoteId(found[i]) + ")";
     std::vector<bool> hasRows(found.size(), false);
     if (!found.empty()) {
-        auto exists = c.Eng().Prepare(sql);
+        auto exists = c.Eng().PrepareOnce(sql);
         StmtRun run(*exists);
         if (exists->Step())
             for (std::size_t i = 0; i < found.size(); ++i) hasRows[i] = exists->ColumnInt(static_cast<int>(i)) != 0;
@@ -661,7 +661,7 @@ std::string Database::DigestTables(std::span<const std::string> asked, const std
         detail::Digest& digest = of[detail::Lower(found[i])];
         digest.Add(std::string_view(found[i]));
         if (!hasRows[i]) continue;
-        auto read = c.Eng().Prepare("SELECT * FROM main." + QuoteId(found[i]));
+        auto read = c.Eng().PrepareOnce("SELECT * FROM main." + QuoteId(found[i]));
         StmtRun run(*read);
         while (read->Step()) add(digest, *read);
     }

@@ -97,7 +97,10 @@ struct OpenFlags {
 class Conn {
 public:
     virtual ~Conn() = default;
+    // A statement kept for reuse: made without the engine's small-block memory, left to the others.
     virtual std::unique_ptr<Stmt> Prepare(std::string_view sql) = 0;
+    // A statement run once and dropped (reading the structure, a digest): made with it, faster.
+    virtual std::unique_ptr<Stmt> PrepareOnce(std::string_view sql) = 0;
     // Runs statements without parameters or results (DDL, transaction control).
     virtual void Exec(std::string_view sql) = 0;
     // Runs the statement that makes an index on a table's rows.

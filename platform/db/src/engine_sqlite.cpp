@@ -428,21 +428,8 @@ public:
     // Settings run before the first statement (they read the file's structure).
     void SetUpBeforeFirstStatement(std::string sql) { setUp_ = std::move(sql); }
 
-    std::unique_ptr<Stmt> Prepare(std::string_view sql) override {
-        if (!setUp_.empty()) SetUp();
-        sqlite3_stmt* s = nullptr;
-        WaitEnd end(*waiting_);  // reading the structure may wait for a lock
-        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                    SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(s);
-            Fail(db_, rc, sql);
-        }
-        if (!s) Raise(Msg::EmptyStatement);
-        auto made = std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_, lost_);
-        if (sortInRuns_ && sqlite3_stmt_readonly(s) && Groups(sql)) made->SortInRuns();
-        return made;
-    }
+    std::unique_ptr<Stmt> Prepare(std::string_view sql) override { return Make(sql, SQLITE_PREPARE_PERSISTENT); }
+    std::unique_ptr<Stmt> PrepareOnce(std::string_view sql) override { return Make(sql, 0); }
 
     void ExecIndexing(std::string_view sql) override {
         if (!sortInRuns_) return Exec(sql);
@@ -522,6 +509,22 @@ public:
     }
 
 private:
+    std::unique_ptr<Stmt> Make(std::string_view sql, unsigned prepareFlags) {
+        if (!setUp_.empty()) SetUp();
+        sqlite3_stmt* s = nullptr;
+        WaitEnd end(*waiting_);  // reading the structure may wait for a lock
+        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    prepareFlags, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            Fail(db_, rc, sql);
+        }
+        if (!s) Raise(Msg::EmptyStatement);
+        auto made = std::make_unique<SqliteStmt>(db_, s, std::string(sql), waiting_, lost_);
+        if (sortInRuns_ && sqlite3_stmt_readonly(s) && Groups(sql)) made->SortInRuns();
+        return made;
+    }
+
     // Runs the settings left for the first statement; kept for the next one when they fail. A file
     // that is no database is refused here as it would have been at its opening.
     void SetUp() {
