@@ -15,7 +15,7 @@
 //   - as the start-up does when nothing it is made from changed, the scratch database taken
 //     from the copy kept of the last one made instead: the key of what it is made from computed
 //     (the templates' statements, catalogue rows and rows read and digested; the translation
-//     database's and its write-ahead file's state and header), the kept copy read, its key
+//     database's and its write-ahead file's state and header; the program's file), the kept copy read, its key
 //     compared and its bytes digested, written whole under the scratch database's name, opened
 //     with its journal in memory, its structure read, the translations' index checked and made
 //     ready for look-ups. Each side keeps its own copy, made once before the timing.
@@ -357,6 +357,16 @@ std::string Plain_Key(sqlite3* production, int language) {
         while (read.Step()) d.Row(read.s);
     }
     std::string key = d.Hex() + " " + std::to_string(language);
+    // The program that made the copy (its file, size and time): another build makes it again, as
+    // ours does.
+    {
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        struct stat st {};
+        if (n > 0 && ::stat(std::string(exe, static_cast<std::size_t>(n)).c_str(), &st) == 0)
+            key += "|" + std::string(exe, static_cast<std::size_t>(n)) + ":" + std::to_string(st.st_size) + ":" +
+                   std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
     for (const char* suffix : {"", "-wal"}) {
         const std::string file = g_plan.translations + suffix;
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
