@@ -98,6 +98,91 @@ TEST_F(Hours, TableWalksInIndexOrderBothWays) {
     EXPECT_EQ(ErrorOf([&] { rs.SetIndex("nope"); }), db::err::ItemNotFound);
 }
 
+// A table recordset just opened, or just given an index, stands on the first row of its order as
+// it was then, whatever is written through the database before the recordset is looked at.
+TEST_F(Hours, ATableRecordsetStandsOnTheFirstRowOfTheMomentItWasPlaced) {
+    const Date d0 = Date::FromYmd(2024, 3, 1);
+    db::Database x;
+    struct Case {
+        const char* what;
+        bool index;  // set to the primary key after opening
+        std::function<void()> write;
+        const char* first;  // the current row, "" when none
+    };
+    auto addFirst = [&] {
+        auto other = x.OpenRecordset("THEU", RecordsetType::Table);
+        other.AddNew();
+        other.Set("THEU_Date", d0);
+        other.Set("THEU_CodOpe", "OP0");
+        other.Set("THEU_NumAff", "A000");
+        other.Set("THEU_CodSec", "S0");
+        other.Update();
+    };
+    const std::vector<Case> cases = {
+        {"a row put before it", true, [&] { AddHour(x, d0, "OP0", "A000", "S0", 1); }, "14/OP1/A100/S1"},
+        {"a row added by another recordset", true, addFirst, "14/OP1/A100/S1"},
+        {"its row deleted", true, [&] { x.Execute("DELETE FROM THEU WHERE THEU_Date = ?", {D1}); }, "14/OP1/A100/S1"},
+        {"its row deleted, in the order of the rows' ids", false,
+         [&] { x.Execute("DELETE FROM THEU WHERE THEU_CodOpe = 'OP2'"); }, "15/OP2/A100/S1"},
+        {"a row put before it in a transaction", true,
+         [&] {
+             x.BeginTrans();
+             AddHour(x, d0, "OP0", "A000", "S0", 1);
+             x.CommitTrans();
+         },
+         "14/OP1/A100/S1"},
+        {"a transaction inside another", true,
+         [&] {
+             x.BeginTrans();
+             x.BeginTrans();
+             x.Execute("DELETE FROM THEU WHERE THEU_Date = ?", {D1});
+             x.CommitTrans();
+             x.CommitTrans();
+         },
+         "14/OP1/A100/S1"},
+        {"a row put in an empty table", true,
+         [&] {
+             AddHour(x, d0, "OP0", "A000", "S0", 1);
+         },
+         ""},
+    };
+    auto key = [](db::Recordset& rs) {
+        return std::to_string(rs.Get("THEU_Date").AsDate().Day()) + "/" + rs.Get(1).AsText() + "/" + rs.Get(2).AsText() +
+               "/" + rs.Get(3).AsText();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        x = db::Database::Create(here / "PROD.MDB");
+        CreateHours(x);
+        if (*c.first) {  // else the table stays empty
+            AddHour(x, D2, "OP2", "A100", "S1", 2);
+            AddHour(x, D1, "OP1", "A100", "S1", 1);
+            AddHour(x, D3, "OP1", "A100", "S1", 4);
+        }
+        auto rs = x.OpenRecordset("THEU", RecordsetType::Table);
+        if (c.index) rs.SetIndex("PrimaryKey");
+        EXPECT_FALSE(rs.NoMatch());
+        c.write();
+        if (!*c.first) {
+            EXPECT_TRUE(rs.EOF() && rs.BOF());
+            EXPECT_EQ(ErrorOf([&] { rs.Get(0); }), db::err::NoCurrentRecord);
+        } else {
+            EXPECT_FALSE(rs.EOF() || rs.BOF());
+            EXPECT_EQ(key(rs), c.first);
+        }
+        rs.Close();
+        x.Close();
+    }
+    // A Seek refused for what it was given leaves the recordset where it stood.
+    auto rs = d.OpenRecordset("THEU", RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    EXPECT_NE(ErrorOf([&] { rs.Seek("<>", {D2}); }), 0);
+    EXPECT_EQ(key(rs), "14/OP1/A100/S1");
+    rs.MoveNext();
+    EXPECT_EQ(key(rs), "15/op1/*EV/S1");
+}
+
 TEST_F(Hours, SeekEachOperatorOnFullAndPartialKeys) {
     auto rs = d.OpenRecordset("THEU", RecordsetType::Table);
     rs.SetIndex("PrimaryKey");

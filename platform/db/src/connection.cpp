@@ -953,6 +953,7 @@ void Connection::Begin() {
         Exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
         cookieFresh_ = false;
     } else {
+        SettleAll();
         Exec("SAVEPOINT korv_t" + std::to_string(transDepth_));
     }
     ++transDepth_;

@@ -92,6 +92,19 @@ bool WriteKeptCopy(const std::filesystem::path& copy, std::string_view key, std:
 
 class Connection {
 public:
+    // A recordset whose position is read only when it is first looked at (a table recordset just
+    // opened, or set to an index): positioned before anything is written through the connection,
+    // so that it shows the row it would have shown when it was opened.
+    class Unsettled {
+    public:
+        virtual void Settle() = 0;
+
+    protected:
+        ~Unsettled() = default;
+    };
+    void AddUnsettled(Unsettled* r) { unsettled_.push_back(r); }
+    void RemoveUnsettled(Unsettled* r) { std::erase(unsettled_, r); }
+
     // Opens (or shares) a connection to a file. create: the file must not exist.
     static std::shared_ptr<Connection> Acquire(const std::filesystem::path& file,
                                                const OpenOptions& options,
@@ -183,6 +196,7 @@ public:
     auto Atomic(F&& f) {
         const bool outer = transDepth_ == 0;
         if (outer) BeforeWrite();
+        else SettleAll();
         Exec(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT korv_stmt");
         try {
             auto r = f();
@@ -221,8 +235,17 @@ public:
     // A write is about to begin outside any transaction of the layer's: the read transaction of
     // statements read together, when one is open, is ended first, so that the write is made and
     // committed on its own as anywhere else (never held, nor refused, by a read begun earlier).
-    void BeforeWrite() noexcept {
+    // Recordsets not positioned yet are positioned first.
+    void BeforeWrite() {
+        SettleAll();
         if (together_ != 0) EndTogether(together_);
+    }
+    void SettleAll() {
+        while (!unsettled_.empty()) {
+            Unsettled* r = unsettled_.back();
+            unsettled_.pop_back();
+            r->Settle();
+        }
     }
 
 private:
@@ -292,6 +315,7 @@ private:
     // Rollback that finds no transaction then is the caller's clean-up, and quiet.
     bool failedEnd_ = false;
     std::uint64_t writeSeq_ = 0;
+    std::vector<Unsettled*> unsettled_;
 };
 
 // ResolveFileNoCase, telling also whether what it found is a folder: known from the same look-up

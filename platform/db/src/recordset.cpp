@@ -156,7 +156,7 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
             r->updatable_ = canWrite;
             r->orderAsc_ = r->Order(false);
             r->orderDesc_ = r->Order(true);
-            r->TableEdge(false);
+            r->EdgeLater();
             return r;
         }
         r->hasRid_ = type == RecordsetType::Dynaset;
@@ -293,7 +293,10 @@ void RecordsetImpl::FindWays() {
                                                    : Way::Plain;
 }
 
-RecordsetImpl::~RecordsetImpl() { ClearRows(); }
+RecordsetImpl::~RecordsetImpl() {
+    DropEdge();
+    ClearRows();
+}
 
 void RecordsetImpl::ClearRows() {
     ForgetHere();
@@ -579,6 +582,7 @@ void RecordsetImpl::Land(long pos) {
 }
 
 void RecordsetImpl::MoveFirst() {
+    DropEdge();
     if (IsTable()) return TableEdge(false);
     mode_ = EditMode::None;
     for (long p = 0; p < Rows(); ++p)
@@ -589,6 +593,7 @@ void RecordsetImpl::MoveFirst() {
 }
 
 void RecordsetImpl::MoveLast() {
+    DropEdge();
     if (IsTable()) return TableEdge(true);
     mode_ = EditMode::None;
     for (long p = Rows() - 1; p >= 0; --p)
@@ -599,6 +604,7 @@ void RecordsetImpl::MoveLast() {
 }
 
 void RecordsetImpl::MoveNext() {
+    Settle();
     if (IsTable()) return TableMove(true);
     if (eof_) NoCurrent();
     mode_ = EditMode::None;
@@ -611,6 +617,7 @@ void RecordsetImpl::MoveNext() {
 }
 
 void RecordsetImpl::MovePrevious() {
+    Settle();
     if (IsTable()) return TableMove(false);
     if (bof_) NoCurrent();
     mode_ = EditMode::None;
@@ -645,6 +652,7 @@ long RecordsetImpl::RecordCount() {
 
 void RecordsetImpl::Requery() {
     if (IsTable()) {
+        DropEdge();
         tstmts_.clear();
         return TableEdge(false);
     }
@@ -822,6 +830,16 @@ const Value& RecordsetImpl::CurUnread(std::size_t i) {
 }
 
 
+void RecordsetImpl::EdgeLater() {
+    mode_ = EditMode::None;
+    noMatch_ = false;
+    hasCur_ = anchor_ = false;
+    if (!edgeLater_) {
+        c_->AddUnsettled(this);
+        edgeLater_ = true;
+    }
+}
+
 void RecordsetImpl::TableEdge(bool last) {
     mode_ = EditMode::None;
     noMatch_ = false;
@@ -951,7 +969,7 @@ void RecordsetImpl::SetIndex(std::string_view name) {
     orderAsc_ = Order(false);
     orderDesc_ = Order(true);
     tstmts_.clear();
-    TableEdge(false);
+    EdgeLater();
 }
 
 void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
@@ -1043,6 +1061,7 @@ void RecordsetImpl::Seek(std::string_view op, std::span<const Value> key) {
         }
         return from + where + " ORDER BY " + (desc ? orderDesc_ : orderAsc_) + " LIMIT 1";
     };
+    DropEdge();
     hasCur_ = anchor_ = false;
     {
         auto& s = TableStmt(skey, [&] { return build(false); });
@@ -1134,6 +1153,7 @@ int RecordsetImpl::FieldIndex(std::string_view name) const {
 }
 
 const Value& RecordsetImpl::GetOther(int i) {
+    Settle();
     CheckField(i);
     if (mode_ != EditMode::None) return Pending(static_cast<std::size_t>(i));
     if (IsTable()) {
@@ -1183,6 +1203,7 @@ void RecordsetImpl::Set(int i, const Value& v) {
 // ---------------------------------------------------------------------------------------------
 
 void RecordsetImpl::AddNew() {
+    Settle();
     if (!updatable_) detail::Raise(detail::Msg::ReadOnly);
     PrepareWrites();
     // The fields not set since show their defaults (see Pending); the buffer keeps its room.
@@ -1213,6 +1234,7 @@ void RecordsetImpl::PrepareWrites() {
 }
 
 void RecordsetImpl::Edit() {
+    Settle();
     if (!updatable_) detail::Raise(detail::Msg::ReadOnly);
     const std::size_t n = fields_.size();
     mode_ = EditMode::None;
@@ -1235,6 +1257,7 @@ void RecordsetImpl::Edit() {
 }
 
 void RecordsetImpl::Edit(std::span<const std::pair<int, Value>> asRead) {
+    Settle();
     for (const auto& [i, v] : asRead) CheckField(i);
     Edit();
     for (const auto& [i, v] : asRead)
@@ -1251,6 +1274,7 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b9
 }  // namespace
 
 std::uint64_t RecordsetImpl::Fingerprint() {
+    Settle();
     const int n = FieldCount();
     std::uint64_t h = static_cast<std::uint64_t>(n);
     for (int i = 0; i < n; ++i) {
@@ -1272,6 +1296,7 @@ std::uint64_t RecordsetImpl::Fingerprint() {
 }
 
 void RecordsetImpl::Edit(std::uint64_t fingerprint) {
+    Settle();
     Edit();
     if (Fingerprint() != fingerprint) {
         mode_ = EditMode::None;  // the record read again is what the set shows now
@@ -1295,6 +1320,7 @@ void RecordsetImpl::Check_Unchanged_Since_Edit() {
 }
 
 void RecordsetImpl::Update() {
+    Settle();
     if (mode_ == EditMode::None)
         detail::Raise(detail::Msg::UpdateWithoutEdit);
     c_->BeforeWrite();
@@ -1418,6 +1444,7 @@ void RecordsetImpl::Update() {
 }
 
 void RecordsetImpl::Delete() {
+    Settle();
     if (!updatable_) detail::Raise(detail::Msg::ReadOnly);
     mode_ = EditMode::None;
     std::int64_t rid;
@@ -1447,6 +1474,7 @@ void RecordsetImpl::Delete() {
 }
 
 Bookmark RecordsetImpl::GetBookmark() {
+    Settle();
     if (IsTable()) {
         if (!hasCur_) NoCurrent();
         return Bookmark{curRid_};
@@ -1456,6 +1484,7 @@ Bookmark RecordsetImpl::GetBookmark() {
 }
 
 void RecordsetImpl::SetBookmark(const Bookmark& b) {
+    Settle();
     mode_ = EditMode::None;
     if (IsTable()) {
         std::int64_t keep = curRid_;

@@ -18,7 +18,7 @@
 
 namespace db::detail {
 
-class RecordsetImpl {
+class RecordsetImpl final : public Connection::Unsettled {
 public:
     static std::unique_ptr<RecordsetImpl> Open(const std::shared_ptr<Connection>& c, std::string_view source,
                                                RecordsetType type, const std::vector<Value>& params,
@@ -29,8 +29,14 @@ public:
     RecordsetType Type() const { return type_; }
     bool Updatable() const { return updatable_; }
 
-    bool BOF() const { return bof_; }
-    bool EOF() const { return eof_; }
+    bool BOF() {
+        Settle();
+        return bof_;
+    }
+    bool EOF() {
+        Settle();
+        return eof_;
+    }
     bool NoMatch() const { return noMatch_; }
     void MoveFirst();
     void MoveLast();
@@ -282,6 +288,27 @@ private:
     [[gnu::noinline]] const Value& CurUnread(std::size_t i);
     void TableMove(bool forward);
     void TableEdge(bool last);
+    // A table recordset opened or set to an index is on the first row in the index's order, read
+    // when the recordset is first looked at: a Seek, a move to an end or another index set before
+    // then reads no row for nothing. NoMatch is false meanwhile, as after the read.
+    bool edgeLater_ = false;
+    void EdgeLater();
+    void DropEdge() {
+        if (edgeLater_) {
+            edgeLater_ = false;
+            c_->RemoveUnsettled(this);
+        }
+    }
+
+public:
+    void Settle() override {
+        if (edgeLater_) {
+            DropEdge();
+            TableEdge(false);
+        }
+    }
+
+private:
     // The statement kept under key, made from make()'s text the first time.
     template <class Make>
     engine::Stmt& TableStmt(std::uint64_t key, Make&& make) {
