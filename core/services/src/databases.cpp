@@ -29,9 +29,13 @@ const std::string kLine5(81, '-');
 // than cut to nothing: the file system would otherwise push the new one to disk at once.
 void Write_Log(const std::string& file, const std::vector<std::string>& lines) {
     std::error_code ec;
-    const std::optional<std::filesystem::path> old = sys::ResolveNoCase(file);
-    // With no log there, or the last one removed, the name is free: it is not looked for again.
-    const bool free = !old || (std::filesystem::is_regular_file(*old, ec) && std::filesystem::remove(*old, ec));
+    // The last one is most often there under the name as written: removed at once.
+    bool free = sys::DeleteFileAsWritten(file);
+    if (!free) {
+        const std::optional<std::filesystem::path> old = sys::ResolveNoCase(file);
+        // With no log there, or the last one removed, the name is free: it is not looked for again.
+        free = !old || (std::filesystem::is_regular_file(*old, ec) && std::filesystem::remove(*old, ec));
+    }
     if (!(free ? sys::WriteLinesCp1252As(file, lines) : sys::WriteLinesCp1252(file, lines)))
         throw std::runtime_error("Impossible d'écrire " + file);
 }
@@ -130,16 +134,7 @@ std::vector<std::string> Templates(db::Database& app) {
 
 // The program's own file (our code is linked into it whole): another build of the same version
 // makes the scratch database again once. Empty when it cannot be told.
-std::string Program_Build() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const auto size = std::filesystem::file_size(exe, ec);
-    if (ec) return {};
-    const auto time = std::filesystem::last_write_time(exe, ec);
-    if (ec) return {};
-    return exe.string() + " " + std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
-}
+std::string Program_Build() { return sys::ProgramFileIdentity(); }
 
 // What the scratch database of this start is made from, as a key.
 struct Scratch_Key {
@@ -152,11 +147,10 @@ struct Scratch_Key {
 // The state of the translation database the settings name, as it stands now.
 std::string Translation_State() {
     const Declare_State& s = Declare();
+    // The file's identity (device, number) is in its state: the name as written is enough beside it.
     const std::string path = Local_Path(Join_Path(s.Translation_Db_Folder, s.Translation_Db_Name));
-    const auto found = sys::ResolveNoCase(path);
-    if (!found) return {};
-    const std::string state = db::DatabaseFileState(*found);
-    return state.empty() ? std::string() : found->string() + state;
+    const std::string state = db::DatabaseFileState(path);
+    return state.empty() ? std::string() : path + state;
 }
 
 // The key of the scratch database this start would make: this program (version, build) and the

@@ -57,9 +57,8 @@ std::int16_t Whole_Part16(const std::string& text) {
 std::string Settings_File_Path() { return Repert_Pere(sys::WorkingFolder()) + "MALTRESO.ini"; }
 
 std::optional<std::vector<std::string>> Read_Settings_Lines() {
-    auto path = Settings_File_Path();
-    if (!sys::FileExists(path)) return std::nullopt;
-    auto lines = sys::ReadLinesCp1252(path);
+    // No lines from a file that is not there, nor from a folder of its name.
+    auto lines = sys::ReadLinesCp1252(Settings_File_Path());
     if (!lines) return std::nullopt;
     std::vector<std::string> kept;
     for (const auto& raw : *lines) {

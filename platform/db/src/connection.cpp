@@ -91,25 +91,39 @@ fs::path LockPathOf(const fs::path& dbFile) {
 // Kept copies of database files
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+inline void Mix(std::uint64_t& a, std::uint64_t& b, std::uint64_t w) {
+    a = std::rotl((a ^ w) * 0x9E3779B97F4A7C15ull, 29);
+    b = std::rotl((b + w) * 0xC2B2AE3D27D4EB4Full, 31) ^ a;
+}
+
+}  // namespace
+
 void Digest::Word(std::uint64_t w) {
-    a_ = std::rotl((a_ ^ w) * 0x9E3779B97F4A7C15ull, 29);
-    b_ = std::rotl((b_ + w) * 0xC2B2AE3D27D4EB4Full, 31) ^ a_;
+    Mix(a_, b_, w);
     ++words_;
 }
 
 void Digest::Add(std::string_view bytes) {
-    Word(bytes.size());
+    // Mixed in registers, the state written back once.
+    std::uint64_t a = a_, b = b_;
+    const std::size_t n = bytes.size();
+    Mix(a, b, n);
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    for (; i + 8 <= n; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, bytes.data() + i, 8);
-        Word(w);
+        Mix(a, b, w);
     }
-    if (i < bytes.size()) {
+    if (i < n) {
         std::uint64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, bytes.size() - i);
-        Word(w);
+        std::memcpy(&w, bytes.data() + i, n - i);
+        Mix(a, b, w);
     }
+    a_ = a;
+    b_ = b;
+    words_ += 1 + (n + 7) / 8;
 }
 
 void Digest::Add(std::int64_t value) { Word(static_cast<std::uint64_t>(value)); }

@@ -590,7 +590,6 @@ std::string Database::DigestTables(std::span<const std::string> asked, const std
             detail::Raise(detail::Msg::ItemNotFoundTable, {name});
         wanted.insert(detail::Lower(name));
     }
-    const std::string lowerPrefix = prefix ? detail::Lower(*prefix) : std::string();
     // A digest per table, of its entries in the order they are kept: where a table's entries stand
     // among those of other tables (a counter or a field added later) does not count, as the copy
     // makes each table with its own entries.
@@ -614,8 +613,12 @@ std::string Database::DigestTables(std::span<const std::string> asked, const std
         auto& stored = *c.Cached(kCopiedEntries);
         StmtRun run(stored);
         while (stored.Step()) {
-            const std::string table = detail::Lower(stored.ColumnText(2));
-            if (prefix ? !table.starts_with(lowerPrefix) : !wanted.contains(table)) continue;
+            // Another table's entry is passed by without its name being copied.
+            const std::string_view raw = stored.ColumnText(2);
+            if (prefix && !(raw.size() >= prefix->size() && detail::EqualNoCase(raw.substr(0, prefix->size()), *prefix)))
+                continue;
+            const std::string table = detail::Lower(raw);
+            if (!prefix && !wanted.contains(table)) continue;
             add(of[table], stored);
             if (stored.ColumnText(0) != "table") continue;
             const std::string_view name = stored.ColumnText(1);

@@ -98,6 +98,8 @@ bool DeleteFile(const fs::path& path) {
     return fs::remove(*p, ec) && !ec;
 }
 
+bool DeleteFileAsWritten(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
+
 bool CreateFolder(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
@@ -113,6 +115,17 @@ std::string WorkingFolder() {
     return ec ? std::string() : p.string();
 }
 
+std::string ProgramFileIdentity() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    exe[n] = '\0';
+    struct stat st {};
+    if (::stat(exe, &st) != 0) return {};
+    return std::string(exe, static_cast<std::size_t>(n)) + " " + std::to_string(st.st_size) + " " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 std::string ProgramFolder() {
     std::error_code ec;
     auto exe = fs::read_symlink("/proc/self/exe", ec);
@@ -121,14 +134,20 @@ std::string ProgramFolder() {
 }
 
 std::optional<std::vector<std::string>> ReadLinesCp1252(const fs::path& path) {
-    auto p = ResolveNoCase(path);
-    if (!p) return std::nullopt;
+    // The name as written is most often there: looked for in another letter case only when not.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return std::nullopt;
+        auto p = ResolveNoCase(path);
+        if (!p) return std::nullopt;
+        fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+    }
     // Read whole in a few calls rather than through a stream, a character at a time.
-    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -139,6 +158,8 @@ std::optional<std::vector<std::string>> ReadLinesCp1252(const fs::path& path) {
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<std::size_t>(n));
+        // A file read short has nothing more: no further call to be told so.
+        if (regular && static_cast<std::size_t>(n) < sizeof buf) break;
     }
     ::close(fd);
     std::vector<std::string> lines;

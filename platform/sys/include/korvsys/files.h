@@ -23,6 +23,9 @@ bool FolderExists(const fs::path& path);
 
 // Deletes the file (letter case ignored); true when it was there and is gone.
 bool DeleteFile(const fs::path& path);
+// Deletes the file under its name as written, no other letter case looked for, a folder never;
+// true when it was there and is gone.
+bool DeleteFileAsWritten(const fs::path& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolder(const fs::path& path);
 
@@ -30,6 +33,8 @@ bool CreateFolder(const fs::path& path);
 std::string WorkingFolder();
 // The folder of the running program, without a closing separator.
 std::string ProgramFolder();
+// The running program's own file as "path size time-of-change"; empty when it cannot be told.
+std::string ProgramFileIdentity();
 
 // Lines of a text file in the Windows code page, converted to UTF-8, line ends (CR LF, LF or a
 // lone CR) removed. nullopt when the file cannot be read.
