@@ -2,14 +2,15 @@
 // the same settings (journal in WAL, normal sync, the text collation registered):
 //   - check: the upgrade of an up-to-date production database (nothing to add), against reading
 //     the same table and column lists: the columns of TMP_HTMPS, TOPE, TSEC, TEVP and TPAR and the
-//     list of tables, the names compared without regard to letter case; each run on the database
-//     just opened, as at a start;
+//     list of tables, the names compared without regard to letter case; each run opens the
+//     database and checks it, as at a start (the layer sets the journal and reads the structure
+//     at the file's first statement, the plain side as it opens: both are inside the time);
 //   - upgrade: the whole upgrade of an old bench-size production database (made once with
 //     make-site's --old-structure), against the same lists read and the same statements run: each
 //     field added with its column definition and its catalogue row in a transaction of its own,
 //     the table THEU_DETAIL with its catalogue rows and its index in one. The statements are taken
 //     once from what our code made, so that both sides make the same. Each run starts from a fresh
-//     copy of the old database, copied before the clock starts.
+//     copy of the old database, copied before the clock starts, and opens it inside the time.
 // Prints the medians of the repetitions of both sides and their ratios.
 #include "admin/upgrade.h"
 #include "make_site/make_site.h"
@@ -191,14 +192,13 @@ void Timed(benchmark::State& state, const std::function<void()>& prepare, const 
     }
 }
 
-// The check as at a start: on a database just opened (opening is not timed), so that neither side
-// reads the lists from what an earlier run kept.
+// The check as at a start: the database opened and checked, so that neither side reads the lists
+// from what an earlier run kept. The opening is timed: the layer sets the journal and reads the
+// structure at the file's first statement, the plain side as it opens.
 void BM_Ours_Check(benchmark::State& state) {
     db::Database database;
-    Timed(state, [&] {
-        database.Close();
+    Timed(state, [&] { database.Close(); }, [&] {
         database = db::Database::Open(g_current);
-    }, [&] {
         if (core::Update_Data_Structure(database)) std::exit(1);
     });
 }
@@ -207,8 +207,9 @@ void BM_Plain_Check(benchmark::State& state) {
     sqlite3* h = nullptr;
     Timed(state, [&] {
         if (h) sqlite3_close(h);
-        h = Open(g_current);
+        h = nullptr;
     }, [&] {
+        h = Open(g_current);
         if (Plain_Upgrade(h)) std::exit(1);
     });
     sqlite3_close(h);
@@ -219,8 +220,8 @@ void BM_Ours_Upgrade(benchmark::State& state) {
     Timed(state, [&] {
         database.Close();
         Fresh_Copy();
-        database = db::Database::Open(g_work);
     }, [&] {
+        database = db::Database::Open(g_work);
         if (!core::Update_Data_Structure(database)) std::exit(1);
     });
     database.Close();
@@ -230,9 +231,10 @@ void BM_Plain_Upgrade(benchmark::State& state) {
     sqlite3* h = nullptr;
     Timed(state, [&] {
         if (h) sqlite3_close(h);
+        h = nullptr;
         Fresh_Copy();
-        h = Open(g_work);
     }, [&] {
+        h = Open(g_work);
         if (!Plain_Upgrade(h)) std::exit(1);
     });
     sqlite3_close(h);
