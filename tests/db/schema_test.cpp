@@ -110,6 +110,8 @@ db::TableDef Scratch_Table() {
     return t;
 }
 
+// A scratch file keeps its rows with no journal on disk, and is read while the program holds it
+// through the read-only handle a print opens on it.
 TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
     TempDir dir;
     db::CreateOptions scratch;
@@ -121,9 +123,15 @@ TEST(DbFile, ScratchFileKeepsItsRowsWithoutAJournalOnDisk) {
     d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ab"});
     d.CommitTrans();
     EXPECT_FALSE(std::filesystem::exists(dir / "BDLOC.MDB-wal"));
+    {
+        auto reader = db::Database::Open(dir / "BDLOC.MDB", {.readOnly = true});
+        EXPECT_EQ(reader.OpenRecordset("SELECT * FROM TMP_X").RecordCount(), 1);
+    }
+    d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"cd"});
     d.Close();
     auto again = db::Database::Open(dir / "BDLOC.MDB");
     EXPECT_EQ(again.OpenRecordset("SELECT * FROM TMP_X WHERE X_Code = 'AB'").RecordCount(), 1);
+    EXPECT_EQ(again.OpenRecordset("SELECT * FROM TMP_X").RecordCount(), 2);
 }
 
 // A copy kept of a scratch file makes a new file with its rows, opened as a scratch file (no

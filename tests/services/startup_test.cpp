@@ -412,7 +412,6 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
         Translations(2, {{"avion", "plane"}, {"Base de données", "Database"}});
         ASSERT_TRUE(Start_Again());
         ASSERT_TRUE(fs::exists(kept));
-        Reset_Declare();  // the scratch database is read once the program has let it go
         const std::vector<std::string> before = Content_Of(scratch);
         const ino_t keptBefore = Inode_Of(kept);
 

@@ -607,11 +607,6 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags fl
         if (flags.scratch || flags.bulk) {
             conn->Exec("PRAGMA journal_mode=MEMORY");
             conn->Exec("PRAGMA synchronous=OFF");
-            // A scratch file is this program's alone: its lock, once taken, is kept until it is
-            // closed, instead of being asked of the system again at every statement (with a look
-            // for another program's journal each time). The files it attaches are shared, and keep
-            // the usual locking.
-            if (flags.scratch) conn->Exec("PRAGMA main.locking_mode=EXCLUSIVE");
             if (flags.bulk) {
                 conn->Exec(kBulkCache);
                 // Indexes made on the rows already in are sorted by several threads.
