@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -160,6 +162,9 @@ TEST(DbFile, FileMadeFromAKeptCopyOrRefusedWithoutLeavingAFile) {
     const auto write = [&](const std::string& content) { std::ofstream(kept, std::ios::binary | std::ios::trunc) << content; };
     std::string damaged = bytes;
     damaged[damaged.rfind("ab")] = 'x';
+    // What the copy says of the tables, kept just before the image.
+    std::string structure = bytes;
+    structure[structure.find("SQLite format 3") - 1] ^= 1;
     const struct {
         const char* what;
         std::string content;  // of the kept copy; empty: none
@@ -167,6 +172,7 @@ TEST(DbFile, FileMadeFromAKeptCopyOrRefusedWithoutLeavingAFile) {
     } refused[] = {{"missing", "", "clé 1"},
                    {"another key", bytes, "clé 2"},
                    {"damaged", damaged, "clé 1"},
+                   {"its tables' structure damaged", structure, "clé 1"},
                    {"cut short", bytes.substr(0, bytes.size() - 4096), "clé 1"},
                    {"not a copy", "SQLite format 3", "clé 1"}};
     for (const auto& c : refused) {
@@ -806,3 +812,177 @@ TEST(DbFile, FileThatIsNoDatabaseBehindItsHeaderIsRefusedWithItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layer's own readings of a table's columns in a file named PRIS.MDB, counted on every engine
+// connection of this process opened once `Counting` is made.
+std::atomic<int> columnReads{0};
+
+int CountColumnReads(unsigned, void*, void* stmt, void*) {
+    auto* s = static_cast<sqlite3_stmt*>(stmt);
+    const char* sql = sqlite3_sql(s);
+    const char* file = sqlite3_db_filename(sqlite3_db_handle(s), "main");
+    if (sql && std::strstr(sql, "PRAGMA") && std::strstr(sql, ".table_info(") && file && std::strstr(file, "PRIS.MDB")) ++columnReads;
+    return 0;
+}
+
+void TraceOnOpen(sqlite3* h) { sqlite3_trace_v2(h, SQLITE_TRACE_STMT, CountColumnReads, nullptr); }
+
+int InstallTrace(sqlite3* h, char**, const void*) {
+    TraceOnOpen(h);
+    return SQLITE_OK;
+}
+
+struct Counting {
+    Counting() {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallTrace));
+        columnReads = 0;
+    }
+    ~Counting() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(InstallTrace)); }
+};
+
+// Everything a table's definition and field list say, one line.
+std::string Described(const db::Database& d, const std::string& table) {
+    const db::TableDef t = d.GetTableDef(table);
+    std::string out = t.name + ":";
+    const auto value = [](const std::optional<Value>& v) {
+        return v ? std::to_string(static_cast<int>(v->kind())) + "=" + v->AsText() : std::string("-");
+    };
+    for (const db::FieldDef& f : t.fields)
+        out += " " + f.name + "/" + std::to_string(static_cast<int>(f.type)) + "/" + std::to_string(f.size) + "/" +
+               (f.allowZeroLength ? "z" : "") + (f.required ? "r" : "") + (f.autoIncrement ? "a" : "") + "/" +
+               value(f.defaultValue);
+    out += " |";
+    for (const db::IndexDef& ix : t.indexes) {
+        out += " " + ix.name + (ix.primary ? "!" : "") + (ix.unique ? "u" : "") + "(";
+        for (const std::string& f : ix.fields) out += f + ",";
+        out += ")";
+    }
+    out += " | names:";
+    for (const std::string& n : d.FieldNames(table)) out += " " + n;
+    return out;
+}
+
+}  // namespace
+
+// A scratch file taken from its kept copy knows the copied tables at once, without reading their
+// structure again, and exactly as the file would tell it: every kind of field, defaults, required
+// fields, counters, indexes primary, unique and on several fields, a table made by plain SQL. A
+// change of the structure made afterwards is known as it is made.
+TEST(DbFile, FileTakenFromAKeptCopyKnowsItsTablesAsTheFileTellsThem) {
+    TempDir dir;
+    db::CreateOptions scratch;
+    scratch.scratch = true;
+    const fs::path origin = dir / "ORIG.MDB", kept = dir / "ORIG.MDB.start";
+    {
+        auto d = db::Database::Create(origin, scratch);
+        db::TableDef t;
+        t.name = "TMP_Tout";
+        const struct {
+            const char* name;
+            FieldType type;
+            int size;
+            bool required, zero, counter;
+            std::optional<Value> def;
+        } fields[] = {{"N_Id", FieldType::Long, 0, false, false, true, std::nullopt},
+                      {"Oui", FieldType::Boolean, 0, false, false, false, Value(true)},
+                      {"Octet", FieldType::Byte, 0, false, false, false, Value(7)},
+                      {"Entier", FieldType::Integer, 0, true, false, false, Value(-3)},
+                      {"Monnaie", FieldType::Currency, 0, false, false, false, Value(2.5)},
+                      {"Simple", FieldType::Single, 0, false, false, false, std::nullopt},
+                      {"Double", FieldType::Double, 0, false, false, false, Value(0.125)},
+                      {"Le_Jour", FieldType::Date, 0, false, false, false, Value(Date::FromYmdHms(2026, 12, 18, 7, 5, 0))},
+                      {"Code", FieldType::Text, 6, true, false, false, Value("l'AB")},
+                      {"Libellé", FieldType::Text, 0, false, true, false, std::nullopt},
+                      {"Note", FieldType::Memo, 0, false, true, false, Value("")},
+                      {"Taux", FieldType::Decimal, 0, false, false, false, Value(1.5)}};
+        for (const auto& f : fields) {
+            db::FieldDef def;
+            def.name = f.name;
+            def.type = f.type;
+            def.size = f.size;
+            def.required = f.required;
+            def.allowZeroLength = f.zero;
+            def.autoIncrement = f.counter;
+            def.defaultValue = f.def;
+            t.fields.push_back(def);
+        }
+        t.indexes = {{"PrimaryKey", {"N_Id"}, true, true}, {"Code", {"Code"}, false, true}, {"Jour_Code", {"Le_Jour", "Code"}, false, false}};
+        db::TableDef two;
+        two.name = "TMP_Deux";
+        db::FieldDef a, b;
+        a.name = "A_Cle";
+        a.size = 4;
+        b.name = "B_Rang";
+        b.type = FieldType::Long;
+        two.fields = {a, b};
+        two.indexes = {{"PrimaryKey", {"B_Rang", "A_Cle"}, true, true}};
+        d.CreateTable(t);
+        d.CreateTable(two);
+        d.Execute("INSERT INTO TMP_Tout (Entier, Code) VALUES (1, 'x1')");
+        d.Execute("INSERT INTO TMP_Deux (A_Cle, B_Rang) VALUES ('k', 2)");
+    }
+    RawExec(origin,
+            "CREATE TABLE Brut (k TEXT NOT NULL DEFAULT 'a''b', n INTEGER DEFAULT 12, x REAL DEFAULT 0.5, "
+            "PRIMARY KEY(n, k)); CREATE UNIQUE INDEX Brut_x ON Brut(x, k); "
+            "CREATE INDEX Brut_part ON Brut(x) WHERE x > 0; INSERT INTO Brut VALUES ('q', 1, 1.0)");
+    {
+        // Read only: the file stays out of write-ahead mode, as a copy is kept of a scratch file.
+        db::OpenOptions readOnly;
+        readOnly.readOnly = true;
+        auto d = db::Database::Open(origin, readOnly);
+        for (const auto& t : {"TMP_Tout", "TMP_Deux", "Brut"}) d.GetTableDef(t);
+        ASSERT_TRUE(d.KeepCopy(kept, "clé"));
+    }
+    const std::vector<std::string> tables = {"TMP_Tout", "TMP_Deux", "Brut"};
+    const auto taken = [&](const char* name) {
+        db::CreateOptions options = scratch;
+        options.copyOf = kept;
+        options.copyKey = "clé";
+        return db::Database::Create(dir / name, options);
+    };
+    auto usual = db::Database::Open(origin);
+    std::optional<Counting> counting;
+    counting.emplace();
+    auto seeded = taken("PRIS.MDB");
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(Described(seeded, t), Described(usual, t));
+    }
+    EXPECT_EQ(seeded.TableNames(), usual.TableNames());
+    EXPECT_EQ(columnReads, 0);  // known without being read
+    // The seeded indexes find their rows.
+    auto rs = seeded.OpenRecordset("TMP_Deux", db::RecordsetType::Table);
+    rs.SetIndex("PrimaryKey");
+    rs.Seek("=", {2, "K"});
+    EXPECT_FALSE(rs.NoMatch());
+    rs.Close();
+    auto brut = seeded.OpenRecordset("Brut", db::RecordsetType::Table);
+    brut.SetIndex("Brut_x");
+    brut.Seek("=", {1.0, "q"});
+    ASSERT_FALSE(brut.NoMatch());
+    EXPECT_EQ(brut["n"], Value(1));
+    brut.Close();
+
+    // The same changes made on both: each answers as the file now is.
+    for (db::Database* d : {&usual, &seeded}) {
+        db::FieldDef f;
+        f.name = "Ajout";
+        f.type = FieldType::Long;
+        f.defaultValue = Value(4);
+        d->AppendField("TMP_Tout", f);
+        d->CreateIndex("TMP_Deux", {"Rang", {"B_Rang"}, false, false});
+        db::TableDef added;
+        added.name = "TMP_Neuf";
+        added.fields = {f};
+        d->CreateTable(added);
+    }
+    columnReads = 0;
+    for (const auto& t : {"TMP_Tout", "TMP_Deux", "Brut", "TMP_Neuf"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(Described(seeded, t), Described(usual, t));
+    }
+    EXPECT_EQ(seeded.TableNames(), usual.TableNames());
+    EXPECT_GT(columnReads, 0);  // the counting itself sees what is read
+}

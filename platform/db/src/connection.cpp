@@ -142,9 +142,9 @@ std::string Digest::Hex() const {
 
 namespace {
 
-// A kept copy: the mark, the key's length and the key, the image's length, the digest of the key
-// and the image, the image.
-constexpr std::string_view kKeptMark = "KORVCOPY";
+// A kept copy: the mark, the key's length and the key, the image's length, the structure's length,
+// the digest of the key, the structure and the image, the structure, the image.
+constexpr std::string_view kKeptMark = "KORVCOP2";
 
 void PutNumber(std::string& out, std::uint64_t n) {
     for (int i = 0; i < 8; ++i) out += static_cast<char>(n >> (8 * i) & 0xff);
@@ -158,9 +158,10 @@ std::optional<std::uint64_t> TakeNumber(std::string_view& in) {
     return n;
 }
 
-std::string KeptDigest(std::string_view key, std::string_view image) {
+std::string KeptDigest(std::string_view key, std::string_view structure, std::string_view image) {
     Digest d;
     d.Add(key);
+    d.Add(structure);
     d.Add(image);
     return d.Hex();
 }
@@ -186,10 +187,11 @@ bool WriteWhole(const fs::path& path, std::string_view head, std::string_view bo
     return false;
 }
 
-// A kept copy as read: the file's bytes, and the image inside them.
+// A kept copy as read: the file's bytes, and the image and the structure inside them.
 struct KeptImage {
     std::unique_ptr<char[]> bytes;
     std::string_view image;
+    std::string_view structure;
 };
 
 // The image kept in `copy` under `key`; NotADatabase (naming the copy) when there is none sound.
@@ -219,8 +221,12 @@ KeptImage ReadKeptCopy(const fs::path& copy, std::string_view key) {
     if (!keySize || *keySize > in.size() || in.substr(0, *keySize) != key) refuse();
     in.remove_prefix(*keySize);
     const auto imageSize = TakeNumber(in);
-    if (!imageSize || in.size() < 32 || in.size() - 32 != *imageSize) refuse();
-    const std::string_view digest = in.substr(0, 32), image = in.substr(32);
+    const auto structureSize = TakeNumber(in);
+    if (!imageSize || !structureSize || in.size() < 32 || *structureSize > in.size() - 32 ||
+        in.size() - 32 - *structureSize != *imageSize)
+        refuse();
+    const std::string_view digest = in.substr(0, 32), structure = in.substr(32, *structureSize),
+                           image = in.substr(32 + *structureSize);
     // The image as a database file of the layer's: a sound header in rollback mode (no write-ahead
     // file to go with it), whole pages, as many as the header says.
     if (image.size() < 100 || !image.starts_with(std::string_view("SQLite format 3\0", 16))) refuse();
@@ -231,20 +237,282 @@ KeptImage ReadKeptCopy(const fs::path& copy, std::string_view key) {
     if (size < 512 || (size & (size - 1)) != 0 || byte(18) != 1 || byte(19) != 1 || pages == 0 ||
         pages * size != image.size())
         refuse();
-    if (KeptDigest(key, image) != digest) refuse();
+    if (KeptDigest(key, structure, image) != digest) refuse();
     kept.image = image;
+    kept.structure = structure;
     return kept;
 }
 
 }  // namespace
 
-bool WriteKeptCopy(const fs::path& copy, std::string_view key, std::string_view image) {
+bool WriteKeptCopy(const fs::path& copy, std::string_view key, std::string_view image, std::string_view structure) {
     std::string head(kKeptMark);
     PutNumber(head, key.size());
     head += key;
     PutNumber(head, image.size());
-    head += KeptDigest(key, image);
+    PutNumber(head, structure.size());
+    head += KeptDigest(key, structure, image);
+    head += structure;
     return WriteWhole(copy, head, image);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The structure known of a file, kept beside its image
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The schema version an image's header gives (bytes 40-43, most significant first).
+std::int64_t CookieOfImage(std::string_view image) {
+    if (image.size() < 44) return -1;
+    std::uint32_t v = 0;
+    for (std::size_t i = 40; i < 44; ++i) v = v << 8 | static_cast<unsigned char>(image[i]);
+    return static_cast<std::int64_t>(v);
+}
+
+// Numbers seven bits a byte, texts as their length and bytes.
+class StructureWriter {
+public:
+    void Number(std::uint64_t n) {
+        while (n >= 0x80) {
+            out_ += static_cast<char>((n & 0x7f) | 0x80);
+            n >>= 7;
+        }
+        out_ += static_cast<char>(n);
+    }
+    void Signed(std::int64_t n) {
+        Number(n < 0 ? (~static_cast<std::uint64_t>(n) << 1 | 1) : static_cast<std::uint64_t>(n) << 1);
+    }
+    void Text(std::string_view t) {
+        Number(t.size());
+        out_ += t;
+    }
+    void Val(const std::optional<Value>& v) {
+        if (!v) {
+            Number(0);
+            return;
+        }
+        Number(1 + static_cast<unsigned>(v->kind()));
+        switch (v->kind()) {
+            case Value::Kind::Null: break;
+            case Value::Kind::Boolean: Number(v->AsBool() ? 1 : 0); break;
+            case Value::Kind::Integer: Signed(v->AsInt()); break;
+            case Value::Kind::Double: Number(std::bit_cast<std::uint64_t>(v->AsDouble())); break;
+            case Value::Kind::Text: Text(v->AsText()); break;
+            case Value::Kind::Date: {
+                const Date d = v->AsDate();
+                Signed(d.days);
+                Signed(d.seconds);
+                break;
+            }
+        }
+    }
+    std::string& Out() { return out_; }
+
+private:
+    std::string out_;
+};
+
+// Reads what StructureWriter wrote; anything out of place makes it fail (and stay failed).
+class StructureReader {
+public:
+    explicit StructureReader(std::string_view in) : in_(in) {}
+    bool Failed() const { return failed_; }
+    bool AtEnd() const { return in_.empty(); }
+    std::uint64_t Number() {
+        std::uint64_t n = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (in_.empty()) break;
+            const auto b = static_cast<unsigned char>(in_.front());
+            in_.remove_prefix(1);
+            n |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return n;
+        }
+        failed_ = true;
+        return 0;
+    }
+    std::int64_t Signed() {
+        const std::uint64_t n = Number();
+        return (n & 1) ? static_cast<std::int64_t>(~(n >> 1)) : static_cast<std::int64_t>(n >> 1);
+    }
+    int Int() {
+        const std::int64_t n = Signed();
+        if (n < INT32_MIN || n > INT32_MAX) failed_ = true;
+        return static_cast<int>(n);
+    }
+    // A count of items that each take one byte at least.
+    std::size_t Count() {
+        const std::uint64_t n = Number();
+        if (n > in_.size()) failed_ = true;
+        return failed_ ? 0 : static_cast<std::size_t>(n);
+    }
+    std::string Text() {
+        const std::uint64_t n = Number();
+        if (failed_ || n > in_.size()) {
+            failed_ = true;
+            return {};
+        }
+        std::string t(in_.substr(0, static_cast<std::size_t>(n)));
+        in_.remove_prefix(static_cast<std::size_t>(n));
+        return t;
+    }
+    std::optional<Value> Val() {
+        const std::uint64_t kind = Number();
+        switch (kind) {
+            case 0: return std::nullopt;
+            case 1 + static_cast<unsigned>(Value::Kind::Null): return Value();
+            case 1 + static_cast<unsigned>(Value::Kind::Boolean): return Value(Number() != 0);
+            case 1 + static_cast<unsigned>(Value::Kind::Integer): return Value(static_cast<long long>(Signed()));
+            case 1 + static_cast<unsigned>(Value::Kind::Double): return Value(std::bit_cast<double>(Number()));
+            case 1 + static_cast<unsigned>(Value::Kind::Text): return Value(Text());
+            case 1 + static_cast<unsigned>(Value::Kind::Date): {
+                Date d;
+                d.days = Int();
+                d.seconds = Int();
+                return Value(d);
+            }
+            default: failed_ = true; return std::nullopt;
+        }
+    }
+
+private:
+    std::string_view in_;
+    bool failed_ = false;
+};
+
+void PutField(StructureWriter& w, const FieldDef& f) {
+    w.Text(f.name);
+    w.Signed(static_cast<int>(f.type));
+    w.Signed(f.size);
+    w.Number((f.allowZeroLength ? 1 : 0) | (f.required ? 2 : 0) | (f.autoIncrement ? 4 : 0));
+    w.Val(f.defaultValue);
+}
+
+FieldDef TakeField(StructureReader& r) {
+    FieldDef f;
+    f.name = r.Text();
+    f.type = static_cast<FieldType>(r.Int());
+    f.size = r.Int();
+    const std::uint64_t flags = r.Number();
+    f.allowZeroLength = flags & 1;
+    f.required = flags & 2;
+    f.autoIncrement = flags & 4;
+    f.defaultValue = r.Val();
+    return f;
+}
+
+}  // namespace
+
+std::string Connection::KeptStructure(std::string_view image) {
+    // Only a structure known to be the image's: outside any transaction (nothing that is not
+    // written yet), and of the very version the image's header gives.
+    if (eng_->InTransaction()) return {};
+    CheckSchemaCookie();
+    const std::int64_t cookie = CookieOfImage(image);
+    if (cookie < 0 || cookie != schemaCookie_) return {};
+    StructureWriter w;
+    w.Number(static_cast<std::uint64_t>(cookie));
+    auto main = schemas_.find("main");
+    if (main == schemas_.end() || !main->second.listed) {
+        w.Number(0);
+    } else {
+        const SchemaInfo& info = main->second;
+        w.Number(1 | (info.catalog.fields ? 2 : 0) | (info.catalog.indexes ? 4 : 0) | (info.catalog.info ? 8 : 0));
+        w.Number(info.tables.size());
+        for (const auto& [lower, stored] : info.tables) {
+            w.Text(lower);
+            w.Text(stored);
+        }
+    }
+    std::vector<const std::pair<const std::string, std::shared_ptr<TableInfo>>*> known;
+    for (const auto& entry : tables_)
+        if (entry.second && entry.first.starts_with("main\x1f")) known.push_back(&entry);
+    w.Number(known.size());
+    for (const auto* entry : known) {
+        const TableInfo& t = *entry->second;
+        w.Text(entry->first);
+        w.Text(t.schema);
+        w.Text(t.name);
+        w.Text(t.qualified);
+        w.Number(t.cols.size());
+        for (const ColumnInfo& c : t.cols) {
+            w.Text(c.name);
+            w.Signed(static_cast<int>(c.type));
+            w.Signed(c.size);
+            w.Val(c.defaultValue);
+            w.Number((c.inPrimaryKey ? 1 : 0) | (c.autoIncrement ? 2 : 0) | (c.catalog ? 4 : 0));
+            if (c.catalog) PutField(w, *c.catalog);
+        }
+        w.Number(t.indexes.size());
+        for (const IndexInfo& ix : t.indexes) {
+            w.Text(ix.name);
+            w.Text(ix.sqlName);
+            w.Number(ix.fields.size());
+            for (const std::string& f : ix.fields) w.Text(f);
+            w.Number(ix.cols.size());
+            for (int ci : ix.cols) w.Signed(ci);
+            w.Number((ix.primary ? 1 : 0) | (ix.unique ? 2 : 0) | (ix.native ? 4 : 0));
+        }
+    }
+    return std::move(w.Out());
+}
+
+void Connection::SeedStructure(std::string_view structure, std::string_view image) {
+    StructureReader r(structure);
+    const std::int64_t cookie = CookieOfImage(image);
+    if (structure.empty() || cookie < 0 || static_cast<std::int64_t>(r.Number()) != cookie) return;
+    std::optional<SchemaInfo> main;
+    if (const std::uint64_t flags = r.Number(); flags & 1) {
+        main.emplace();
+        main->listed = true;
+        main->catalog.fields = flags & 2;
+        main->catalog.indexes = flags & 4;
+        main->catalog.info = flags & 8;
+        for (std::size_t n = r.Count(); n > 0 && !r.Failed(); --n) {
+            std::string lower = r.Text();
+            main->tables.emplace(std::move(lower), r.Text());
+        }
+    }
+    std::unordered_map<std::string, std::shared_ptr<TableInfo>> tables;
+    for (std::size_t n = r.Count(); n > 0 && !r.Failed(); --n) {
+        std::string key = r.Text();
+        auto t = std::make_shared<TableInfo>();
+        t->schema = r.Text();
+        t->name = r.Text();
+        t->qualified = r.Text();
+        for (std::size_t k = r.Count(); k > 0 && !r.Failed(); --k) {
+            ColumnInfo c;
+            c.name = r.Text();
+            c.type = static_cast<FieldType>(r.Int());
+            c.size = r.Int();
+            c.defaultValue = r.Val();
+            const std::uint64_t flags = r.Number();
+            c.inPrimaryKey = flags & 1;
+            c.autoIncrement = flags & 2;
+            if (flags & 4) c.catalog = TakeField(r);
+            t->cols.push_back(std::move(c));
+        }
+        for (std::size_t k = r.Count(); k > 0 && !r.Failed(); --k) {
+            IndexInfo ix;
+            ix.name = r.Text();
+            ix.sqlName = r.Text();
+            for (std::size_t f = r.Count(); f > 0 && !r.Failed(); --f) ix.fields.push_back(r.Text());
+            for (std::size_t f = r.Count(); f > 0 && !r.Failed(); --f) ix.cols.push_back(r.Int());
+            for (int ci : ix.cols)
+                if (ci < -1 || ci >= static_cast<int>(t->cols.size())) return;
+            const std::uint64_t flags = r.Number();
+            ix.primary = flags & 1;
+            ix.unique = flags & 2;
+            ix.native = flags & 4;
+            t->indexes.push_back(std::move(ix));
+        }
+        tables.emplace(std::move(key), std::move(t));
+    }
+    // A structure not read whole is not used: the tables are learnt from the file as usual.
+    if (r.Failed() || !r.AtEnd()) return;
+    schemaCookie_ = cookie;
+    if (main) schemas_["main"] = std::move(*main);
+    tables_ = std::move(tables);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,7 +727,12 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
             if (judge && e.Number() == err::FileNotFound) Raise(Msg::NotADatabase, {base});
             throw;
         }
-        if (!image.empty()) c->Version();  // the first reading of the structure: a sound file
+        if (!image.empty()) {
+            c->Version();  // the first reading of the structure: a sound file
+            // The tables known when the copy was kept are known at once, while the file's
+            // structure is the image's (its version is read again at the first look-up).
+            c->SeedStructure(kept.structure, image);
+        }
     } catch (...) {
         if (!image.empty()) {
             c.reset();

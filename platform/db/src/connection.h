@@ -86,9 +86,11 @@ private:
     std::uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull, words_ = 0;
 };
 
-// Writes a copy of a database file's image under a key (see Database::KeepCopy); false when it
-// could not be written whole (nothing is left then).
-bool WriteKeptCopy(const std::filesystem::path& copy, std::string_view key, std::string_view image);
+// Writes a copy of a database file's image under a key (see Database::KeepCopy), with the structure
+// the layer knows of it (Connection::KeptStructure); false when it could not be written whole
+// (nothing is left then).
+bool WriteKeptCopy(const std::filesystem::path& copy, std::string_view key, std::string_view image,
+                   std::string_view structure);
 
 class Connection {
 public:
@@ -163,6 +165,10 @@ public:
     // everything known of the structure is looked for again.
     void ForgetStructure();
     void CheckSchemaCookie();  // forgets what it knows when another program changed the structure
+    // What is known of the main file's tables (its list of tables, the tables learnt), written
+    // compactly to be kept beside `image`, the file's image taken just before; empty when what is
+    // known is not sure to be the image's structure.
+    std::string KeptStructure(std::string_view image);
 
     // Which of the catalogue tables a schema holds, looked for once.
     struct CatalogTables {
@@ -251,6 +257,9 @@ public:
 private:
     Connection() = default;
     void LoadInfo();
+    // Takes as known the structure kept beside the image the file was made of (KeptStructure),
+    // under the image's schema version; nothing when it is not read whole.
+    void SeedStructure(std::string_view structure, std::string_view image);
     // Ends the current transaction level after a failure, the engine left as the depth says.
     void EndLevel(bool undo) noexcept;
     // name: as stored when known (found in the list of the main schema's tables), else as given.

@@ -681,13 +681,18 @@ std::string Database::DigestTables(std::span<const std::string> asked, const std
 
 bool Database::KeepCopy(const fs::path& copy, std::string_view key) const {
     auto& c = Need(c_);
-    std::string image;
+    std::string image, structure;
     try {
         image = c.Eng().Image();
     } catch (const Error&) {
         return false;
     }
-    return detail::WriteKeptCopy(copy, key, image);
+    try {
+        structure = c.KeptStructure(image);
+    } catch (const Error&) {
+        structure.clear();  // learnt from the file when the copy is taken
+    }
+    return detail::WriteKeptCopy(copy, key, image, structure);
 }
 
 void Database::AppendField(std::string_view table, const FieldDef& def) {
