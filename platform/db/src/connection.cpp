@@ -899,7 +899,7 @@ void Connection::CheckSchemaCookie() {
         schemas_.clear();
         schemaCookie_ = v;
     }
-    if (transDepth_ > 0 || readingTogether_) cookieFresh_ = true;
+    if (transDepth_ > 0 || together_ != 0) cookieFresh_ = true;
 }
 
 void Connection::SchemaChanged() {
@@ -1150,7 +1150,6 @@ std::shared_ptr<TableInfo> Connection::LoadTable(std::string_view name, std::str
 std::uint64_t Connection::StartTogether(bool cookieChecked) {
     if (eng_->InTransaction()) return 0;
     Exec("BEGIN");
-    readingTogether_ = true;
     cookieFresh_ = cookieChecked;
     together_ = ++lastTogether_;
     return together_;
@@ -1159,7 +1158,6 @@ std::uint64_t Connection::StartTogether(bool cookieChecked) {
 void Connection::EndTogether(std::uint64_t id) noexcept {
     if (id == 0 || id != together_) return;
     together_ = 0;
-    readingTogether_ = false;
     if (transDepth_ == 0) cookieFresh_ = false;
     try {
         Exec("COMMIT");

@@ -307,7 +307,6 @@ private:
     // structure does not change but through this connection: once checked there, the cookie is
     // not read again until the transaction ends.
     bool cookieFresh_ = false;
-    bool readingTogether_ = false;
     std::uint64_t together_ = 0;      // the number of the open read transaction of ReadTogether, or 0
     std::uint64_t lastTogether_ = 0;  // the last number given
 

@@ -690,7 +690,7 @@ bool Database::KeepCopy(const fs::path& copy, std::string_view key) const {
     try {
         structure = c.KeptStructure(image);
     } catch (const Error&) {
-        structure.clear();  // learnt from the file when the copy is taken
+        // None kept: the tables are learnt from the file when the copy is taken.
     }
     return detail::WriteKeptCopy(copy, key, image, structure);
 }

@@ -101,9 +101,6 @@ ui::Screen ScreenInTwips() {
 
 namespace {
 
-// Menus as the platform draws them. The style draws a title of the menu bar highlighted only while
-// its menu is open: the bar selected from the keyboard (Alt, F10) shows its current title
-// highlighted too. A separator takes half a line, so that one beginning a menu shows.
 // A standard icon of the style, read from the style the first time it is drawn or measured.
 class StandardIconWhenUsed : public QIconEngine {
 public:
@@ -136,6 +133,9 @@ private:
     bool read_ = false;
 };
 
+// Menus as the platform draws them. The style draws a title of the menu bar highlighted only while
+// its menu is open: the bar selected from the keyboard (Alt, F10) shows its current title
+// highlighted too. A separator takes half a line, so that one beginning a menu shows.
 class MenuLook : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

@@ -501,11 +501,9 @@ void Grid::FillRow(int r) {
         const int idx = impl_->fieldIdx[static_cast<std::size_t>(c)];
         if (idx < 0) continue;
         const db::Value& v = rs.Get(idx);
-        // The cell found once, for its format (its own, else its column's, as Format reads it) and
-        // its text.
+        // The cell found once, for its format and its text.
         GridCell& cell = gr.cells.At(c);
-        const std::uint16_t colFormat = impl_->cols[static_cast<std::size_t>(c)].format;
-        cell.text = CellTextOf(v, impl_->formats[cell.format ? cell.format : colFormat ? colFormat : impl_->sheetFormat]);
+        cell.text = CellTextOf(v, impl_->RowFormat(&cell, c));
     }
     for (int c = 1; c <= maxCols_ && DataFill; ++c) {
         bool cancel = false;

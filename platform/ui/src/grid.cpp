@@ -206,9 +206,7 @@ const CellFormat& Grid::Format(int col, int row) const {
         const GridCell* c = impl_->CellPtr(col, row);
         return c && c->format ? impl_->formats[c->format] : header;
     }
-    if (const GridCell* c = impl_->CellPtr(col, row); c && c->format) return impl_->formats[c->format];
-    if (col >= 0 && col <= maxCols_ && impl_->cols[col].format) return impl_->formats[impl_->cols[col].format];
-    return impl_->formats[impl_->sheetFormat];
+    return impl_->RowFormat(impl_->CellPtr(col, row), col);
 }
 
 namespace {

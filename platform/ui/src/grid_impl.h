@@ -114,6 +114,14 @@ struct Grid::Impl {
     GridCell* CellPtr(int col, int row);             // nullptr when outside
     const GridCell* CellPtr(int col, int row) const;
     GridCell& CellRef(int col, int row);             // grows the row's cells
+    // The format a cell of the rows shows (`cell` may be null): its own, else its column's, else
+    // the sheet's.
+    const CellFormat& RowFormat(const GridCell* cell, int col) const {
+        if (cell && cell->format) return formats[cell->format];
+        if (col >= 0 && col < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(col)].format)
+            return formats[cols[static_cast<std::size_t>(col)].format];
+        return formats[sheetFormat];
+    }
 };
 
 }  // namespace ui
