@@ -1,5 +1,6 @@
 #include "services/translate_form.h"
 
+#include "db/db.h"
 #include "services/declare.h"
 #include "services/trad.h"
 #include "ui/ui.h"
@@ -28,6 +29,10 @@ void Translate_If_Set(ui::Control& c, bool caption, bool toolTip, bool tag) {
 void Translate_Form(ui::Form& form) {
     Declare_State& s = Declare();
     if (s.Translation_Language == 0) return;
+    // Every look-up of the walk read in one state of the scratch database, its locks taken once
+    // (a look-up each took and gave them back: a window of fifty texts paid four hundred system
+    // calls). Only this program uses that file, and its own writes end the reading first.
+    db::ReadTogether together(s.Local_Db);
     try {
         form.SetCaption(TRAD(form.Caption()));
     } catch (const std::exception&) {

@@ -61,7 +61,6 @@ struct View::Impl : QObject, ui::AppObserver, ui::DialogService, ui::ModalLoop {
 
     View& view;
     ui::App& app;
-    std::function<void()> waitForFonts;  // set by the program: the font configuration is being read
     std::map<ui::Form*, FormWindow*> windows;  // top-level widgets, deleted by deleteLater
     std::vector<QEventLoop*> loops;            // main loop then nested modal loops
     QTimer timer;                              // the model's next timer

@@ -2,10 +2,7 @@
 // turns the user's keys, clicks and focus changes into the model's events.
 #include <fontconfig/fontconfig.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
-#include <thread>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -23,7 +20,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
 #include <QKeyEvent>
@@ -288,12 +284,22 @@ FormWindow* View::Impl::WindowOf(ui::Form& f) const {
     return it == windows.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The system's font configuration, read when the first window needs its fonts, is kept to the
+// process's end: the toolkit takes it apart as the application goes (some hundred thousand blocks
+// freed one by one at every exit, the system reclaiming them at once anyway). The toolkit's own
+// hold on it is given back as before; this one stays.
+void KeepFontConfiguration() {
+    static FcConfig* const kept = FcConfigReference(nullptr);
+    (void)kept;
+}
+
+}  // namespace
+
 FormWindow* View::Impl::EnsureWindow(ui::Form& f) {
     if (FormWindow* w = WindowOf(f)) return w;
-    if (waitForFonts) {
-        waitForFonts();  // read once, here, rather than again by the toolkit
-        waitForFonts = nullptr;
-    }
+    KeepFontConfiguration();
     auto* w = new FormWindow(*this, f);
     windows[&f] = w;
     return w;
@@ -873,56 +879,15 @@ QWidget* ControlWidget(View& view, ui::Control& control) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Reading the system's font configuration and listing its fonts for the toolkit are the slowest
-// part of drawing the first text. Both are done on a thread of its own while the program opens its
-// databases and builds its first window; the toolkit finds them ready. The configuration is read at
-// once; the toolkit's list is made once the application exists (its font database belongs to it).
-struct Application::FontWarmUp {
-    enum class App_State { Coming, Made, Not_Made };
-    FontWarmUp()
-        : thread([this] {
-              FcInit();
-              std::unique_lock lock(mutex);
-              ready.wait(lock, [this] { return appState != App_State::Coming; });
-              if (appState == App_State::Made) {
-                  lock.unlock();
-                  (void)QFontDatabase::families();
-              }
-          }) {}
-    ~FontWarmUp() { Wait(); }
-    // The application exists: the thread goes on to the toolkit's list.
-    void Application_Made() { Tell(App_State::Made); }
-    // Waits for the thread; when the application was not said to exist, the thread makes no list.
-    void Wait() {
-        Tell(App_State::Not_Made);
-        if (thread.joinable()) thread.join();
-    }
-    void Tell(App_State state) {
-        {
-            std::lock_guard lock(mutex);
-            if (appState == App_State::Coming) appState = state;
-        }
-        ready.notify_one();
-    }
-
-    std::mutex mutex;
-    std::condition_variable ready;
-    App_State appState = App_State::Coming;
-    std::thread thread;  // last: starts once the members it uses exist
-};
-
-// The toolkit's application. The font thread goes on once it exists, and has ended before it goes.
+// The toolkit's application.
 struct Application::QtApp {
-    QtApp(int& argc, char** argv, FontWarmUp& f) : app(argc, argv), fonts(f) {
+    QtApp(int& argc, char** argv) : app(argc, argv) {
         // The toolkit hands the C library the user's locale as it starts: under a French one,
         // strtod and the stream readers would take "3.5" as 3. Numbers are read and written with
         // a point inside; the user's separator is the program's own business (sys::locale).
         std::setlocale(LC_NUMERIC, "C");
-        fonts.Application_Made();
     }
-    ~QtApp() { fonts.Wait(); }
     QApplication app;
-    FontWarmUp& fonts;
 };
 
 namespace {
@@ -958,11 +923,8 @@ private:
 }  // namespace
 
 Application::Application(int& argc, char** argv, ui::App& app)
-    : fonts_(std::make_unique<FontWarmUp>()),
-      qt_(std::make_unique<QtApp>(argc, argv, *fonts_)),
-      view_(std::make_unique<View>(app)) {
+    : qt_(std::make_unique<QtApp>(argc, argv)), view_(std::make_unique<View>(app)) {
     QApplication::setApplicationName(QStr(app.Title()));
-    view_->impl().waitForFonts = [fonts = fonts_.get()] { fonts->Wait(); };
     if (const char* paint = std::getenv("KORV_EXIT_AFTER_PAINT"); paint && *paint)
         qt_->app.installEventFilter(new ExitAfterPaint(&qt_->app, &view_->impl()));
     if (const char* ms = std::getenv("KORV_EXIT_AFTER_MS"); ms && *ms) {
@@ -1011,7 +973,6 @@ bool DisplayAvailable(const char* program) {
 Application::~Application() {
     view_.reset();
     qt_.reset();
-    fonts_.reset();
 }
 
 }  // namespace qtview

@@ -95,8 +95,6 @@ public:
 
 private:
     struct QtApp;
-    struct FontWarmUp;
-    std::unique_ptr<FontWarmUp> fonts_;  // first: sets up the fonts while the rest starts
     std::unique_ptr<QtApp> qt_;
     std::unique_ptr<View> view_;
 };
