@@ -94,6 +94,10 @@ TEST_F(GridTest, ActionCodesDeleteInsertAndSelect) {
     EXPECT_EQ(g.MaxRows(), 5);
     EXPECT_EQ(g.Text(1, 2), "r3");
     EXPECT_EQ(g.Text(1, 5), "");
+    g.SetText(2, 5, "new");  // the new row's cells are its own, nothing of the row deleted
+    EXPECT_EQ(g.Text(1, 5), "");
+    EXPECT_EQ(g.Text(2, 5), "new");
+    g.SetText(2, 5, "");
     g.SetActiveCell(1, 3);  // on r4
     g.SetRow(1);
     g.SetAction(ui::action::InsertRow);  // the last row falls off

@@ -74,6 +74,32 @@ TEST_F(VirtualGrid, RowsAreReadWhenUsedAndTheCursorStays) {
     EXPECT_EQ(g.MaxRows(), 10);
 }
 
+// A record found is shown by the row holding it, brought into view when it is out of it, also once
+// a row was deleted from the grid alone (rows no longer follow the records one for one).
+TEST_F(VirtualGrid, TheCursorGoesToTheRowOfTheRecordFound) {
+    ui::Grid& g = Open(true);
+    auto& ds = form->Ctl<ui::DataSource>("DBD_T");
+    ds.FindFirst("K = 450");  // the 51st record
+    EXPECT_EQ(g.ActiveRow(), 51);
+    EXPECT_EQ(g.TopRow(), 51);
+    g.SetDAutoSave(false);
+    g.SetRow(2);
+    g.SetAction(ui::action::DeleteRow);
+    ASSERT_EQ(g.Text(1, 2), "498");
+    struct Case {
+        int key, row, top;
+    };
+    for (const Case& c : {Case{400, 100, 100}, Case{398, 102, 100} /* in view: no scroll */, Case{500, 1, 1},
+                          Case{2, 498, 498}, Case{300, 200, 200}}) {
+        ds.FindFirst("K = " + std::to_string(c.key));
+        EXPECT_EQ(g.ActiveRow(), c.row) << c.key;
+        EXPECT_EQ(g.TopRow(), c.top) << c.key;
+        EXPECT_EQ(g.Text(1, g.ActiveRow()), std::to_string(c.key));
+    }
+    ds.FindFirst("K = 499");  // its row was deleted: the cursor stays
+    EXPECT_EQ(g.ActiveRow(), 200);
+}
+
 TEST_F(VirtualGrid, WithoutVirtualModeEveryRowIsRead) {
     ui::Grid& g = Open(false);
     EXPECT_EQ(g.MaxRows(), 500);

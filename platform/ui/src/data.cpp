@@ -482,19 +482,23 @@ void Grid::SetDataSource(DataSource* ds) {
 
 void Grid::FollowRecord(std::int64_t bookmark) {
     if (bookmark < 0) return;
-    for (int r = 1; r <= maxRows_; ++r) {
-        if (impl_->rows[static_cast<std::size_t>(r)].bookmark != bookmark) continue;
-        if (r != activeRow_) {
-            MoveCursor(activeCol_ >= 1 ? activeCol_ : 1, r, false);
-            if (activeRow_ == r && !CellPosition(activeCol_, r).visible) SetTopRow(r);
-        }
-        return;
-    }
+    const auto& rows = impl_->rows;
+    const auto holds = [&](std::int64_t r) {
+        return r >= 1 && r <= maxRows_ && rows[static_cast<std::size_t>(r)].bookmark == bookmark;
+    };
+    // A query's records are shown in their order, one a row: the row after the bookmark holds it
+    // unless rows were added or deleted since.
+    int at = holds(bookmark + 1) ? static_cast<int>(bookmark + 1) : 0;
+    for (int r = 1; r <= maxRows_ && !at; ++r)
+        if (holds(r)) at = r;
+    if (!at || at == activeRow_) return;
+    MoveCursor(activeCol_ >= 1 ? activeCol_ : 1, at, false);
+    if (activeRow_ == at && !CellShown(activeCol_, at)) SetTopRow(at);
 }
 
 void Grid::FillRow(int r) {
-    GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
-    gr.cells.Reserve(static_cast<std::size_t>(maxCols_) + 1);  // every bound cell is written
+    GridCells& cells = impl_->MakeCells(r);
+    cells.Reserve(static_cast<std::size_t>(maxCols_) + 1);  // every bound cell is written
     KeepAsRead(r);
     db::Recordset& rs = dataSource_->Recordset();
     for (int c = 1; c <= maxCols_; ++c) {
@@ -502,7 +506,7 @@ void Grid::FillRow(int r) {
         if (idx < 0) continue;
         const db::Value& v = rs.Get(idx);
         // The cell found once, for its format and its text.
-        GridCell& cell = gr.cells.At(c);
+        GridCell& cell = cells.At(c);
         cell.text = CellTextOf(v, impl_->RowFormat(&cell, c));
     }
     for (int c = 1; c <= maxCols_ && DataFill; ++c) {
@@ -547,25 +551,35 @@ void Grid::LoadFromDataSource() {
     if (editMode_) {
         editMode_ = false;
     }
-    GridRow header = std::move(impl_->rows[0]);
-    impl_->rows.clear();
+    // The rows are made anew, each once, as the records are walked: the header row stays.
+    auto& rows = impl_->rows;
+    impl_->KeepHeaderCells();
+    rows.resize(1);
     selectedRows_ = 0;
-    impl_->rows.push_back(std::move(header));
     impl_->fetch = nullptr;
     int count = 0;
     if (dataSource_ && dataSource_->HasRecordset()) {
         db::Recordset& rs = dataSource_->Recordset();
         count = static_cast<int>(rs.RecordCount());
         if (virtualMode_ && virtualMaxRows_ >= 0) count = std::min(count, virtualMaxRows_);
-        impl_->rows.resize(count + 1);
+        // Virtual mode makes each row as its record is passed (nothing reads the grid meanwhile);
+        // filled rows are all there before the first fill, whose handler may read any of them.
+        if (virtualMode_) rows.reserve(static_cast<std::size_t>(count) + 1);
+        else rows.resize(static_cast<std::size_t>(count) + 1);
         maxRows_ = count;
         impl_->fieldIdx.assign(static_cast<std::size_t>(maxCols_) + 1, -1);
         for (int c = 1; c <= maxCols_; ++c)
             if (!impl_->cols[c].dataField.empty()) impl_->fieldIdx[static_cast<std::size_t>(c)] = rs.FieldIndex(impl_->cols[c].dataField);
+        // Whatever stops the walk, the grid keeps its count of rows.
+        struct Whole {
+            std::vector<GridRow>& rows;
+            std::size_t size;
+            ~Whole() { rows.resize(size); }
+        } whole{rows, static_cast<std::size_t>(count) + 1};
         if (count > 0) {
             rs.MoveFirst();
             for (int r = 1; r <= count && !rs.EOF(); ++r) {
-                GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
+                GridRow& gr = virtualMode_ ? rows.emplace_back() : rows[static_cast<std::size_t>(r)];
                 gr.bookmark = rs.GetBookmark().id;
                 if (virtualMode_) gr.pending = true;
                 else FillRow(r);
@@ -576,7 +590,7 @@ void Grid::LoadFromDataSource() {
         if (virtualMode_) impl_->fetch = [this](int r) { FetchRow(r); };
     }
     maxRows_ = count;
-    impl_->rows.resize(count + 1);
+    rows.resize(static_cast<std::size_t>(count) + 1);
     // The active column outlives rows that went away: the toolbar still acts on it.
     if (activeRow_ > maxRows_) activeRow_ = maxRows_ > 0 ? maxRows_ : -1;
     changeMade_ = false;
@@ -708,6 +722,7 @@ void Grid::DoDeleteRow(int row) {
     }
     auto& rows = impl_->rows;
     if (rows[static_cast<std::size_t>(row)].selected) --selectedRows_;
+    impl_->DropCells(rows[static_cast<std::size_t>(row)]);
     rows.erase(rows.begin() + row);
     rows.push_back(GridRow{});  // the row count stays: an empty row comes in at the end
     if (activeRow_ > row) --activeRow_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "db/db.h"
 #include "grid_impl.h"
@@ -26,17 +27,51 @@ std::uint16_t Grid::Impl::Intern(const CellFormat& f) {
     formats.push_back(f);
     return lastFormat = static_cast<std::uint16_t>(formats.size() - 1);
 }
+GridCells& Grid::Impl::MakeCells(int row) {
+    GridRow& r = rows[static_cast<std::size_t>(row)];
+    if (r.cells) return cellStore[r.cells - 1];
+    if (!freeCells.empty()) {
+        r.cells = freeCells.back();
+        freeCells.pop_back();
+    } else {
+        cellStore.emplace_back();
+        r.cells = static_cast<std::uint32_t>(cellStore.size());
+    }
+    return cellStore[r.cells - 1];
+}
+void Grid::Impl::DropCells(GridRow& r) {
+    if (!r.cells) return;
+    cellStore[r.cells - 1] = GridCells{};
+    freeCells.push_back(r.cells);
+    r.cells = 0;
+}
+void Grid::Impl::DropCells(int from, int to) {
+    if (cellStore.size() == freeCells.size()) return;  // no row has cells
+    for (int r = std::max(from, 0); r <= to && r < static_cast<int>(rows.size()); ++r)
+        DropCells(rows[static_cast<std::size_t>(r)]);
+}
+void Grid::Impl::KeepHeaderCells() {
+    GridCells header;
+    if (rows[0].cells) header = std::move(cellStore[rows[0].cells - 1]);
+    cellStore.clear();
+    freeCells.clear();
+    if (rows[0].cells) {
+        cellStore.push_back(std::move(header));
+        rows[0].cells = 1;
+    }
+}
 GridCell* Grid::Impl::CellPtr(int col, int row) {
     if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return nullptr;
     Touch(row);
-    return rows[row].cells.Find(col);
+    GridCells* cells = Cells(row);
+    return cells ? cells->Find(col) : nullptr;
 }
 const GridCell* Grid::Impl::CellPtr(int col, int row) const {
     return const_cast<Impl*>(this)->CellPtr(col, row);
 }
 GridCell& Grid::Impl::CellRef(int col, int row) {
     Touch(row);
-    return rows[row].cells.At(col);
+    return MakeCells(row).At(col);
 }
 
 namespace {
@@ -82,6 +117,7 @@ void Grid::SetMaxRows(int n) {
         activeRow_ = n > 0 ? n : -1;  // the active column stays: the toolbar acts on it
         activeRowDropped_ = true;
     }
+    impl_->DropCells(n + 1, maxRows_);
     impl_->rows.resize(n + 1);
     maxRows_ = n;
     if (selectedRows_ > 0) {
@@ -100,7 +136,7 @@ void Grid::SetMaxCols(int n) {
     n = std::max(0, n);
     if (n == maxCols_) return;
     impl_->cols.resize(n + 1);
-    for (auto& r : impl_->rows) r.cells.Truncate(n);
+    for (auto& cells : impl_->cellStore) cells.Truncate(n);
     maxCols_ = n;
     if (activeCol_ > n) activeCol_ = n > 0 ? n : -1;
     Notify(Prop::Layout);
@@ -223,9 +259,10 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
         apply(im.sheetFormat);
         for (int c = 1; c <= maxCols; ++c)
             if (im.cols[c].format) apply(im.cols[c].format);
-        for (size_t r = 1; r < im.rows.size(); ++r)
-            for (auto& [c, cell] : im.rows[r].cells)
-                if (c >= 1 && cell.format) apply(cell.format);
+        for (int r = 1; r < static_cast<int>(im.rows.size()); ++r)
+            if (GridCells* cells = im.Cells(r))
+                for (auto& [c, cell] : *cells)
+                    if (c >= 1 && cell.format) apply(cell.format);
         return;
     }
     if (allRows) {
@@ -233,9 +270,9 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
             if (c < 1) continue;
             if (!im.cols[c].format) im.cols[c].format = im.sheetFormat;
             apply(im.cols[c].format);
-            for (size_t r = 1; r < im.rows.size(); ++r)
-                if (GridCell* cell = im.rows[r].cells.Find(c); cell && cell->format)
-                    apply(cell->format);
+            for (int r = 1; r < static_cast<int>(im.rows.size()); ++r)
+                if (GridCells* cells = im.Cells(r))
+                    if (GridCell* cell = cells->Find(c); cell && cell->format) apply(cell->format);
         }
         return;
     }
@@ -407,18 +444,19 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
         apply(im.sheetFont, base);
         for (int c = 1; c <= maxCols; ++c)
             if (im.cols[c].font) apply(im.cols[c].font, base);
-        for (size_t r = 1; r < im.rows.size(); ++r)
-            for (auto& [c, cell] : im.rows[r].cells)
-                if (c >= 1 && cell.font) apply(cell.font, base);
+        for (int r = 1; r < static_cast<int>(im.rows.size()); ++r)
+            if (GridCells* cells = im.Cells(r))
+                for (auto& [c, cell] : *cells)
+                    if (c >= 1 && cell.font) apply(cell.font, base);
         return;
     }
     if (allRows) {
         const Font base = g.GetFont();
         for (int c = std::max(c1, 1); c <= c2; ++c) {
             apply(im.cols[c].font, im.sheetFont ? im.fonts[im.sheetFont] : base);
-            for (size_t r = 1; r < im.rows.size(); ++r)
-                if (GridCell* cell = im.rows[r].cells.Find(c); cell && cell->font)
-                    apply(cell->font, base);
+            for (int r = 1; r < static_cast<int>(im.rows.size()); ++r)
+                if (GridCells* cells = im.Cells(r))
+                    if (GridCell* cell = cells->Find(c); cell && cell->font) apply(cell->font, base);
         }
         return;
     }
@@ -505,7 +543,9 @@ bool Grid::HeadersShown(std::string_view prop) const {
     return v.IsEmpty() || v.AsBool();
 }
 
-CellRect Grid::CellPosition(int col, int row) const {
+CellRect Grid::CellPosition(int col, int row) const { return Place(col, row, true); }
+
+CellRect Grid::Place(int col, int row, bool whole) const {
     CellRect rc;
     if (col < 0 || row < 0 || col > maxCols_ || row > maxRows_) return rc;
     double x = impl_->cols[0].hidden || !HeadersShown("DisplayRowHeaders") ? 0 : impl_->cols[0].width * kTwipsPerColumnUnit;
@@ -518,7 +558,9 @@ CellRect Grid::CellPosition(int col, int row) const {
     double y = impl_->rows[0].hidden || !HeadersShown("DisplayColHeaders") ? 0 : RowHeight(0) * 20;
     if (row == 0) y = 0;
     else {
-        for (int r = topRow_; r < row; ++r)
+        // Rows are never of negative height unless the default is: past the bottom, a cell stays there.
+        const double bottom = whole || impl_->defaultRowHeight < 0 ? std::numeric_limits<double>::infinity() : Height();
+        for (int r = topRow_; r < row && y < bottom; ++r)
             if (!impl_->rows[r].hidden) y += RowHeight(r) * 20;
         if (row < topRow_) y = -1;
     }
@@ -629,6 +671,7 @@ void Grid::DoInsertRow(int row) {
     if (editMode_) CommitEdit();
     auto& rows = impl_->rows;
     rows.insert(rows.begin() + row, GridRow{});
+    impl_->DropCells(rows.back());
     rows.pop_back();  // the row count stays: the last row falls off
     // A cursor on the row inserted before stays in its place, which the new empty row now takes:
     // what is typed next goes into it, and the rows pushed down keep their records. A cursor further

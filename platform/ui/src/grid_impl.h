@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ui/grid.h"
@@ -66,20 +67,29 @@ private:
     std::vector<Slot> slots_;
 };
 
+// A row owns nothing: its cells are kept in the grid's store, so that a grid of a million rows is
+// made, moved and let go as plain memory. Rows are moved, never copied (a copy would share cells).
 struct GridRow {
-    GridCells cells;
+    GridRow() = default;
+    GridRow(GridRow&&) = default;
+    GridRow& operator=(GridRow&&) = default;
+    GridRow(const GridRow&) = delete;
+    GridRow& operator=(const GridRow&) = delete;
+
     Stamped back, fore, lock;
     double height = -1;  // -1: the default
-    bool hidden = false;
-    bool changed = false;
-    bool selected = false;  // row selection of the select modes
-    bool pending = false;   // virtual mode: the record's values not read yet
     std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
     // Bound: the fingerprint of the record as it was read. A save goes only over a record that still
     // reads the same, and writes only the cells whose text is no longer what its values show.
     std::uint64_t read = 0;
+    std::uint32_t cells = 0;  // its cells in Grid::Impl::cellStore, plus one; 0: none written
+    bool hidden = false;
+    bool changed = false;
+    bool selected = false;  // row selection of the select modes
+    bool pending = false;   // virtual mode: the record's values not read yet
     bool hasRead = false;
 };
+static_assert(std::is_trivially_destructible_v<GridRow> && sizeof(GridRow) <= 64);
 
 struct GridCol {
     Stamped back, fore, lock;
@@ -91,6 +101,18 @@ struct GridCol {
 
 struct Grid::Impl {
     std::vector<GridRow> rows{1};  // 0..MaxRows
+    // The cells of the rows that have any, each named by its row; slots let go are used again.
+    std::vector<GridCells> cellStore;
+    std::vector<std::uint32_t> freeCells;
+    GridCells* Cells(int row) {
+        const std::uint32_t k = rows[static_cast<std::size_t>(row)].cells;
+        return k ? &cellStore[k - 1] : nullptr;
+    }
+    GridCells& MakeCells(int row);  // the row's cells, made when it has none
+    void DropCells(GridRow& r);     // the row's cells let go
+    void DropCells(int from, int to);  // those of the rows from..to
+    // Every row's cells let go but the header row's (the rows are about to be made anew).
+    void KeepHeaderCells();
     std::vector<GridCol> cols{1};  // 0..MaxCols
     Stamped sheetBack{kWindowBackground, 0}, sheetFore{kWindowText, 0}, sheetLock{0, 0};
     std::uint16_t sheetFont = 0, sheetFormat = 0;

@@ -328,6 +328,10 @@ private:
     void TypeChar(char32_t ch);
     void EnsureActive();
     void NotifyCells(int c1, int r1, int c2, int r2);
+    // CellPosition(col, row) and whether it is in view; `whole` false stops measuring once the
+    // cell is known to be below the view (its place then says only that).
+    CellRect Place(int col, int row, bool whole) const;
+    bool CellShown(int col, int row) const { return Place(col, row, false).visible; }
     void FillRow(int row);   // the row's bound cells from the data source's current record, then DataFill
     void FetchRow(int row);  // virtual mode: a pending row read from its record
     void Scrolled(int oldLeft, int oldTop);  // TopLeftChange when the first visible cell moved
