@@ -522,6 +522,50 @@ TEST_F(Hours, ChangesByOthersOnTheConnectionAppearOnTheRowsVisited) {
     EXPECT_EQ(rs.RecordCount(), 5);
 }
 
+// The walk of bookmarks in one call hands what MoveFirst then MoveNext land on, in every state of
+// the set, stops when asked, and ends on the first record.
+TEST_F(Hours, EachBookmarkHandsTheRecordsAWalkLandsOn) {
+    const auto walked = [](db::Recordset& rs) {
+        std::vector<std::int64_t> out;
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) out.push_back(rs.GetBookmark().id);
+        return out;
+    };
+    const auto each = [](db::Recordset& rs, std::size_t most = 100) {
+        std::vector<std::int64_t> out;
+        rs.EachBookmark([&](const db::Bookmark& b) {
+            out.push_back(b.id);
+            return out.size() < most;
+        });
+        return out;
+    };
+    auto rs = d.OpenRecordset("SELECT * FROM THEU ORDER BY THEU_Date DESC, THEU_NbrHRea", RecordsetType::Dynaset);
+    rs.MoveLast();
+    const std::vector<std::int64_t> all = each(rs);
+    EXPECT_EQ(all.size(), 6u);
+    EXPECT_EQ(all, walked(rs));
+    EXPECT_EQ(each(rs, 2), std::vector<std::int64_t>(all.begin(), all.begin() + 2));
+    EXPECT_EQ(rs.GetBookmark().id, all.front());  // on the first record
+    EXPECT_EQ(rs.Get("THEU_NbrHRea").AsDouble(), 4);
+    // A row deleted through the set, then one deleted by another statement on the connection.
+    rs.SetBookmark(db::Bookmark{all[1]});
+    rs.Delete();
+    d.Execute("DELETE FROM THEU WHERE THEU_Date = ?", {D1});
+    const std::vector<std::int64_t> left = each(rs);
+    EXPECT_EQ(left.size(), 4u);
+    EXPECT_EQ(left, walked(rs));
+    // A table walks its index.
+    auto t = d.OpenRecordset("THEU", RecordsetType::Table);
+    t.SetIndex("PrimaryKey");
+    const std::vector<std::int64_t> keyed = each(t);
+    EXPECT_EQ(keyed.size(), 4u);
+    EXPECT_EQ(keyed, walked(t));
+    EXPECT_EQ(each(t, 1).size(), 1u);
+    EXPECT_EQ(t.GetBookmark().id, keyed.front());
+    auto none = d.OpenRecordset("SELECT * FROM THEU WHERE THEU_CodOpe = 'none'");
+    EXPECT_TRUE(each(none).empty());
+    EXPECT_TRUE(none.EOF());
+}
+
 TEST_F(Hours, SnapshotsAndGroupedResultsAreReadOnly) {
     auto snap = d.OpenRecordset("THEU", RecordsetType::Snapshot);
     EXPECT_FALSE(snap.Updatable());

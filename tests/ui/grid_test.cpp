@@ -89,14 +89,23 @@ TEST_F(GridTest, ColoursReadBackExactlyWithTheLatestWriteWinning) {
 
 TEST_F(GridTest, ActionCodesDeleteInsertAndSelect) {
     for (int r = 1; r <= 5; ++r) g.SetText(1, r, "r" + std::to_string(r));
+    const ui::Color red = 0x0000FF;
+    g.SetCol(-1);
+    for (int r : {2, 3}) {
+        g.SetRow(r);
+        g.SetCellForeColor(red);  // the whole row
+    }
     g.SetRow(2);
     g.SetAction(ui::action::DeleteRow);  // the row count stays; an empty row comes in last
     EXPECT_EQ(g.MaxRows(), 5);
     EXPECT_EQ(g.Text(1, 2), "r3");
+    EXPECT_EQ(g.ForeColorAt(1, 2), red);
+    EXPECT_EQ(g.ForeColorAt(1, 3), ui::kWindowText);
     EXPECT_EQ(g.Text(1, 5), "");
     g.SetText(2, 5, "new");  // the new row's cells are its own, nothing of the row deleted
     EXPECT_EQ(g.Text(1, 5), "");
     EXPECT_EQ(g.Text(2, 5), "new");
+    EXPECT_EQ(g.ForeColorAt(2, 5), ui::kWindowText);
     g.SetText(2, 5, "");
     g.SetActiveCell(1, 3);  // on r4
     g.SetRow(1);

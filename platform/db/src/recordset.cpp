@@ -1483,6 +1483,21 @@ Bookmark RecordsetImpl::GetBookmark() {
     return Bookmark{pos_};
 }
 
+void RecordsetImpl::EachBookmark(const std::function<bool(const Bookmark&)>& each) {
+    Settle();
+    // The rows kept are as read: a walk would land on every one not deleted, without reading any.
+    // Otherwise (a table, or rows to check again after a write) the walk itself.
+    if (!IsTable() && !(hasRid_ && loadedSeq_ != c_->WriteSeq())) {
+        for (long p = 0; p < Rows(); ++p)
+            if (!deleted_[static_cast<std::size_t>(p)] && !each(Bookmark{p})) break;
+        if (live_ > 0) MoveFirst();
+        return;
+    }
+    MoveFirst();
+    while (!EOF() && each(GetBookmark())) MoveNext();
+    if (RecordCount() > 0) MoveFirst();
+}
+
 void RecordsetImpl::SetBookmark(const Bookmark& b) {
     Settle();
     mode_ = EditMode::None;
@@ -1571,5 +1586,6 @@ EditMode Recordset::GetEditMode() const { return Need(impl_).GetEditMode(); }
 Bookmark Recordset::GetBookmark() const { return Need(impl_).GetBookmark(); }
 void Recordset::SetBookmark(const Bookmark& b) { Need(impl_).SetBookmark(b); }
 Bookmark Recordset::LastModified() const { return Need(impl_).LastModified(); }
+void Recordset::EachBookmark(const std::function<bool(const Bookmark&)>& each) { Need(impl_).EachBookmark(each); }
 
 }  // namespace db

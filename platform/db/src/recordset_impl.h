@@ -77,6 +77,7 @@ public:
 
     Bookmark GetBookmark();
     void SetBookmark(const Bookmark& b);
+    void EachBookmark(const std::function<bool(const Bookmark&)>& each);
     Bookmark LastModified() const { return Bookmark{lastModified_}; }
 
 private:

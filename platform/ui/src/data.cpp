@@ -516,9 +516,10 @@ void Grid::FillRow(int r) {
 }
 
 void Grid::KeepAsRead(int r) {
-    GridRow& gr = impl_->rows[static_cast<std::size_t>(r)];
-    gr.read = dataSource_->Recordset().Fingerprint();
-    gr.hasRead = true;
+    const std::uint64_t read = dataSource_->Recordset().Fingerprint();
+    GridRowExtra& x = impl_->MakeExtra(r);
+    x.read = read;
+    x.hasRead = true;
 }
 
 void Grid::FetchRow(int r) {
@@ -553,7 +554,7 @@ void Grid::LoadFromDataSource() {
     }
     // The rows are made anew, each once, as the records are walked: the header row stays.
     auto& rows = impl_->rows;
-    impl_->KeepHeaderCells();
+    impl_->KeepHeaderExtra();
     rows.resize(1);
     selectedRows_ = 0;
     impl_->fetch = nullptr;
@@ -576,13 +577,19 @@ void Grid::LoadFromDataSource() {
             std::size_t size;
             ~Whole() { rows.resize(size); }
         } whole{rows, static_cast<std::size_t>(count) + 1};
-        if (count > 0) {
+        if (count > 0 && virtualMode_) {
+            // Only the records' places: a row's values are read when it is first used.
+            rs.EachBookmark([&](const db::Bookmark& b) {
+                GridRow& gr = rows.emplace_back();
+                gr.bookmark = b.id;
+                gr.pending = true;
+                return static_cast<int>(rows.size()) <= count;
+            });
+        } else if (count > 0) {
             rs.MoveFirst();
             for (int r = 1; r <= count && !rs.EOF(); ++r) {
-                GridRow& gr = virtualMode_ ? rows.emplace_back() : rows[static_cast<std::size_t>(r)];
-                gr.bookmark = rs.GetBookmark().id;
-                if (virtualMode_) gr.pending = true;
-                else FillRow(r);
+                rows[static_cast<std::size_t>(r)].bookmark = rs.GetBookmark().id;
+                FillRow(r);
                 rs.MoveNext();
             }
             if (rs.RecordCount() > 0) rs.MoveFirst();
@@ -628,11 +635,13 @@ bool Grid::SaveRow(int row) {
     db::Recordset& rs = dataSource_->Recordset();
     bool adding = gr.bookmark < 0;
     // A row read from its record writes only the cells changed since, over the record as read.
-    const bool asRead = !adding && gr.hasRead;
+    const GridRowExtra* extra = impl_->Extra(row);
+    const bool asRead = !adding && extra && extra->hasRead;
+    const std::uint64_t read = asRead ? extra->read : 0;
     try {
         if (!adding) {
             rs.SetBookmark(db::Bookmark{gr.bookmark});
-            if (asRead) rs.Edit(gr.read);
+            if (asRead) rs.Edit(read);
             else rs.Edit();
         } else {
             rs.AddNew();
@@ -722,7 +731,7 @@ void Grid::DoDeleteRow(int row) {
     }
     auto& rows = impl_->rows;
     if (rows[static_cast<std::size_t>(row)].selected) --selectedRows_;
-    impl_->DropCells(rows[static_cast<std::size_t>(row)]);
+    impl_->DropExtra(rows[static_cast<std::size_t>(row)]);
     rows.erase(rows.begin() + row);
     rows.push_back(GridRow{});  // the row count stays: an empty row comes in at the end
     if (activeRow_ > row) --activeRow_;

@@ -27,37 +27,37 @@ std::uint16_t Grid::Impl::Intern(const CellFormat& f) {
     formats.push_back(f);
     return lastFormat = static_cast<std::uint16_t>(formats.size() - 1);
 }
-GridCells& Grid::Impl::MakeCells(int row) {
+GridRowExtra& Grid::Impl::MakeExtra(int row) {
     GridRow& r = rows[static_cast<std::size_t>(row)];
-    if (r.cells) return cellStore[r.cells - 1];
-    if (!freeCells.empty()) {
-        r.cells = freeCells.back();
-        freeCells.pop_back();
+    if (r.extra) return extras[r.extra - 1];
+    if (!freeExtras.empty()) {
+        r.extra = freeExtras.back();
+        freeExtras.pop_back();
     } else {
-        cellStore.emplace_back();
-        r.cells = static_cast<std::uint32_t>(cellStore.size());
+        extras.emplace_back();
+        r.extra = static_cast<std::uint32_t>(extras.size());
     }
-    return cellStore[r.cells - 1];
+    return extras[r.extra - 1];
 }
-void Grid::Impl::DropCells(GridRow& r) {
-    if (!r.cells) return;
-    cellStore[r.cells - 1] = GridCells{};
-    freeCells.push_back(r.cells);
-    r.cells = 0;
+void Grid::Impl::DropExtra(GridRow& r) {
+    if (!r.extra) return;
+    extras[r.extra - 1] = GridRowExtra{};
+    freeExtras.push_back(r.extra);
+    r.extra = 0;
 }
-void Grid::Impl::DropCells(int from, int to) {
-    if (cellStore.size() == freeCells.size()) return;  // no row has cells
+void Grid::Impl::DropExtras(int from, int to) {
+    if (extras.size() == freeExtras.size()) return;  // no row has one
     for (int r = std::max(from, 0); r <= to && r < static_cast<int>(rows.size()); ++r)
-        DropCells(rows[static_cast<std::size_t>(r)]);
+        DropExtra(rows[static_cast<std::size_t>(r)]);
 }
-void Grid::Impl::KeepHeaderCells() {
-    GridCells header;
-    if (rows[0].cells) header = std::move(cellStore[rows[0].cells - 1]);
-    cellStore.clear();
-    freeCells.clear();
-    if (rows[0].cells) {
-        cellStore.push_back(std::move(header));
-        rows[0].cells = 1;
+void Grid::Impl::KeepHeaderExtra() {
+    GridRowExtra header;
+    if (rows[0].extra) header = std::move(extras[rows[0].extra - 1]);
+    extras.clear();
+    freeExtras.clear();
+    if (rows[0].extra) {
+        extras.push_back(std::move(header));
+        rows[0].extra = 1;
     }
 }
 GridCell* Grid::Impl::CellPtr(int col, int row) {
@@ -117,7 +117,7 @@ void Grid::SetMaxRows(int n) {
         activeRow_ = n > 0 ? n : -1;  // the active column stays: the toolbar acts on it
         activeRowDropped_ = true;
     }
-    impl_->DropCells(n + 1, maxRows_);
+    impl_->DropExtras(n + 1, maxRows_);
     impl_->rows.resize(n + 1);
     maxRows_ = n;
     if (selectedRows_ > 0) {
@@ -136,7 +136,7 @@ void Grid::SetMaxCols(int n) {
     n = std::max(0, n);
     if (n == maxCols_) return;
     impl_->cols.resize(n + 1);
-    for (auto& cells : impl_->cellStore) cells.Truncate(n);
+    for (auto& x : impl_->extras) x.cells.Truncate(n);
     maxCols_ = n;
     if (activeCol_ > n) activeCol_ = n > 0 ? n : -1;
     Notify(Prop::Layout);
@@ -325,7 +325,7 @@ std::string Grid::TypeNumberDecimal() const { return Format(col_ < 0 ? 1 : col_,
 namespace {
 enum class Attr { Back, Fore, Lock };
 Stamped& Pick(GridCell& c, Attr a) { return a == Attr::Back ? c.back : a == Attr::Fore ? c.fore : c.lock; }
-Stamped& Pick(GridRow& c, Attr a) { return a == Attr::Back ? c.back : a == Attr::Fore ? c.fore : c.lock; }
+Stamped& Pick(GridRowExtra& c, Attr a) { return a == Attr::Back ? c.back : a == Attr::Fore ? c.fore : c.lock; }
 Stamped& Pick(GridCol& c, Attr a) { return a == Attr::Back ? c.back : a == Attr::Fore ? c.fore : c.lock; }
 }  // namespace
 
@@ -337,7 +337,8 @@ static std::uint32_t ReadAttr(const Grid::Impl& im, int col, int row, Attr a, st
     }
     Stamped best = a == Attr::Back ? m.sheetBack : a == Attr::Fore ? m.sheetFore : m.sheetLock;
     if (col < static_cast<int>(im.cols.size())) best = Latest(best, Pick(m.cols[col], a));
-    if (row < static_cast<int>(im.rows.size())) best = Latest(best, Pick(m.rows[row], a));
+    if (row < static_cast<int>(im.rows.size()))
+        if (GridRowExtra* x = m.Extra(row)) best = Latest(best, Pick(*x, a));
     if (c) best = Latest(best, Pick(const_cast<GridCell&>(*c), a));
     return best.value;
 }
@@ -354,7 +355,7 @@ static void WriteAttr(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRo
         return;
     }
     if (allCols) {
-        for (int r = std::max(r1, 1); r <= r2; ++r) Pick(im.rows[r], a) = s;
+        for (int r = std::max(r1, 1); r <= r2; ++r) Pick(im.MakeExtra(r), a) = s;
         return;
     }
     for (int r = r1; r <= r2; ++r)
@@ -671,7 +672,7 @@ void Grid::DoInsertRow(int row) {
     if (editMode_) CommitEdit();
     auto& rows = impl_->rows;
     rows.insert(rows.begin() + row, GridRow{});
-    impl_->DropCells(rows.back());
+    impl_->DropExtra(rows.back());
     rows.pop_back();  // the row count stays: the last row falls off
     // A cursor on the row inserted before stays in its place, which the new empty row now takes:
     // what is typed next goes into it, and the rows pushed down keep their records. A cursor further

@@ -67,8 +67,19 @@ private:
     std::vector<Slot> slots_;
 };
 
-// A row owns nothing: its cells are kept in the grid's store, so that a grid of a million rows is
-// made, moved and let go as plain memory. Rows are moved, never copied (a copy would share cells).
+// What few rows have: cells written, colours and locks of the row's own, the record as read.
+struct GridRowExtra {
+    GridCells cells;
+    Stamped back, fore, lock;
+    // Bound: the fingerprint of the record as it was read. A save goes only over a record that still
+    // reads the same, and writes only the cells whose text is no longer what its values show.
+    std::uint64_t read = 0;
+    bool hasRead = false;
+};
+
+// A row owns nothing: what few rows have is kept in the grid's store of extras, so that a grid of
+// a million rows is made, moved and let go as plain memory. Rows are moved, never copied (a copy
+// would share its extra).
 struct GridRow {
     GridRow() = default;
     GridRow(GridRow&&) = default;
@@ -76,20 +87,15 @@ struct GridRow {
     GridRow(const GridRow&) = delete;
     GridRow& operator=(const GridRow&) = delete;
 
-    Stamped back, fore, lock;
     double height = -1;  // -1: the default
     std::int64_t bookmark = -1;  // bound: the record shown; -1 none (a new row)
-    // Bound: the fingerprint of the record as it was read. A save goes only over a record that still
-    // reads the same, and writes only the cells whose text is no longer what its values show.
-    std::uint64_t read = 0;
-    std::uint32_t cells = 0;  // its cells in Grid::Impl::cellStore, plus one; 0: none written
+    std::uint32_t extra = 0;  // its extra in Grid::Impl::extras, plus one; 0: none
     bool hidden = false;
     bool changed = false;
     bool selected = false;  // row selection of the select modes
     bool pending = false;   // virtual mode: the record's values not read yet
-    bool hasRead = false;
 };
-static_assert(std::is_trivially_destructible_v<GridRow> && sizeof(GridRow) <= 64);
+static_assert(std::is_trivially_destructible_v<GridRow> && sizeof(GridRow) <= 24);
 
 struct GridCol {
     Stamped back, fore, lock;
@@ -101,18 +107,23 @@ struct GridCol {
 
 struct Grid::Impl {
     std::vector<GridRow> rows{1};  // 0..MaxRows
-    // The cells of the rows that have any, each named by its row; slots let go are used again.
-    std::vector<GridCells> cellStore;
-    std::vector<std::uint32_t> freeCells;
-    GridCells* Cells(int row) {
-        const std::uint32_t k = rows[static_cast<std::size_t>(row)].cells;
-        return k ? &cellStore[k - 1] : nullptr;
+    // The extras of the rows that have one, each named by its row; slots let go are used again.
+    std::vector<GridRowExtra> extras;
+    std::vector<std::uint32_t> freeExtras;
+    GridRowExtra* Extra(int row) {
+        const std::uint32_t k = rows[static_cast<std::size_t>(row)].extra;
+        return k ? &extras[k - 1] : nullptr;
     }
-    GridCells& MakeCells(int row);  // the row's cells, made when it has none
-    void DropCells(GridRow& r);     // the row's cells let go
-    void DropCells(int from, int to);  // those of the rows from..to
-    // Every row's cells let go but the header row's (the rows are about to be made anew).
-    void KeepHeaderCells();
+    GridCells* Cells(int row) {
+        GridRowExtra* x = Extra(row);
+        return x ? &x->cells : nullptr;
+    }
+    GridRowExtra& MakeExtra(int row);  // the row's extra, made when it has none
+    GridCells& MakeCells(int row) { return MakeExtra(row).cells; }
+    void DropExtra(GridRow& r);        // the row's extra let go
+    void DropExtras(int from, int to);  // those of the rows from..to
+    // Every row's extra let go but the header row's (the rows are about to be made anew).
+    void KeepHeaderExtra();
     std::vector<GridCol> cols{1};  // 0..MaxCols
     Stamped sheetBack{kWindowBackground, 0}, sheetFore{kWindowText, 0}, sheetLock{0, 0};
     std::uint16_t sheetFont = 0, sheetFormat = 0;

@@ -333,6 +333,10 @@ public:
     Bookmark GetBookmark() const;
     void SetBookmark(const Bookmark& b);
     Bookmark LastModified() const;  // the row added or changed last through this recordset
+    // The records from the first on, as MoveFirst then MoveNext land on them: each one's bookmark
+    // handed to `each` until it returns false. Ends on the first record (none when there is none).
+    // One call for the walk of a list that reads its rows' values later, by bookmark.
+    void EachBookmark(const std::function<bool(const Bookmark&)>& each);
 
 private:
     friend class Database;
