@@ -18,6 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_probe, g_empty;
+
+// The programs are started as installed: each program's folder (the program and the files it reads
+// beside it) copied into a folder of the bench's own. A program file the linker has just written is
+// kept by the system in small pieces, and such a file started some 5% slower on this machine than
+// the same file once copied as an installation writes it (one binary, taking turns: 1.66 against
+// 1.57 of the empty window). Both programs are installed the same way, and each is started once
+// before the measure (the office program's first start makes its scratch database's copy).
+std::string Install(const fs::path& program, const fs::path& into) {
+    std::error_code ec;
+    fs::remove_all(into, ec);
+    fs::create_directories(into);
+    for (const auto& entry : fs::directory_iterator(program.parent_path()))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), into / entry.path().filename());
+    return (into / program.filename()).string();
+}
 std::vector<double> g_wall[2], g_cpu[2];  // [0] empty window, [1] main menu
 
 void Measure(int which, const std::string& program) {
@@ -56,12 +71,17 @@ void Print(const char* what, const std::vector<double> (&times)[2]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_probe = KORV_PROGRAM;
-    g_empty = KORV_EMPTY_WINDOW;
     const fs::path site = bench::Shared_Site();
+    const fs::path programs = bench::Working_Folder(site, "app-programs");
+    g_probe = Install(KORV_PROGRAM, programs / "office");
+    g_empty = Install(KORV_EMPTY_WINDOW, programs / "empty");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("KORV_SCREEN_TWIPS", "15360x11520", 1);
     fs::current_path(bench::Working_Folder(site, "app"));
+    Measure(1, g_probe);
+    Measure(0, g_empty);
+    for (auto& times : g_wall) times.clear();
+    for (auto& times : g_cpu) times.clear();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
