@@ -510,7 +510,7 @@ void RecordsetImpl::Load_Row_Ids() {
     auto k = c_->Cached(std::string("SELECT ") + id + " FROM (" + inner + ")");
     StmtRun run(*k);
     for (std::size_t i = 0; i < params_.size(); ++i) k->BindRef(static_cast<int>(i) + 1, params_[i]);
-    const std::vector<std::int64_t> first = std::move(rids_);
+    const RowIds first = std::move(rids_);
     rids_.clear();
     rids_.reserve(first.size());
     while (k->Step()) rids_.push_back(k->ColumnInt(0));

@@ -5,9 +5,12 @@
 // No statement is left running between calls: long-lived recordsets never hold a read lock.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +20,51 @@
 #include "connection.h"
 
 namespace db::detail {
+
+// The ids of a set's rows, in order. Grown where the memory lies when the allocator can (a large
+// block is remapped, not copied): the ids of a million rows are read without being copied and
+// written again at each doubling.
+class RowIds {
+public:
+    RowIds() = default;
+    RowIds(RowIds&& o) noexcept
+        : ids_(std::exchange(o.ids_, nullptr)), size_(std::exchange(o.size_, 0)), room_(std::exchange(o.room_, 0)) {}
+    RowIds& operator=(RowIds&& o) noexcept {
+        if (this != &o) {
+            std::free(ids_);
+            ids_ = std::exchange(o.ids_, nullptr);
+            size_ = std::exchange(o.size_, 0);
+            room_ = std::exchange(o.room_, 0);
+        }
+        return *this;
+    }
+    RowIds(const RowIds&) = delete;
+    RowIds& operator=(const RowIds&) = delete;
+    ~RowIds() { std::free(ids_); }
+
+    void push_back(std::int64_t id) {
+        if (size_ == room_) Resize(room_ ? room_ * 2 : 1024);
+        ids_[size_++] = id;
+    }
+    void reserve(std::size_t n) {
+        if (n > room_) Resize(n);
+    }
+    void clear() { size_ = 0; }
+    std::size_t size() const { return size_; }
+    std::int64_t operator[](std::size_t i) const { return ids_[i]; }
+    const std::int64_t* begin() const { return ids_; }
+    const std::int64_t* end() const { return ids_ + size_; }
+
+private:
+    void Resize(std::size_t room) {
+        void* grown = std::realloc(ids_, room * sizeof(std::int64_t));
+        if (!grown) throw std::bad_alloc();
+        ids_ = static_cast<std::int64_t*>(grown);
+        room_ = room;
+    }
+    std::int64_t* ids_ = nullptr;
+    std::size_t size_ = 0, room_ = 0;
+};
 
 class RecordsetImpl final : public Connection::Unsettled {
 public:
@@ -378,7 +426,7 @@ private:
     std::vector<std::unique_ptr<Chunk>> cells_;
     long stored_ = 0;
     std::vector<engine::RawColumn> raw_;       // a row as read
-    std::vector<std::int64_t> rids_;
+    RowIds rids_;
     // The values of the row at hereAt_, whose fields Get reads at once: set when the set lands on
     // a row read already or a field of the current row is read, forgotten when rows are read
     // anew, deleted or the position is lost.
