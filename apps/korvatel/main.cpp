@@ -7,6 +7,7 @@
 #include "hours_tools/windows.h"
 #include "korvsys/system.h"
 #include "planning/fheuplan.h"
+#include "korvsys/process.h"
 #include "qtview/view.h"
 #include "reports/wiring.h"
 #include "routing/routing.h"
@@ -36,5 +37,5 @@ int main(int argc, char** argv) {
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
     }
     core::Reset_Declare();  // the windows are gone: every database is closed with its journal
-    return status;
+    sys::EndProcess(status);
 }

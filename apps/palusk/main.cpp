@@ -1,5 +1,6 @@
 // PALUSK, the shop-floor terminal: the view, the first window (whose load is the start-up; it ends
 // the program after its message when it cannot run), the event loop.
+#include "korvsys/process.h"
 #include "qtview/view.h"
 #include "services/declare.h"
 #include "services/translate_form.h"
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
     // The windows are gone: every database is closed with its journal.
     terminal::Reset_Terminal();
     core::Reset_Declare();
-    return status;
+    sys::EndProcess(status);
 }

@@ -85,4 +85,12 @@ void ExitNow(int status) {
     std::_Exit(status);
 }
 
+void EndProcess(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    std::exit(status);
+#else
+    ExitNow(status);
+#endif
+}
+
 }  // namespace sys

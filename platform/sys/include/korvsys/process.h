@@ -21,4 +21,10 @@ void Beep();
 // Ends the process at once with this status: no unload handling runs.
 [[noreturn]] void ExitNow(int status);
 
+// A program's last step, once everything it opened is closed: the standard streams are flushed and
+// the process ends, the system taking back its memory whole instead of every object of the
+// program and of its libraries being taken apart one by one (some 3% of a start-up that ends
+// there). Built with the address sanitizer it ends through exit, so that the leak check still runs.
+[[noreturn]] void EndProcess(int status);
+
 }  // namespace sys
