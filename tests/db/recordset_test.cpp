@@ -650,6 +650,28 @@ TEST(DbRecordset, TableWalkWithNullKeyValues) {
 
 // A dynaset kept open while others change its rows, walked again and again: every walk shows
 // the values of the moment, texts that grow, shrink or become Null included.
+// A large dynaset reads a row when it is first used, unless it is to read every row as it opens:
+// then a row another program changes after the opening shows as it was read.
+TEST(DbRecordset, ALargeDynasetReadWholeKeepsItsRowsAsTheyWereWhenItOpened) {
+    TempDir dir;
+    auto d = db::Database::Create(dir / "WHOLE.MDB");
+    d.CreateTable(db::TableDef{"TW", {Num("ID"), Text("TXT", 20)}, {db::IndexDef{"PrimaryKey", {"ID"}, true, true}}});
+    constexpr int kRows = 6000;
+    d.BeginTrans();
+    for (int i = 0; i < kRows; ++i) d.Execute("INSERT INTO TW (ID, TXT) VALUES (?, ?)", {i, "t" + std::to_string(i)});
+    d.CommitTrans();
+    auto whole = d.OpenRecordset("SELECT * FROM TW ORDER BY ID DESC", RecordsetType::Dynaset, {}, {.readAll = true});
+    auto lazy = d.OpenRecordset("SELECT * FROM TW ORDER BY ID DESC", RecordsetType::Dynaset);
+    ASSERT_EQ(Peer({"exec", (dir / "WHOLE.MDB").string(), "UPDATE TW SET TXT = 'autre' WHERE ID = 0"}).Finish(), 0);
+    for (auto* rs : {&whole, &lazy}) {
+        EXPECT_EQ(rs->RecordCount(), kRows);
+        rs->MoveLast();
+        EXPECT_EQ(rs->Get("ID").AsInt(), 0);
+    }
+    EXPECT_EQ(whole.Get("TXT").AsText(), "t0");
+    EXPECT_EQ(lazy.Get("TXT").AsText(), "autre");
+}
+
 TEST(DbRecordset, LongLivedDynasetShowsEachWalkTheValuesOfTheMoment) {
     TempDir dir;
     auto d = db::Database::Create(dir / "LONG.MDB");

@@ -132,6 +132,7 @@ std::unique_ptr<RecordsetImpl> RecordsetImpl::Open(const std::shared_ptr<Connect
     std::unique_ptr<RecordsetImpl> r(new RecordsetImpl());
     r->c_ = c;
     r->each_ = each;
+    r->readAll_ = options.readAll;
     r->type_ = type;
     // The source's structure and its rows read in one go (once any file it names is attached).
     std::optional<Connection::ReadTogether> together;
@@ -437,7 +438,7 @@ void RecordsetImpl::Load() {
     lazy_ = false;
     // A set that may read its rows when they are first used reads the first ones at once; only
     // one larger than that keeps the row ids of the rest.
-    const bool may_defer = Lazy_Eligible();
+    const bool may_defer = !readAll_ && Lazy_Eligible();
     auto s = c_->Cached(sql_);
     StmtRun run(*s);
     for (std::size_t i = 0; i < params_.size(); ++i) s->BindRef(static_cast<int>(i) + 1, params_[i]);

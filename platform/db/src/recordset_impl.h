@@ -435,6 +435,7 @@ private:
     std::size_t width_ = 0;  // the fields of a row, as the rows kept were read
     void ForgetHere() { hereAt_ = -2; }
     bool lazy_ = false;
+    bool readAll_ = false;  // never lazy: the caller reads every row
     std::vector<char> unread_;  // lazy: rows not read yet
     std::vector<char> deleted_;
     long live_ = 0;   // rows not deleted

@@ -185,6 +185,8 @@ void DataSource::Open(bool report) {
                 OpenNamed();
                 db::RecordsetOptions ro;
                 ro.readOnly = readOnly_;
+                // A grid filled at once reads every record: they are read as the set opens, in one pass.
+                ro.readAll = std::any_of(grids_.begin(), grids_.end(), [](const Grid* g) { return !g->VirtualMode(); });
                 rs_ = std::make_unique<db::Recordset>(
                     db_->OpenRecordset(recordSource_, ToDbType(recordsetType_), params_, ro));
             } catch (const db::Error& e) {
@@ -565,8 +567,12 @@ void Grid::LoadFromDataSource() {
         if (virtualMode_ && virtualMaxRows_ >= 0) count = std::min(count, virtualMaxRows_);
         // Virtual mode makes each row as its record is passed (nothing reads the grid meanwhile);
         // filled rows are all there before the first fill, whose handler may read any of them.
-        if (virtualMode_) rows.reserve(static_cast<std::size_t>(count) + 1);
-        else rows.resize(static_cast<std::size_t>(count) + 1);
+        if (virtualMode_) {
+            rows.reserve(static_cast<std::size_t>(count) + 1);
+        } else {
+            rows.resize(static_cast<std::size_t>(count) + 1);
+            impl_->extras.reserve(impl_->extras.size() + static_cast<std::size_t>(count));  // each row has cells
+        }
         maxRows_ = count;
         impl_->fieldIdx.assign(static_cast<std::size_t>(maxCols_) + 1, -1);
         for (int c = 1; c <= maxCols_; ++c)

@@ -239,6 +239,9 @@ enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4 };
 
 struct RecordsetOptions {
     bool readOnly = false;
+    // Every row read as the set opens, as it comes (a caller that reads them all): a large
+    // updatable dynaset otherwise keeps its rows' ids and reads a row when it is first used.
+    bool readAll = false;
 };
 
 enum class EditMode { None = 0, Editing = 1, Adding = 2 };
