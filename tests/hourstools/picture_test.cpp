@@ -116,7 +116,27 @@ TEST(HoursToolsPictures, EachWindowAsTheScreenShowsIt) {
         };
         EXPECT_EQ(green(before), 0);
         EXPECT_GT(green(detail), 300 * 150);
-        d.Click("CMD_Fermer").Click("Cmd_Quitter");
+        // The first row deleted from the frame: the event row below comes up in its own red, the
+        // empty row that comes in last has no colour of the row that went.
+        const ui::Grid& hours = list.Ctl<ui::Grid>("DBG_Liste");
+        const auto reds = [&](const QImage& img, int row) {
+            const ui::CellRect first = hours.CellPosition(1, row);
+            long n = 0;
+            for (double x = first.x; x < hours.Width() - 300; x += 15)
+                for (double y = first.y; y < first.y + first.height; y += 15)
+                    n += at(img, list, hours.Left() + x, hours.Top() + y) == rgb(0x0000FF) ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(reds(before, 1), 0);
+        EXPECT_GT(reds(before, 2), 50);
+        d.ExpectMsgBox("Supprimer cette saisie de temps ?", ui::vbOK).Click("CMD_Suppr");
+        d.ClickCell("DBG_Liste", 2, 2);  // the cursor off the first row, drawn as it is
+        const QImage deleted = shot(list, "hourstools_FHEULISTE_deleted.png");
+        EXPECT_EQ(hours.Text(7, 1), "*CP");
+        EXPECT_GT(reds(deleted, 1), 50);
+        EXPECT_EQ(hours.Text(7, 2), "");
+        EXPECT_EQ(hours.ForeColorAt(2, 2), ui::kWindowText);
+        d.Click("Cmd_Quitter");
 
         app.Dispatch([&] { app.Get<timerec::FPOINTEUSE>().Open(modeless); });
         auto& monitor = app.Get<timerec::FPOINTEUSE>();
