@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -45,4 +50,31 @@ TEST(System, CommandLineIsTheArgumentsAfterTheProgramName) {
     EXPECT_EQ(sys::CommandLine(), "/1 2");
     sys::SetCommandLine(0, nullptr);
     EXPECT_EQ(sys::CommandLine(), "");
+}
+
+// A program ending at once (no teardown) still hands on what it wrote and its status: the text
+// left in the standard output's buffer, without a line end, reaches the reader.
+TEST(Process, EndingAtOnceDeliversWhatWasWrittenAndTheStatus) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::fflush(nullptr);  // nothing of this process's own output is written twice
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::printf("fenêtres fermées, bases closes");
+        sys::ExitNow(7);
+    }
+    ::close(out[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(got, "fenêtres fermées, bases closes");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
