@@ -18,22 +18,26 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_probe, g_empty;
+std::vector<double> g_wall[2], g_cpu[2];  // [0] empty window, [1] main menu
 
 // The programs are started as installed: each program's folder (the program and the files it reads
 // beside it) copied into a folder of the bench's own. A program file the linker has just written is
 // kept by the system in small pieces, and such a file started some 5% slower on this machine than
 // the same file once copied as an installation writes it (one binary, taking turns: 1.66 against
 // 1.57 of the empty window). Both programs are installed the same way, and each is started once
-// before the measure (the office program's first start makes its scratch database's copy).
+// before the measure (the office program's first start makes its scratch database's copy). Other
+// programs built into the same folder (this bench beside the empty window) are left where they are.
 std::string Install(const fs::path& program, const fs::path& into) {
     std::error_code ec;
     fs::remove_all(into, ec);
     fs::create_directories(into);
-    for (const auto& entry : fs::directory_iterator(program.parent_path()))
-        if (entry.is_regular_file()) fs::copy_file(entry.path(), into / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(program.parent_path())) {
+        if (!entry.is_regular_file()) continue;
+        const bool runnable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        if (!runnable || entry.path() == program) fs::copy_file(entry.path(), into / entry.path().filename());
+    }
     return (into / program.filename()).string();
 }
-std::vector<double> g_wall[2], g_cpu[2];  // [0] empty window, [1] main menu
 
 void Measure(int which, const std::string& program) {
     const bench::Process_Times t = bench::Run_Process(program, {}, {"KORV_EXIT_AFTER_PAINT=1"});
