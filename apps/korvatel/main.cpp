@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
         planning::Wire_Planning();
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
     }
-    core::Reset_Declare();  // the windows are gone: every database is closed with its journal
+    core::End_Declare();  // the windows are gone: every database is closed with its journal
     sys::EndProcess(status);
 }

@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
     }
     // The windows are gone: every database is closed with its journal.
     terminal::Reset_Terminal();
-    core::Reset_Declare();
+    core::End_Declare();
     sys::EndProcess(status);
 }

@@ -126,9 +126,12 @@ struct Declare_State : Settings_Vars, Translation_Vars, Path_Vars, Startup_Vars,
 
 // The program's one instance.
 Declare_State& Declare();
-// Gives the program a fresh state (closing what the old one held open). For tests, for the
-// terminal's own start-up, and for the programs' end: every database closed, no journal left.
+// Gives the program a fresh state (closing what the old one held open). For tests and for the
+// terminal's own start-up.
 void Reset_Declare();
+// The programs' end: the state given up, every database it held closed with its journal, and no
+// fresh state made in its place (the program ends next; Declare() would make one if asked).
+void End_Declare();
 
 // The folder and file variables and the database of a product code; nullptr for a code that has
 // none (code 6 answers the production base's).

@@ -19,9 +19,15 @@ std::unique_ptr<Declare_State>& State() {
 
 }  // namespace
 
-Declare_State& Declare() { return *State(); }
+Declare_State& Declare() {
+    std::unique_ptr<Declare_State>& state = State();
+    if (!state) state = std::make_unique<Declare_State>();
+    return *state;
+}
 
 void Reset_Declare() { State() = std::make_unique<Declare_State>(); }
+
+void End_Declare() { State().reset(); }
 
 Product_Location Product(Declare_State& s, std::int16_t code) {
     switch (code) {
