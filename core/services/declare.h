@@ -7,8 +7,11 @@
 #include "korvsys/winpath.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace core {
 
@@ -71,6 +74,11 @@ struct Path_Vars {
 
     db::Database Main_Db, Stock_Db, Commercial_Db, Purchasing_Db, Prices_Db, Code7_Db;
     db::Database Local_Db;  // the scratch database of this workstation
+    // Keys the program gives tables of its scratch database (table, key), set before the opening:
+    // made with the scratch database and kept in its copy, so that a start from the copy finds
+    // them made. Scratch_Keys_Made counts those made, from the first; the program makes the rest.
+    std::vector<std::pair<std::string, db::IndexDef>> Scratch_Keys;
+    std::size_t Scratch_Keys_Made = 0;
 };
 
 // Start-up values read by every window.

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -437,6 +438,59 @@ TEST_F(Site, ScratchDatabaseIsMadeAgainWhenWhatItIsMadeFromChanged) {
             EXPECT_EQ(changed, before);
         else
             EXPECT_NE(changed, before);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The program's keys on scratch tables are made with the scratch database and kept in its copy: a
+// start from the copy finds them made, a start with other keys makes the database again, and a key
+// that cannot be made is left to the program and keeps no copy.
+TEST_F(Site, ScratchKeysAreMadeWithTheScratchDatabaseAndKeptInItsCopy) {
+    Usual_Site();
+    const fs::path scratch = root / "work" / "BDLOC.MDB", kept = root / "work" / "BDLOC.MDB.start";
+    const db::IndexDef byDay{"PrimaryKey", {"TCHA_CodSec", "TCHA_date"}, true, true};
+    const db::IndexDef byWeek{"NTX_SEM", {"TCHA_Sem"}, false, false};
+    const auto startWith = [&](std::vector<std::pair<std::string, db::IndexDef>> keys) {
+        Reset_Declare();
+        Declare().App_Code = Code_Korvatel;
+        Declare().Needed_Codes = {3, 1, 2, 5, 0};
+        Declare().Scratch_Keys = std::move(keys);
+        return Start();
+    };
+    // The keys of TMP_CHA as the layer reads them from the scratch database, once it is closed.
+    const auto keysOf = [&] {
+        Reset_Declare();
+        std::vector<std::string> names;
+        for (const db::IndexDef& index : db::Database::Open(scratch).GetTableDef("TMP_CHA").indexes)
+            names.push_back(index.name + (index.primary ? " primary" : ""));
+        return names;
+    };
+    const struct {
+        const char* start;
+        std::vector<std::pair<std::string, db::IndexDef>> keys;
+        bool keptAnew;  // the copy written again; not, when the start was made from it
+        std::size_t made;
+        std::vector<std::string> found;
+    } starts[] = {
+        {"first start", {{"TMP_CHA", byDay}}, true, 1, {"PrimaryKey primary"}},
+        {"from the copy", {{"TMP_CHA", byDay}}, false, 1, {"PrimaryKey primary"}},
+        {"another key besides", {{"TMP_CHA", byDay}, {"TMP_CHA", byWeek}}, true, 2, {"NTX_SEM", "PrimaryKey primary"}},
+        {"from that copy", {{"TMP_CHA", byDay}, {"TMP_CHA", byWeek}}, false, 2, {"NTX_SEM", "PrimaryKey primary"}},
+        {"no key", {}, true, 0, {}},
+        // The second key names a table the scratch database lacks: the first stays made, and no
+        // copy is kept of a database without the second.
+        {"a key that cannot be made", {{"TMP_CHA", byDay}, {"TMP_AUCUNE", byWeek}}, false, 1, {"PrimaryKey primary"}},
+        {"that key again", {{"TMP_CHA", byDay}, {"TMP_AUCUNE", byWeek}}, false, 1, {"PrimaryKey primary"}},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.start);
+        const ino_t before = Inode_Of(kept);
+        ASSERT_TRUE(startWith(s.keys));
+        EXPECT_EQ(Declare().Scratch_Keys_Made, s.made);
+        EXPECT_EQ(Inode_Of(kept) != before, s.keptAnew);
+        std::vector<std::string> found = keysOf();
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, s.found);
     }
     EXPECT_TRUE(messages.empty()) << messages.front();
 }

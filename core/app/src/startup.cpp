@@ -121,6 +121,8 @@ void MENUTMPS::Form_Load() {
         // 4: this program and the products whose databases it needs.
         s.App_Code = Code_Korvatel;
         s.Needed_Codes = {Code_Main, Code_Stock, Code_Commercial, Code_Purchasing, 0};
+        // The key of the load analysis' scratch table, made with the scratch database (step 9).
+        s.Scratch_Keys = {{"TMP_CHA", db::IndexDef{"PrimaryKey", {"TCHA_CodSec", "TCHA_date"}, true, true}}};
 
         // 5-6: the databases.
         Init_Path();
@@ -132,8 +134,10 @@ void MENUTMPS::Form_Load() {
         // 8: caption.
         SetCaption(Compose_Caption(Design().caption, This_Version(), s.Data_Folder_Name));
 
-        // 9: the key of the load analysis' scratch table.
-        s.Local_Db.CreateIndex("TMP_CHA", db::IndexDef{"PrimaryKey", {"TCHA_CodSec", "TCHA_date"}, true, true});
+        // 9: the key of the load analysis' scratch table, unless the scratch database was made or
+        // copied with it.
+        for (std::size_t k = s.Scratch_Keys_Made; k < s.Scratch_Keys.size(); ++k)
+            s.Local_Db.CreateIndex(s.Scratch_Keys[k].first, s.Scratch_Keys[k].second);
 
         // 10: general parameters and the database's version.
         Read_General_Parameters(app);

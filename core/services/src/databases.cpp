@@ -177,7 +177,12 @@ std::optional<Scratch_Key> Key_Of_Scratch(db::Database& app, std::vector<std::st
     for (const std::string& name : templates) key.text += " " + name;
     key.text += "\ndigest " + key.templates + "\nlanguage " + std::to_string(t.language) + "\ncharset " +
                 std::to_string(t.charset) + "\nfont " + t.font + "\ncodepage " + t.codepage + "\ntranslations " +
-                key.translation;
+                key.translation + "\nkeys";
+    for (const auto& [table, index] : Declare().Scratch_Keys) {
+        key.text += " " + table + "." + index.name + "(";
+        for (std::size_t i = 0; i < index.fields.size(); ++i) key.text += (i ? "," : "") + index.fields[i];
+        key.text += std::string(")") + (index.primary ? " primary" : "") + (index.unique ? " unique" : "");
+    }
     return key;
 }
 
@@ -236,7 +241,11 @@ void Start_Scratch_Database(const std::string& work, bool oldFormat) {
     } catch (const std::exception&) {
         key.reset();  // made again, which says what is wrong
     }
-    if (key && Restore_Scratch(scratch, *key, oldFormat)) return;
+    s.Scratch_Keys_Made = 0;
+    if (key && Restore_Scratch(scratch, *key, oldFormat)) {
+        s.Scratch_Keys_Made = s.Scratch_Keys.size();  // kept with them: the key names them
+        return;
+    }
 
     Rebuild_Scratch_Database(work, oldFormat);
     if (!key) {
@@ -253,6 +262,16 @@ void Start_Scratch_Database(const std::string& work, bool oldFormat) {
     }
     keep = Ouvre_Trad(key->settings) && keep;
     if (!keep || (key->settings.language != 0 && Translation_State() != key->translation)) return;
+    // The program's keys, made once the copied templates were checked; a key that cannot be made
+    // is left to the program, which says why, and the copy is not kept without it.
+    try {
+        for (const auto& [table, index] : s.Scratch_Keys) {
+            s.Local_Db.CreateIndex(table, index);
+            ++s.Scratch_Keys_Made;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
     s.Local_Db.KeepCopy(Kept_Copy_Of(std::filesystem::path(s.Local_Db.Name())), key->text);
 }
 
