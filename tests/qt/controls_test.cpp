@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #include "qtview/qt.h"
 #include "qtview/view.h"
@@ -485,6 +487,39 @@ TEST(QtControls, PicturesShownFromTheirFileAndAgainOnceTheFileChanged) {
     b.SetPicture(file);
     view.ProcessEvents();
     EXPECT_EQ(colourOf("Img_b"), QColor(Qt::blue));
+    f.Unload();
+    view.ProcessEvents();
+}
+
+// A stretched picture with transparent parts shows the window's back colour through them; one
+// without transparency covers its control whole.
+TEST(QtControls, StretchedPicturesShowTheWindowThroughTheirTransparentParts) {
+    const std::string opaque = std::string(KORV_TEST_OUTPUT) + "/stretched_opaque.png";
+    const std::string holed = std::string(KORV_TEST_OUTPUT) + "/stretched_holed.png";
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(opaque)));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) img.setPixelColor(x, y, Qt::transparent);  // the right half
+    ASSERT_TRUE(img.save(QString::fromStdString(holed)));
+    ui::App app("KORVATEL");
+    qtview::View view(app);
+    using namespace ui::design;
+    ui::Form& f = app.FormFromDesign(Window("FPICTURES", "Images", 3000, 2000)
+                                         .Back(0x00FF0000)  // blue
+                                         .Controls({
+                                             Image("Img_a", {0, 0, 600, 600}, opaque).Set("Stretch", true),
+                                             Image("Img_b", {900, 0, 600, 600}, holed).Set("Stretch", true),
+                                         }));
+    f.Show();
+    view.ProcessEvents();
+    const QImage window = qtview::WindowWidget(view, f)->grab().toImage();
+    for (const auto& [x, y, colour] : std::vector<std::tuple<int, int, QColor>>{
+             {5, 5, Qt::red}, {35, 35, Qt::red},    // the opaque picture, whole
+             {65, 5, Qt::red}, {75, 35, Qt::red},   // the left half of the other
+             {85, 5, Qt::blue}, {95, 35, Qt::blue}, // its right half: the window
+         })
+        EXPECT_EQ(window.pixelColor(x, y), colour) << x << "," << y;
     f.Unload();
     view.ProcessEvents();
 }

@@ -487,6 +487,9 @@ public:
         if (p == ui::Prop::Other || p == ui::Prop::Picture) picture_ = window.view.Picture(img_.Picture());
         if (p == ui::Prop::Other)
             widget->setAttribute(Qt::WA_TransparentForMouseEvents, !img_.Click && !HasMouseHandlers(control));
+        // A stretched picture without transparency covers the whole control: what lies under it
+        // (the window's back colour, filled over a screen-sized welcome picture) is not drawn first.
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, img_.Stretch() && !picture_.isNull() && !picture_.hasAlphaChannel());
         widget->update();
     }
     ui::Image& img_;
