@@ -3,8 +3,10 @@
 //   - open: the editor made and loaded headless (its section, article and supplier lists filled,
 //     the control rights read) and a routing of 60 operations loaded, against opening the same
 //     three files and reading the same columns of the same rows;
-//   - save: that routing saved (the article's stock check, the stored rows replaced in one
-//     transaction, the routing read back), against the same statements;
+//   - save: that routing saved (the article's stock check, the stored routing compared in the
+//     save's transaction with the one read before, so that a routing another program changed
+//     meanwhile is refused, the stored rows replaced, the routing read back), against the same
+//     statements, the plain side comparing every value read with the one it kept;
 //   - print: its listing printed to a PDF file, against the same 71 lines (heading and operations,
 //     each operation's section looked up) drawn with a bare QPainter on a PDF printer of the same
 //     settings;
@@ -37,6 +39,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plain.h"
@@ -180,6 +183,59 @@ struct Operation {
 };
 std::vector<Operation> g_routing;
 
+// A value of the stored routing as the plain side read it, kept to compare with the stored one.
+struct Kept {
+    int type = SQLITE_NULL;
+    sqlite3_int64 whole = 0;
+    double real = 0;
+    std::string text;
+};
+
+void Keep(sqlite3_stmt* s, int c, Kept& k) {
+    k.type = sqlite3_column_type(s, c);
+    if (k.type == SQLITE_INTEGER) k.whole = sqlite3_column_int64(s, c);
+    else if (k.type == SQLITE_FLOAT) k.real = sqlite3_column_double(s, c);
+    else if (k.type != SQLITE_NULL)
+        k.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                      static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+}
+
+bool Same(sqlite3_stmt* s, int c, const Kept& k) {
+    const int type = sqlite3_column_type(s, c);
+    if (type != k.type) return false;
+    if (type == SQLITE_INTEGER) return sqlite3_column_int64(s, c) == k.whole;
+    if (type == SQLITE_FLOAT) return sqlite3_column_double(s, c) == k.real;
+    if (type == SQLITE_NULL) return true;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    return std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, c))) == k.text;
+}
+
+// The routing's stored rows, each value read as the grid shows it and kept as read (in the rows
+// kept before, their room reused).
+long Read_Routing(sqlite3* h, std::vector<std::vector<Kept>>& kept) {
+    sqlite3_stmt* s = nullptr;
+    const char* sql = "SELECT * FROM TGAM WHERE TGAM_CodArt = ?1 AND TGAM_VarGam = ?2 ORDER BY TGAM_NumOpe";
+    Check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h, sql);
+    sqlite3_bind_text(s, 1, g_article.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, kVariant, -1, SQLITE_TRANSIENT);
+    std::size_t rows = 0;
+    std::string value;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (rows == kept.size()) kept.emplace_back();
+        auto& row = kept[rows++];
+        row.resize(static_cast<std::size_t>(sqlite3_column_count(s)));
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            Keep(s, c, row[static_cast<std::size_t>(c)]);
+            const unsigned char* t = sqlite3_column_text(s, c);
+            value.assign(t ? reinterpret_cast<const char*>(t) : "");
+            benchmark::DoNotOptimize(value.data());
+        }
+    }
+    sqlite3_finalize(s);
+    kept.resize(rows);
+    return static_cast<long>(rows);
+}
+
 void BM_Plain_Save(benchmark::State& state) {
     sqlite3* production = Open(g_data / make_site::kProductionFile);
     sqlite3* stock = Open(g_data / make_site::kStockFile);
@@ -194,13 +250,32 @@ void BM_Plain_Save(benchmark::State& state) {
     Check(sqlite3_prepare_v2(production, "DELETE FROM TGAM WHERE TGAM_CodArt = ?1 AND TGAM_VarGam = ?2", -1, &remove,
                              nullptr),
           production, "delete");
+    sqlite3_stmt* stored = nullptr;
+    Check(sqlite3_prepare_v2(production,
+                             "SELECT * FROM TGAM WHERE TGAM_CodArt = ?1 AND TGAM_VarGam = ?2 ORDER BY TGAM_NumOpe", -1,
+                             &stored, nullptr),
+          production, "stored");
     auto text = [](sqlite3_stmt* s, int i, const std::string& v) {
         if (v.empty()) sqlite3_bind_null(s, i);
         else sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
     };
+    std::vector<std::vector<Kept>> kept;  // the routing as read
+    if (Read_Routing(production, kept) != kOperations) std::exit(1);
     Timed(state, [] {}, [&] {
         if (Read_All(stock, "SELECT TARTI_SOUS_TYPE FROM TARTI WHERE TARTI_CODART = ?1", {g_article}) != 1) std::exit(1);
         Exec(production, "BEGIN IMMEDIATE");
+        // The stored routing is still the one read: every row, every value.
+        text(stored, 1, g_article);
+        text(stored, 2, kVariant);
+        std::size_t row = 0;
+        bool same = true;
+        while (same && sqlite3_step(stored) == SQLITE_ROW) {
+            same = row < kept.size() && sqlite3_column_count(stored) == static_cast<int>(kept[row].size());
+            for (int c = 0; same && c < sqlite3_column_count(stored); ++c) same = Same(stored, c, kept[row][static_cast<std::size_t>(c)]);
+            ++row;
+        }
+        sqlite3_reset(stored);
+        if (!same || row != kept.size()) std::exit(1);
         text(remove, 1, g_article);
         text(remove, 2, kVariant);
         Check(sqlite3_step(remove), production, "delete");
@@ -221,10 +296,9 @@ void BM_Plain_Save(benchmark::State& state) {
             sqlite3_reset(insert);
         }
         Exec(production, "COMMIT");
-        if (Read_All(production, "SELECT * FROM TGAM WHERE TGAM_CodArt = ?1 AND TGAM_VarGam = ?2 ORDER BY TGAM_NumOpe",
-                     {g_article, kVariant}) != kOperations)
-            std::exit(1);
+        if (Read_Routing(production, kept) != kOperations) std::exit(1);
     });
+    sqlite3_finalize(stored);
     sqlite3_finalize(insert);
     sqlite3_finalize(remove);
     sqlite3_close(production);

@@ -134,6 +134,70 @@ TEST_F(Editor, CodesWithQuotesAndBracketsLoadSaveAndDeleteAsTyped) {
     EXPECT_TRUE(Stored("L'ART[1]", "A'1").empty());
     EXPECT_EQ(Grid().MaxRows(), 0);
     EXPECT_EQ(Stored("CAI2800AC").size(), 3u);
+    // Typed again after the delete, the routing is saved anew.
+    d().TypeInCell("DBG_SaisieGam", 1, 1, "20").TypeInCell("DBG_SaisieGam", 2, 1, "PEI");
+    d().Press(ui::key::F10);
+    EXPECT_EQ(Stored("L'ART[1]", "A'1"), (std::vector<std::string>{"20 PEI Peinture - -"}));
+}
+
+// Another program changes the routing the grid shows (a row changed, one added, one removed): the
+// save is refused with its reason and writes nothing over; the grid then shows the stored routing,
+// and a save typed over it goes through.
+TEST_F(Editor, ARoutingAnotherProgramChangedIsRefusedNotOverwritten) {
+    using Lines = std::vector<std::string>;
+    const std::string file = (dir / "DATA" / "DURVINAS.mdb").string();
+    const std::string routing = "WHERE TGAM_CodArt = 'CAI2800AC' AND TGAM_VarGam = '00'";
+    const struct {
+        const char* what;
+        std::string sql;
+        Lines refused;  // stored after the refusal
+        const char* typed;
+        Lines saved;  // stored after the save typed over it
+    } cases[] = {
+        {"a row changed", "UPDATE TGAM SET TGAM_LibOpe = 'Pliage' " + routing + " AND TGAM_NumOpe = 10",
+         {"10 TOL Pliage 0.5 0.1", "20 PEI Peinture 0 0.25", "30 MEC Montage 1 0.5"}, "Laquage",
+         {"10 TOL Pliage 0.5 0.1", "20 PEI Laquage 0 0.25", "30 MEC Montage 1 0.5"}},
+        {"a row added",
+         "INSERT INTO TGAM (TGAM_CodArt, TGAM_VarGam, TGAM_NumOpe, TGAM_CodSec, TGAM_LibOpe, TGAM_TmpPrep, TGAM_TmpPie) "
+         "VALUES ('CAI2800AC', '00', 40, 'MEC', 'Contrôle', 0, 0.1)",
+         {"10 TOL Pliage 0.5 0.1", "20 PEI Laquage 0 0.25", "30 MEC Montage 1 0.5", "40 MEC Contrôle 0 0.1"}, "Vernis",
+         {"10 TOL Pliage 0.5 0.1", "20 PEI Vernis 0 0.25", "30 MEC Montage 1 0.5", "40 MEC Contrôle 0 0.1"}},
+        {"a row removed", "DELETE FROM TGAM " + routing + " AND TGAM_NumOpe = 30",
+         {"10 TOL Pliage 0.5 0.1", "20 PEI Vernis 0 0.25", "40 MEC Contrôle 0 0.1"}, "Apprêt",
+         {"10 TOL Pliage 0.5 0.1", "20 PEI Apprêt 0 0.25", "40 MEC Contrôle 0 0.1"}},
+    };
+    // The grid's rows as "number section label".
+    auto shown = [&] {
+        Lines out;
+        for (int r = 1; r <= Grid().MaxRows(); ++r)
+            out.push_back(d().Cell("DBG_SaisieGam", 1, r) + " " + d().Cell("DBG_SaisieGam", 2, r) + " " +
+                          d().Cell("DBG_SaisieGam", 3, r));
+        return out;
+    };
+    auto first_three = [](const Lines& stored) {
+        Lines out;
+        for (const std::string& line : stored) out.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+        return out;
+    };
+    Open();
+    Load("CAI2800AC");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d().TypeInCell("DBG_SaisieGam", 3, 2, "Retouche");
+        support::Peer other({"exec", file, c.sql});
+        ASSERT_EQ(other.Finish(), 0);
+        d().ExpectMsgBox("L'enregistrement a été modifié par un autre utilisateur depuis sa lecture").Press(ui::key::F10);
+        EXPECT_EQ(Stored("CAI2800AC"), c.refused);
+        EXPECT_EQ(shown(), first_three(c.refused));
+        EXPECT_FALSE(Grid().ChangeMade());
+        EXPECT_EQ(d().FocusName(), "DBG_SaisieGam");
+
+        d().TypeInCell("DBG_SaisieGam", 3, 2, c.typed);
+        d().Press(ui::key::F10);
+        EXPECT_EQ(Stored("CAI2800AC"), c.saved);
+        EXPECT_EQ(shown(), first_three(c.saved));
+    }
+    EXPECT_EQ(Stored("CAI2800AC", "01").size(), 1u);
 }
 
 TEST_F(Editor, LeavingTheHeaderWithUnsavedEditsKeepsThem) {

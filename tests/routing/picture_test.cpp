@@ -182,4 +182,53 @@ TEST_F(Pictures, TheComposersMessagesLeaveTheFocusInTheSegment) {
     EXPECT_EQ(composer().Ctl<ui::TextBox>("CTX_SUITE_CODE").Text(), built) << "the refused segment is not in the code";
 }
 
+// Through the view, with another program changing the routing shown: F10 brings up the refusal,
+// which closes on its default button; the grid shows the stored routing and has the keys again,
+// and what is typed over it is saved.
+TEST_F(Pictures, ASaveRefusedForAnotherProgramsChangeGivesTheKeysBackToTheGrid) {
+    ui::Form& menu = app->FormFromDesign(core::MENUTMPS::Design());
+    auto& w = app->Get<routing::FGAMM>();
+    auto& grid = w.Ctl<ui::Grid>("DBG_SaisieGam");
+    Do([&] {
+        menu.Show();
+        w.Show();
+        w.Ctl<ui::TextBox>("CTX_CODART_PERE").SetText("CAI2800AC");
+        w.Ctl<ui::TextBox>("CTX_TGAM_VarGam").SetText("00");
+        w.Affiche_Detail();
+    });
+    QWidget* gridWidget = qtview::ControlWidget(qt->view(), grid);
+    auto typeInLabel = [&](const QString& text) {
+        Do([&] { grid.UserClickCell(3, 2); });
+        ASSERT_TRUE(support::Wait_For([&] { return QApplication::focusWidget() == gridWidget; }));
+        ASSERT_TRUE(support::Type_Keys(text));
+    };
+    typeInLabel("Retouche");
+    ASSERT_EQ(grid.Text(3, 2), "Retouche");
+    support::Peer other({"exec", (dir / "DATA" / "DURVINAS.mdb").string(),
+                         "UPDATE TGAM SET TGAM_LibOpe = 'Pliage' WHERE TGAM_CodArt = 'CAI2800AC' AND "
+                         "TGAM_VarGam = '00' AND TGAM_NumOpe = 10"});
+    ASSERT_EQ(other.Finish(), 0);
+    {
+        support::Box_Answers boxes({qtview::WindowWidget(qt->view(), menu)}, app.get());
+        ASSERT_TRUE(support::Press_Key(Qt::Key_F10));
+        qt->view().ProcessEvents();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find("modifié par un autre utilisateur"), std::string::npos) << boxes.Texts()[0];
+    }
+    EXPECT_EQ(Stored("CAI2800AC"), (std::vector<std::string>{"10 TOL Pliage 0.5 0.1", "20 PEI Peinture 0 0.25",
+                                                              "30 MEC Montage 1 0.5"}));
+    EXPECT_EQ(grid.Text(3, 1), "Pliage");
+    EXPECT_EQ(grid.Text(3, 2), "Peinture");
+    EXPECT_FALSE(grid.ChangeMade());
+    EXPECT_TRUE(support::Wait_For([&] { return QApplication::focusWidget() == gridWidget; }));
+
+    typeInLabel("Laquage");
+    support::Box_Answers none({}, app.get());
+    ASSERT_TRUE(support::Press_Key(Qt::Key_F10));
+    qt->view().ProcessEvents();
+    EXPECT_EQ(none.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(Stored("CAI2800AC"), (std::vector<std::string>{"10 TOL Pliage 0.5 0.1", "20 PEI Laquage 0 0.25",
+                                                              "30 MEC Montage 1 0.5"}));
+}
+
 }  // namespace routing_test

@@ -18,6 +18,8 @@ Error::Error(int number, std::string description)
       number_(number),
       description_(std::move(description)) {}
 
+Error WriteConflictError() { return Error(err::WriteConflict, detail::Describe(detail::Msg::WriteConflict)); }
+
 // ---------------------------------------------------------------------------------------------
 // Dates: whole days since 30/12/1899 (day 0) and seconds in the day.
 // ---------------------------------------------------------------------------------------------

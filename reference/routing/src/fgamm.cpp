@@ -17,7 +17,9 @@
 #include "ui/design.h"
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace routing {
@@ -58,8 +60,7 @@ std::string Number_Text(double value, int decimals) {
 
 // A cell's text that already reads as Number_Text would give it (digits, the user's separator,
 // at most those decimals, no trailing zero): the cell keeps it.
-bool Shown_As_Number_Text(const std::string& text, int decimals) {
-    const char separator = sys::DecimalSeparator();
+bool Shown_As_Number_Text(const std::string& text, int decimals, char separator) {
     std::size_t point = std::string::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -70,6 +71,26 @@ bool Shown_As_Number_Text(const std::string& text, int decimals) {
     const std::size_t d = text.size() - point - 1;
     return d >= 1 && d <= static_cast<std::size_t>(decimals) && text.back() != '0';
 }
+
+// The stored routing of an article and variant, in its order.
+const char* const Routing_Query = "select * from TGAM where TGAM_CodArt = ? and TGAM_VarGam = ? order by TGAM_NumOpe";
+
+constexpr std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+// A routing as read, as one number: the fingerprints of its rows in their order, and their count.
+// The recordset is left on its first row.
+std::uint64_t Routing_Fingerprint(db::Recordset& rs) {
+    std::uint64_t h = 0, rows = 0;
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++rows) h = Mix(h, rs.Fingerprint());
+        rs.MoveFirst();
+    }
+    return Mix(h, rows);
+}
+
+constexpr std::uint64_t No_Routing_Fingerprint = Mix(0, 0);
 
 }  // namespace
 
@@ -396,19 +417,23 @@ void FGAMM::Affiche_Detail() {
     loaded_article_ = article;
     loaded_variant_ = variant;
     loaded_label_ = Ctl<ui::TextBox>("CTX_LIBART").Text();
+    // A routing that could not be read is never written over: its save is refused.
+    loaded_fingerprint_.reset();
     grid.SetChangeMade(false);
     if (article.empty()) return;
-    DBD_GAM.SetRecordSource(
-        "select * from TGAM where TGAM_CodArt = ? and TGAM_VarGam = ? order by TGAM_NumOpe", {article, variant});
+    DBD_GAM.SetRecordSource(Routing_Query, {article, variant});
     try {
         DBD_GAM.Refresh();
+        if (DBD_GAM.HasRecordset()) loaded_fingerprint_ = Routing_Fingerprint(DBD_GAM.Recordset());
     } catch (const ui::Error& e) {
         app().MsgBox("Proc. Affiche_Détail,  Erreur " + std::to_string(e.Number()) + " : " + e.what());
     }
     // Times and cycles show at most the decimals their columns take.
+    const char separator = sys::DecimalSeparator();
     for (int r = 1; r <= grid.MaxRows(); ++r)
         for (const auto& [col, decimals] : {std::pair{Prep, 4}, std::pair{Piece, 4}, std::pair{Cycle, 2}})
-            if (const std::string text = grid.Text(col, r); !text.empty() && !Shown_As_Number_Text(text, decimals))
+            if (const std::string text = grid.Text(col, r);
+                !text.empty() && !Shown_As_Number_Text(text, decimals, separator))
                 grid.SetText(col, r, Number_Text(grid.NumberValue(col, r), decimals));
     if (grid.MaxRows() >= 1) Mark_Row(grid.ActiveRow() >= 1 ? grid.ActiveRow() : 1);
     grid.SetChangeMade(false);
@@ -964,40 +989,66 @@ void FGAMM::Cmd_Update_Click() {
 
 // One transaction: the routing the grid was loaded from goes, the grid's rows come in under the
 // header's article and variant. A refused row rolls everything back; its number is given back.
+// A routing another program changed since the grid read it is refused, never written over: the
+// grid then shows it as it is stored.
 bool FGAMM::Write_Routing(int& refused_row) {
     auto& grid = Ctl<ui::Grid>("DBG_SaisieGam");
     db::Database& database = core::Declare().Main_Db;
     refused_row = 0;
     database.BeginTrans();
     try {
+        {
+            db::Recordset stored =
+                database.OpenRecordset(Routing_Query, db::RecordsetType::Snapshot, {loaded_article_, loaded_variant_});
+            if (!loaded_fingerprint_ || Routing_Fingerprint(stored) != *loaded_fingerprint_)
+                throw db::WriteConflictError();
+        }
         database.Execute("DELETE FROM TGAM WHERE TGAM_CodArt = ? AND TGAM_VarGam = ?", {loaded_article_, loaded_variant_});
         // Each row is added with the fields it fills; the others take their defaults. The table's
         // constraints refuse what the field cannot hold, as a recordset's Update would.
         if (field_types_.empty()) {
             const db::TableDef table = database.GetTableDef("TGAM");
             for (int c = Num; c <= Variant; ++c) {
-                const db::FieldDef* def = table.FindField(grid.ColDataField(c));
+                field_names_.push_back(grid.ColDataField(c));
+                const db::FieldDef* def = table.FindField(field_names_.back());
                 field_types_.push_back(def ? def->type : db::FieldType::Text);
             }
         }
+        constexpr std::size_t fields = Variant - Num + 1;
+        std::vector<std::string> texts(fields);
         std::vector<db::Value> values;
+        // The statement of each set of filled fields, made once.
+        std::vector<std::pair<unsigned, std::string>> statements;
         for (int r = 1; r <= grid.MaxRows(); ++r) {
             if (grid.IsRowHidden(r)) continue;
             bool content = false;
-            for (int c = Num; c <= Supplier; ++c)
-                if (!grid.Text(c, r).empty()) content = true;
+            for (std::size_t i = 0; i < fields; ++i) {
+                texts[i] = grid.Text(Num + static_cast<int>(i), r);
+                if (i <= Supplier - Num && !texts[i].empty()) content = true;
+            }
             if (!content) continue;
             refused_row = r;
-            std::string names, marks;
+            unsigned filled = 0;
             values.clear();
-            for (int c = Num; c <= Variant; ++c) {
-                const db::Value value = ui::ToFieldValue(grid.Text(c, r), field_types_[static_cast<std::size_t>(c - Num)]);
+            for (std::size_t i = 0; i < fields; ++i) {
+                db::Value value = ui::ToFieldValue(texts[i], field_types_[i]);
                 if (value.IsNull()) continue;
-                names += (names.empty() ? "" : ", ") + grid.ColDataField(c);
-                marks += marks.empty() ? "?" : ", ?";
-                values.push_back(value);
+                filled |= 1u << i;
+                values.push_back(std::move(value));
             }
-            database.Execute("INSERT INTO TGAM (" + names + ") VALUES (" + marks + ")", values);
+            auto statement = std::find_if(statements.begin(), statements.end(),
+                                          [&](const auto& s) { return s.first == filled; });
+            if (statement == statements.end()) {
+                std::string names, marks;
+                for (std::size_t i = 0; i < fields; ++i) {
+                    if (!(filled & 1u << i)) continue;
+                    names += (names.empty() ? "" : ", ") + field_names_[i];
+                    marks += marks.empty() ? "?" : ", ?";
+                }
+                statement = statements.emplace(statements.end(), filled,
+                                               "INSERT INTO TGAM (" + names + ") VALUES (" + marks + ")");
+            }
+            database.Execute(statement->second, values);
         }
         refused_row = 0;
         database.CommitTrans();
@@ -1005,6 +1056,11 @@ bool FGAMM::Write_Routing(int& refused_row) {
         try {
             database.Rollback();
         } catch (const db::Error&) {
+        }
+        if (e.Number() == db::err::WriteConflict) {
+            app().MsgBox(e.Description(), ui::vbExclamation);
+            Affiche_Detail();
+            return false;
         }
         app().MsgBox(ui::EditErrorMessage(ui::EditErrorCode(e.Number())));
         return false;
@@ -1041,6 +1097,7 @@ void FGAMM::Cmd_Delete_Click() {
     grid.SetChangeMade(false);
     loaded_article_ = art.Text();
     loaded_variant_ = Ctl<ui::TextBox>("CTX_TGAM_VarGam").Text();
+    loaded_fingerprint_ = No_Routing_Fingerprint;
 }
 
 void FGAMM::Cmd_Quitter_Click() {

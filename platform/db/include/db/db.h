@@ -77,6 +77,10 @@ private:
     std::string description_;
 };
 
+// The refusal of a write whose rows another program changed since the caller read them, for a
+// caller that compares what it read itself: WriteConflict with the layer's own description.
+Error WriteConflictError();
+
 // ---------------------------------------------------------------------------------------------
 // Values
 // ---------------------------------------------------------------------------------------------

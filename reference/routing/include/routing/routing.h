@@ -7,6 +7,8 @@
 #include "db/db.h"
 #include "ui/form.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,11 @@ private:
     db::Recordset supplier_table_;
     // The routing the grid was loaded from, and its article's label.
     std::string loaded_article_, loaded_variant_, loaded_label_;
-    std::vector<db::FieldType> field_types_;  // of the grid's columns' fields, read at the first save
+    // The stored routing as the grid read it (none when it could not be read).
+    std::optional<std::uint64_t> loaded_fingerprint_;
+    // The grid's columns' fields and their types, read at the first save.
+    std::vector<std::string> field_names_;
+    std::vector<db::FieldType> field_types_;
 };
 
 // The article-code composer: the segments of a family's code, checked on Enter, the code handed
