@@ -1,12 +1,16 @@
 // The SQLite engine behind the seam of engine.h.
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -568,11 +572,53 @@ void Stmt::BindRef(int i, const Value& v) {
 
 namespace {
 
+// The engine's own file layer, which finds a file's full name by asking the system about each
+// folder of its path in turn (whether it is a link), so that the journal goes beside the file itself.
+sqlite3_vfs* g_system_files = nullptr;
+
+// A name that is absolute and plain: no "." or ".." part, no doubled or closing separator.
+bool PlainAbsolute(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    for (std::size_t at = 0; at != std::string_view::npos; at = path.find('/', at + 1)) {
+        const std::string_view part = path.substr(at + 1, path.find('/', at + 1) - at - 1);
+        if (part.empty() || part == "." || part == "..") return false;
+    }
+    return true;
+}
+
+// The layer opens files by the names it resolved itself (links followed): such a name is taken as it
+// is, after one question about the file, which must not be a link (a link to a folder on the way
+// leads to the same folder, where the journal goes as well). Any other name is resolved by the
+// engine as usual.
+int FullName(sqlite3_vfs*, const char* name, int size, char* out) {
+    const std::string_view path(name);
+    struct stat st {};
+    if (PlainAbsolute(path) && path.size() < static_cast<std::size_t>(size) &&
+        (::lstat(name, &st) == 0 ? !S_ISLNK(st.st_mode) : errno == ENOENT)) {
+        std::memcpy(out, name, path.size() + 1);
+        return SQLITE_OK;
+    }
+    return g_system_files->xFullPathname(g_system_files, name, size, out);
+}
+
 // The engine keeps no count of the memory it takes: nothing reads the count, and keeping it takes a
 // lock at every allocation. Set once, before the engine's first use in the process (the engine
-// refuses the setting once in use, and keeps counting: nothing else changes).
+// refuses the setting once in use, and keeps counting: nothing else changes). Then the layer's
+// file layer: the engine's own, but for full names.
+constexpr const char* kFiles = "korv-files";
 void SetUpEngine() {
-    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static const int once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        static sqlite3_vfs files = [] {
+            g_system_files = sqlite3_vfs_find(nullptr);
+            sqlite3_vfs copy = *g_system_files;
+            copy.pNext = nullptr;
+            copy.zName = kFiles;
+            copy.xFullPathname = FullName;
+            return copy;
+        }();
+        return sqlite3_vfs_register(&files, 0);
+    }();
     (void)once;
 }
 
@@ -586,7 +632,7 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags fl
     int mode = SQLITE_OPEN_READWRITE | (flags.create ? SQLITE_OPEN_CREATE : 0);
     mode |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, mode, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, mode, kFiles);
     auto conn = std::make_unique<SqliteConn>(raw, file);  // closes raw whatever happens next
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_CANTOPEN) Raise(Msg::FileNotFound, {file.string()});
