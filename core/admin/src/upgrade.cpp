@@ -73,6 +73,8 @@ bool Update_Data_Structure(db::Database& database) {
     Run run{database};
     bool failed = false;
     try {
+        // The structure read in one go (a change made ends that reading first); over before any box.
+        db::ReadTogether together(database);
         for (const schema::UpgradeItem& item : schema::UpgradeItems()) run.Check(item);
     } catch (const db::Error& e) {
         failed = true;

@@ -39,19 +39,23 @@ std::string Design_Picture(const char* name) {
 
 void Read_General_Parameters(ui::App& app) {
     Declare_State& s = Declare();
-    db::Recordset tpar = s.Main_Db.OpenRecordset("TPAR", db::RecordsetType::Table, {}, {.readOnly = true});
-    tpar.MoveFirst();
-    const db::Value title = tpar.Get("TPAR_TITRESOC");
-    s.Company_Title = title.IsNull() ? std::string() : title.AsText();
-    s.Show_Planned_Hours = tpar.Get("TPAR_PlanPrev").AsBool();
-    const db::Value hours = tpar.Get("TPAR_HoraireTheo");
-    s.Theoretical_Hours = hours.IsNull() ? 7.5 : hours.AsDouble();
-    // An older database has no such field yet: the structure upgrade adds it at the end of the
-    // start-up, and until then the lock is off.
-    const int lock = tpar.FieldIndex("TPAR_VerrouTempsSaisi");
-    App_Vars().Lock_Entered_Times = lock >= 0 && tpar.Get(lock).AsBool();
-    const db::Value version = tpar.Get("TPAR_Ver");
-    tpar.Close();
+    db::Value version;
+    {
+        db::ReadTogether together(s.Main_Db);  // the table's structure and its row in one reading
+        db::Recordset tpar = s.Main_Db.OpenRecordset("TPAR", db::RecordsetType::Table, {}, {.readOnly = true});
+        tpar.MoveFirst();
+        const db::Value title = tpar.Get("TPAR_TITRESOC");
+        s.Company_Title = title.IsNull() ? std::string() : title.AsText();
+        s.Show_Planned_Hours = tpar.Get("TPAR_PlanPrev").AsBool();
+        const db::Value hours = tpar.Get("TPAR_HoraireTheo");
+        s.Theoretical_Hours = hours.IsNull() ? 7.5 : hours.AsDouble();
+        // An older database has no such field yet: the structure upgrade adds it at the end of the
+        // start-up, and until then the lock is off.
+        const int lock = tpar.FieldIndex("TPAR_VerrouTempsSaisi");
+        App_Vars().Lock_Entered_Times = lock >= 0 && tpar.Get(lock).AsBool();
+        version = tpar.Get("TPAR_Ver");
+        tpar.Close();
+    }
     s.Main_Db.ReleaseLocks();
     const Program_Version v = This_Version();
     if (!version.IsNull() && version.AsText() != Version_Text(v)) {
