@@ -210,12 +210,9 @@ bool Same(sqlite3_stmt* s, int c, const Kept& k) {
     return std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, c))) == k.text;
 }
 
-// The routing's stored rows, each value read as the grid shows it and kept as read (in the rows
-// kept before, their room reused).
-long Read_Routing(sqlite3* h, std::vector<std::vector<Kept>>& kept) {
-    sqlite3_stmt* s = nullptr;
-    const char* sql = "SELECT * FROM TGAM WHERE TGAM_CodArt = ?1 AND TGAM_VarGam = ?2 ORDER BY TGAM_NumOpe";
-    Check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h, sql);
+// The routing's stored rows through the statement that selects them, each value read as the grid
+// shows it and kept as read (in the rows kept before, their room reused).
+long Read_Routing(sqlite3_stmt* s, std::vector<std::vector<Kept>>& kept) {
     sqlite3_bind_text(s, 1, g_article.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 2, kVariant, -1, SQLITE_TRANSIENT);
     std::size_t rows = 0;
@@ -231,14 +228,19 @@ long Read_Routing(sqlite3* h, std::vector<std::vector<Kept>>& kept) {
             benchmark::DoNotOptimize(value.data());
         }
     }
-    sqlite3_finalize(s);
+    sqlite3_reset(s);
     kept.resize(rows);
     return static_cast<long>(rows);
 }
 
+// Every statement is prepared once, as the layer keeps its statements and the program its open
+// table of articles.
 void BM_Plain_Save(benchmark::State& state) {
     sqlite3* production = Open(g_data / make_site::kProductionFile);
     sqlite3* stock = Open(g_data / make_site::kStockFile);
+    sqlite3_stmt* sub_type = nullptr;
+    Check(sqlite3_prepare_v2(stock, "SELECT TARTI_SOUS_TYPE FROM TARTI WHERE TARTI_CODART = ?1", -1, &sub_type, nullptr),
+          stock, "sub-type");
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(production,
                              "INSERT INTO TGAM (TGAM_CodArt, TGAM_VarGam, TGAM_NumOpe, TGAM_CodSec, TGAM_LibOpe, "
@@ -260,9 +262,15 @@ void BM_Plain_Save(benchmark::State& state) {
         else sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
     };
     std::vector<std::vector<Kept>> kept;  // the routing as read
-    if (Read_Routing(production, kept) != kOperations) std::exit(1);
+    if (Read_Routing(stored, kept) != kOperations) std::exit(1);
     Timed(state, [] {}, [&] {
-        if (Read_All(stock, "SELECT TARTI_SOUS_TYPE FROM TARTI WHERE TARTI_CODART = ?1", {g_article}) != 1) std::exit(1);
+        text(sub_type, 1, g_article);
+        if (sqlite3_step(sub_type) != SQLITE_ROW) std::exit(1);
+        std::string sub(sqlite3_column_type(sub_type, 0) == SQLITE_NULL
+                            ? ""
+                            : reinterpret_cast<const char*>(sqlite3_column_text(sub_type, 0)));
+        sqlite3_reset(sub_type);
+        if (sub == "FOR") std::exit(1);
         Exec(production, "BEGIN IMMEDIATE");
         // The stored routing is still the one read: every row, every value.
         text(stored, 1, g_article);
@@ -271,7 +279,8 @@ void BM_Plain_Save(benchmark::State& state) {
         bool same = true;
         while (same && sqlite3_step(stored) == SQLITE_ROW) {
             same = row < kept.size() && sqlite3_column_count(stored) == static_cast<int>(kept[row].size());
-            for (int c = 0; same && c < sqlite3_column_count(stored); ++c) same = Same(stored, c, kept[row][static_cast<std::size_t>(c)]);
+            for (int c = 0; same && c < sqlite3_column_count(stored); ++c)
+                same = Same(stored, c, kept[row][static_cast<std::size_t>(c)]);
             ++row;
         }
         sqlite3_reset(stored);
@@ -296,8 +305,9 @@ void BM_Plain_Save(benchmark::State& state) {
             sqlite3_reset(insert);
         }
         Exec(production, "COMMIT");
-        if (Read_Routing(production, kept) != kOperations) std::exit(1);
+        if (Read_Routing(stored, kept) != kOperations) std::exit(1);
     });
+    sqlite3_finalize(sub_type);
     sqlite3_finalize(stored);
     sqlite3_finalize(insert);
     sqlite3_finalize(remove);
@@ -368,8 +378,8 @@ void BM_Plain_Print(benchmark::State& state) {
 
 BENCHMARK(BM_Ours_Open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_Plain_Open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_Ours_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_Plain_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Ours_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_Plain_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_Ours_Print)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Plain_Print)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Ours_Draw)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -49,6 +49,23 @@ struct DesignedWindow : ::testing::Test {
     T& Get(const char* name, int index = -1) { return form.Ctl<T>(name, index); }
 };
 
+// Controls and fields are found by their names whatever the letter case, accented letters too.
+TEST(Names, EqualWhateverTheLetterCase) {
+    const struct {
+        const char *a, *b;
+        bool equal;
+    } cases[] = {
+        {"CTX_CodArt", "ctx_codart", true},  {"CTX_CODART", "CTX_CODARU", false}, {"DBG", "DBGX", false},
+        {"", "", true},                      {"Évènement", "éVÈNEMENT", true},    {"Evenement", "Évènement", false},
+        {"CTX_été", "ctx_ÉTÉ", true},        {"CTX_été", "ctx_ÈTÉ", false},       {"prix×2", "PRIX×2", true},
+        {"A_Z@[`{", "a_z@[`{", true},        {"@", "`", false},                   {"[", "{", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(ui::EqualsNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+}
+
 TEST_F(DesignedWindow, TakesTheWindowLine) {
     EXPECT_EQ(form.Name(), "FESSAI");
     EXPECT_EQ(form.Caption(), "Essai");

@@ -108,8 +108,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         // UTF-8 letters of different case have the same length in the Latin-1 range
         return false;
     }
-    NoCaseLess less;
-    return !less(a, b) && !less(b, a);
+    // Names are mostly ASCII: compared byte by byte until a letter beyond ASCII, which the whole
+    // comparison folds.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) {
+            NoCaseLess less;
+            return !less(a, b) && !less(b, a);
+        }
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
 }
 
 std::string Utf8(std::u32string_view s) { return utf8::Encode(s); }
