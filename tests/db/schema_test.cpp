@@ -1,6 +1,9 @@
 // Values, files and structure: what a file keeps and refuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -202,6 +205,87 @@ TEST(DbFile, FileMadeFromAKeptCopyOrRefusedWithoutLeavingAFile) {
     d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ef"});
     EXPECT_FALSE(fs::exists(dir / "BDLOC.MDB-wal"));
     EXPECT_TRUE(fs::exists(kept));  // kept for the next time
+}
+
+// A file made in place of the one there, from a kept copy or empty: the one there is taken as a
+// delete takes it (refused while this program or another holds it, refused for a folder, left as
+// it was when the copy is refused), and the new file's lock is then shared, as any new file's.
+TEST(DbFile, FileMadeInPlaceOfTheOneThere) {
+    TempDir dir;
+    db::CreateOptions scratch;
+    scratch.scratch = true;
+    const fs::path file = dir / "BDLOC.MDB", kept = dir / "BDLOC.MDB.start";
+    const std::string lockFile = file.string() + "-lock";
+    {
+        auto d = db::Database::Create(file, scratch);
+        d.CreateTable(Scratch_Table());
+        d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"ab"});
+        ASSERT_TRUE(d.KeepCopy(kept, "clé"));
+        d.Execute("INSERT INTO TMP_X (X_Code) VALUES (?)", {"cd"});  // the file's own row
+    }
+    const auto rows = [](db::Database d) {
+        return d.OpenRecordset("SELECT X_Code FROM TMP_X", db::RecordsetType::Snapshot).RecordCount();
+    };
+    // Another program holding a file holds its lock, shared.
+    const auto heldElsewhere = [&](int how) {
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, how | LOCK_NB) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    };
+    db::CreateOptions fromCopy = scratch;
+    fromCopy.copyOf = kept;
+    fromCopy.copyKey = "clé";
+    fromCopy.replace = true;
+    {
+        auto held = db::Database::Open(file);
+        EXPECT_EQ(ErrorOf([&] { db::Database::Create(dir / "bdloc.mdb", fromCopy); }), db::err::FileInUse);
+    }
+    {
+        const int fd = heldElsewhere(LOCK_SH);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(ErrorOf([&] { db::Database::Create(file, fromCopy); }), db::err::FileInUse);
+        ::close(fd);
+    }
+    db::CreateOptions otherKey = fromCopy;
+    otherKey.copyKey = "autre";
+    EXPECT_EQ(ErrorOf([&] { db::Database::Create(file, otherKey); }), db::err::NotADatabase);
+    EXPECT_EQ(rows(db::Database::Open(file)), 2);  // as it was
+
+    {
+        auto d = db::Database::Create(dir / "bdloc.mdb", fromCopy);  // found whatever its letter case
+        EXPECT_EQ(d.Name(), (fs::canonical(dir.path()) / "BDLOC.MDB").string());
+        EXPECT_EQ(rows(d), 1);
+        EXPECT_FALSE(fs::exists(dir / "BDLOC.MDB.part"));
+        const int reader = heldElsewhere(LOCK_SH);
+        EXPECT_GE(reader, 0) << "a new file's lock is shared";
+        if (reader >= 0) ::close(reader);
+        EXPECT_LT(heldElsewhere(LOCK_EX), 0);
+    }
+    db::CreateOptions empty = scratch;
+    empty.replace = true;
+    EXPECT_FALSE(db::Database::Create(file, empty).HasTable("TMP_X"));
+    db::DeleteDatabaseFile(file);
+    EXPECT_EQ(rows(db::Database::Create(file, fromCopy)), 1);  // nothing there: made as usual
+
+    fs::create_directory(dir / "F.MDB");
+    EXPECT_EQ(ErrorOf([&] { db::Database::Create(dir / "F.MDB", empty); }), db::err::PathFileAccess);
+    EXPECT_TRUE(fs::is_directory(dir / "F.MDB"));
+}
+
+// A file reached through a link to it is worked on where it is: the engine's files beside it, not
+// beside the link.
+TEST(DbFile, FileReachedThroughALinkIsWorkedOnWhereItIs) {
+    TempDir dir;
+    fs::create_directory(dir / "DATA");
+    const fs::path real = dir / "DATA" / "X.MDB";
+    db::Database::Create(real).CreateTable(db::TableDef{"T", {Num("n")}, {}});
+    fs::create_symlink(real, dir / "LINK.MDB");
+    auto d = db::Database::Open(dir / "LINK.MDB");
+    EXPECT_EQ(d.Name(), fs::canonical(real).string());
+    d.Execute("INSERT INTO T (n) VALUES (1)");
+    EXPECT_TRUE(fs::exists(dir / "DATA" / "X.MDB-wal"));
+    EXPECT_FALSE(fs::exists(dir / "LINK.MDB-wal"));
 }
 
 // A file filled in bulk sorts the keys of an index made on many rows in several runs: the index

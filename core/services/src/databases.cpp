@@ -207,6 +207,9 @@ bool Restore_Scratch(const std::filesystem::path& scratch, const Scratch_Key& ke
         options.scratch = true;
         options.copyOf = kept;
         options.copyKey = key.text;
+        // The last start's file is replaced under its lock: the check that no other copy of the
+        // program uses this folder.
+        options.replace = true;
         s.Local_Db = db::Database::Create(scratch, options);
         if (s.Local_Db.Version() != (oldFormat ? "3.0" : "4.0")) throw std::runtime_error("format");
         Ouvre_Trad_Loaded(key.settings);
@@ -231,8 +234,8 @@ void Start_Scratch_Database(const std::string& work, bool oldFormat) {
     const std::optional<std::filesystem::path> found = sys::ResolveNoCase(work + "/BDLOC.MDB");
     std::filesystem::path scratch = found.value_or(work + "/BDLOC.MDB");
     s.Local_Db.Close();
-    // Deleting the file is also the check that no other copy of the program uses this folder.
-    if (found) db::DeleteDatabaseFile(scratch);
+    // The last start's file goes as the new one is made (from its kept copy, or again): that is
+    // also the check that no other copy of the program uses this folder.
 
     std::optional<Scratch_Key> key;
     std::vector<std::string> templates;

@@ -81,6 +81,18 @@ FileLock::Result FileLock::Take(const fs::path& lockFile, bool exclusive) {
     return Result::Taken;
 }
 
+bool FileLock::Share() {
+    if (fd_ < 0) return false;
+    int rc;
+    do {
+        rc = ::flock(fd_, LOCK_SH | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return true;
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+}
+
 fs::path LockPathOf(const fs::path& dbFile) {
     fs::path p = dbFile;
     p += "-lock";
@@ -649,15 +661,28 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
                                                 const CreateOptions* create) {
     fs::path path;
     if (file.empty()) Raise(Msg::NoFileName);
+    bool replacing = false;  // a file there is replaced by the new one
     if (create) {
-        if (auto existing = ResolveFileNoCase(file))
+        bool folder = false;
+        auto existing = LocateFileNoCase(file, folder);
+        if (existing && create->replace) {
+            // As DeleteDatabaseFile finds it: only a database file is replaced.
+            std::error_code ec;
+            path = CanonicalPath(*existing, ec);
+            if (ec) path = *existing;
+            if (folder) Raise(Msg::DeleteNotAFile, {path.string()});
+            replacing = true;
+        } else if (existing) {
             Raise(Msg::DatabaseExists, {existing->string()});
+        }
+    }
+    if (create && !replacing) {
         path = fs::absolute(file).lexically_normal();
         bool folder = false;
         auto parent = LocateFileNoCase(path.parent_path(), folder);
         if (!parent || !folder) Raise(Msg::PathNotFound, {path.parent_path().string()});
         path = CanonicalPath(*parent) / path.filename();
-    } else {
+    } else if (!create) {
         bool folder = false;
         auto found = LocateFileNoCase(file, folder);
         if (!found || folder) Raise(Msg::FileNotFound, {file.string()});
@@ -703,7 +728,18 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     };
     // A new file is made under the lock. An existing one is refused when it is no database before
     // the lock is asked for, as when the lock is refused.
-    if (create) takeLock();
+    if (replacing) {
+        // The file replaced is taken as DeleteDatabaseFile takes it (refused while this program
+        // or another has it open), and its lock is kept until the new file is there.
+        for (const char* k : {"|r", "|w"})
+            if (auto it = reg.open.find(base + k); it != reg.open.end() && !it->second.expired()) InUse(path, true);
+        if (c->lock_.Take(LockPathOf(path), true) == FileLock::Result::Refused) InUse(path, true);
+        // Removed first: a file renamed over another one is written out to the disk at once by
+        // some file systems (ext4), which the scratch file's writes never wait for.
+        RemoveUnderLock(path, true);
+    } else if (create) {
+        takeLock();
+    }
     const engine::OnOpen opened = [&](engine::Conn& conn, engine::OpenFlags& flags) {
         if (judge) {
             header = ReadHeader(conn);
@@ -766,6 +802,9 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
     } else if (!header.wal && image.empty()) {
         c->Version();  // the first reading of the structure
     }
+    // The lock of the file replaced, held alone while the new one was made, is shared from now
+    // on as any new file's.
+    if (replacing && !options.exclusive && !c->lock_.Share()) InUse(path, true);
     reg.open[key] = c;
     return c;
 }
@@ -1453,6 +1492,20 @@ std::string DatabaseFileState(const fs::path& file) {
     return state;
 }
 
+void detail::RemoveUnderLock(const fs::path& path, bool main) {
+    std::error_code ec;
+    if (main && (!fs::remove(path, ec) || ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        const bool refused = ec.value() == EACCES || ec.value() == EPERM || ec.value() == EROFS;
+        detail::Raise(refused ? detail::Msg::DeleteRefused : detail::Msg::DeleteFailed, {path.string(), SystemCause(ec)});
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path side = path;
+        side += suffix;
+        fs::remove(side, ec);
+    }
+}
+
 void DeleteDatabaseFile(const fs::path& file) {
     bool folder = false;
     auto found = detail::LocateFileNoCase(file, folder);
@@ -1473,17 +1526,7 @@ void DeleteDatabaseFile(const fs::path& file) {
         detail::FileLock lock;
         if (lock.Take(detail::LockPathOf(path), true) == detail::FileLock::Result::Refused)
             detail::InUse(path, true);
-        if (!fs::remove(path, ec) || ec) {
-            if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-            const bool refused = ec.value() == EACCES || ec.value() == EPERM || ec.value() == EROFS;
-            detail::Raise(refused ? detail::Msg::DeleteRefused : detail::Msg::DeleteFailed,
-                          {path.string(), SystemCause(ec)});
-        }
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            fs::path side = path;
-            side += suffix;
-            fs::remove(side, ec);
-        }
+        detail::RemoveUnderLock(path, true);
         fs::remove(detail::LockPathOf(path), ec);
     }
 }

@@ -65,6 +65,8 @@ public:
     FileLock(FileLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
     FileLock& operator=(FileLock&& o) noexcept;
     Result Take(const std::filesystem::path& lockFile, bool exclusive);
+    // An exclusive lock held made shared; false (nothing held) when another took it meanwhile.
+    bool Share();
     bool Held() const { return fd_ >= 0; }
 
 private:
@@ -72,6 +74,11 @@ private:
 };
 
 std::filesystem::path LockPathOf(const std::filesystem::path& dbFile);
+
+// Removes a database file whose lock the caller holds exclusively: its side files (-wal, -shm,
+// -journal) and, when `main`, the file itself (DeleteRefused or DeleteFailed when the system
+// refuses). The lock file stays.
+void RemoveUnderLock(const std::filesystem::path& path, bool main);
 
 // A digest of a sequence of values, 128 bits given as 32 hexadecimal digits. Not a protection
 // against a forger: a check that what was read is what was kept or made before.

@@ -233,6 +233,11 @@ struct CreateOptions {
     // NotADatabase and leaves no file.
     std::filesystem::path copyOf{};
     std::string copyKey{};
+    // A file already there under that name (letter case aside) is replaced by the new one rather
+    // than refused: taken as DeleteDatabaseFile takes it (FileInUse while this program or another
+    // has it open, DeleteNotAFile for a folder), its lock held from that check until the new file
+    // is there. A copy that is refused (above) leaves it as it was.
+    bool replace = false;
 };
 
 struct ExecuteOptions {
