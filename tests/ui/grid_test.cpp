@@ -265,6 +265,64 @@ TEST(GridSize, CellsWrittenInAnyColumnOrderReadBackAsWritten) {
     EXPECT_FALSE(g.FontAt(4, 2).Bold);
 }
 
+// One property of a cell's font set, cell after cell as a drawing sets them: each cell takes the
+// font it shows (its own, its column's or the grid's, as it is now) with that property changed;
+// a header cell given a format of its own stays static text.
+TEST(GridSize, ACellsFontChangesFromTheFontItShows) {
+    ui::App app;
+    Driver d(app);
+    auto& f = app.FormFromDesign(GridDesign(10));
+    auto& g = f.Ctl<ui::Grid>("SPR");
+    auto with = [](ui::Font font, auto change) {
+        change(font);
+        return font;
+    };
+    auto at = [&](int c, int r) -> ui::Grid& {
+        g.SetCol(c);
+        g.SetRow(r);
+        return g;
+    };
+    const ui::Font small = g.GetFont();
+    const ui::Font small_bold = with(small, [](ui::Font& x) { x.Bold = true; });
+    at(1, 1).SetCellFontBold(true);
+    at(2, 1).SetCellFontBold(true);
+    g.SetFontSize(12);  // the grid's own font changes: cells without a font of their own follow it
+    const ui::Font large = g.GetFont();
+    at(3, 1).SetCellFontBold(true);
+    at(5, 1).SetCellFontItalic(true);
+    at(6, 1).SetCellFontItalic(false);  // as it is: the same font
+    at(4, -1).SetCellFontItalic(true);  // column 4
+    at(4, 2).SetCellFontBold(true);
+    at(2, 1).SetCellFontBold(false);
+    const std::vector<std::tuple<int, int, ui::Font>> cases{
+        {1, 1, small_bold},
+        {2, 1, small},
+        {3, 1, with(large, [](ui::Font& x) { x.Bold = true; })},
+        {5, 1, with(large, [](ui::Font& x) { x.Italic = true; })},
+        {6, 1, large},
+        {7, 1, large},
+        {4, 1, with(large, [](ui::Font& x) { x.Italic = true; })},
+        {4, 2, with(large, [](ui::Font& x) { x.Italic = x.Bold = true; })},
+    };
+    for (const auto& [c, r, font] : cases) {
+        SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+        const ui::Font got = g.FontAt(c, r);
+        EXPECT_EQ(got.Size, font.Size);
+        EXPECT_EQ(got.Bold, font.Bold);
+        EXPECT_EQ(got.Italic, font.Italic);
+    }
+    at(0, 2).SetTypeHAlign(1);
+    at(0, 3).SetTypeHAlign(0);
+    at(2, 3).SetTypeHAlign(2);
+    EXPECT_EQ(g.Format(0, 2).type, ui::cell::StaticText);
+    EXPECT_EQ(g.Format(0, 2).hAlign, 1);
+    EXPECT_EQ(g.Format(0, 3).type, ui::cell::StaticText);
+    EXPECT_EQ(g.Format(0, 3).hAlign, 0);
+    EXPECT_EQ(g.Format(2, 3).hAlign, 2);
+    EXPECT_EQ(g.Format(2, 3).type, g.Format(3, 3).type);
+    EXPECT_EQ(g.Format(3, 3).hAlign, 0);
+}
+
 }  // namespace
 
 namespace {

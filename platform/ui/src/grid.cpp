@@ -60,18 +60,22 @@ void Grid::Impl::KeepHeaderExtra() {
         rows[0].extra = 1;
     }
 }
-GridCell* Grid::Impl::CellPtr(int col, int row) {
-    if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return nullptr;
+GridCell* Grid::Impl::PendingCellPtr(int col, int row) {
     Touch(row);
     GridCells* cells = Cells(row);
     return cells ? cells->Find(col) : nullptr;
 }
-const GridCell* Grid::Impl::CellPtr(int col, int row) const {
-    return const_cast<Impl*>(this)->CellPtr(col, row);
-}
-GridCell& Grid::Impl::CellRef(int col, int row) {
+GridCell& Grid::Impl::MakeCell(int col, int row) {
     Touch(row);
     return MakeCells(row).At(col);
+}
+std::uint16_t Grid::Impl::HeaderFormat() {
+    if (!headerFormat) {
+        CellFormat h;
+        h.type = cell::StaticText;
+        headerFormat = Intern(h);
+    }
+    return headerFormat;
 }
 
 namespace {
@@ -144,7 +148,7 @@ void Grid::SetMaxCols(int n) {
 
 // --- addressing ---
 
-Grid::Range Grid::Addressed(bool) const {
+Grid::Range Grid::AddressedRange() const {
     Range r{col_, row_, col_, row_, row_ == -1, col_ == -1};
     if (blockMode_) {
         r.c2 = col2_;
@@ -246,10 +250,12 @@ const CellFormat& Grid::Format(int col, int row) const {
 }
 
 namespace {
-template <class Fn>
+// `same` tells a format the change leaves as it is, without a copy of it.
+template <class Same, class Fn>
 void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bool allCols, int maxCols,
-                Fn&& change) {
+                Same&& same, Fn&& change) {
     auto apply = [&](std::uint16_t& idx) {
+        if (same(im.formats[idx])) return;
         CellFormat f = im.formats[idx];
         change(f);
         if (f == im.formats[idx]) return;  // unchanged: the formats are kept once each
@@ -280,14 +286,9 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
         for (int c = c1; c <= c2; ++c) {
             if (r < 0 || c < 0) continue;
             GridCell& cell = im.CellRef(c, r);
-            if (!cell.format) {
+            if (!cell.format)
                 cell.format = (c >= 1 && r >= 1) ? (im.cols[c].format ? im.cols[c].format : im.sheetFormat)
-                                                 : im.Intern([] {
-                                                       CellFormat h;
-                                                       h.type = cell::StaticText;
-                                                       return h;
-                                                   }());
-            }
+                                                 : im.HeaderFormat();
             apply(cell.format);
         }
 }
@@ -296,8 +297,9 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
 #define GRID_FORMAT_SETTER(NAME, TYPE, FIELD)                                                   \
     void Grid::NAME(TYPE v) {                                                                   \
         Range r = Addressed(true);                                                              \
-        ForFormats(*impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,             \
-                   [&](CellFormat& f) { f.FIELD = v; });                                        \
+        ForFormats(                                                                             \
+            *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,                     \
+            [&](const CellFormat& f) { return f.FIELD == v; }, [&](CellFormat& f) { f.FIELD = v; }); \
         NotifyCells(r.c1, r.r1, r.c2, r.r2);                                                    \
     }
 
@@ -431,10 +433,13 @@ Font Grid::HeaderFont() const {
 Font Grid::CellFont() const { return FontAt(std::max(col_, 0), std::max(row_, 0)); }
 
 namespace {
-template <class Fn>
+// `same` tells a font the change leaves as it is, without a copy of it; `what` names the property
+// changed to `value` (0: a change not remembered).
+template <class Same, class Fn>
 void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bool allCols, int maxCols,
-              Fn&& change) {
+              int what, long long value, Same&& same, Fn&& change) {
     auto apply = [&](std::uint16_t& idx, const Font& base) {
+        if (idx && same(im.fonts[idx])) return;
         Font f = idx ? im.fonts[idx] : base;
         change(f);
         if (idx && f == im.fonts[idx]) return;  // unchanged: the fonts are kept once each
@@ -464,25 +469,44 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) {
             GridCell& cell = im.CellRef(c, r);
-            if (cell.font) apply(cell.font, im.fonts[cell.font]);
-            else apply(cell.font, g.FontAt(c, r));
+            if (!cell.font && (r == 0 || c == 0)) {
+                apply(cell.font, g.FontAt(c, r));
+                continue;
+            }
+            // The font the cell shows: its own, its column's, the sheet's or the grid's.
+            std::uint16_t from = cell.font;
+            if (!from) {
+                from = c <= maxCols && im.cols[c].font ? im.cols[c].font : im.sheetFont;
+                if (!from) from = im.GridFont(g.GetFont());
+            }
+            if (same(im.fonts[from])) {
+                cell.font = from;
+                continue;
+            }
+            auto& last = im.lastFontChange;
+            if (!what || last.what != what || last.from != from || last.value != value) {
+                Font f = im.fonts[from];
+                change(f);
+                last = {from, im.Intern(f), what, value};
+            }
+            cell.font = last.to;
         }
 }
 }  // namespace
 
-#define GRID_FONT_SETTER(NAME, TYPE, STMT)                                                      \
+#define GRID_FONT_SETTER(NAME, TYPE, WHAT, VALUE, SAME, STMT)                                                    \
     void Grid::NAME(TYPE v) {                                                                   \
         Range r = Addressed(true);                                                              \
-        ForFonts(*this, *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,        \
-                 [&](Font& f) { STMT; });                                                       \
+        ForFonts(*this, *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_, WHAT, VALUE, \
+                 [&](const Font& f) { return SAME; }, [&](Font& f) { STMT; });                  \
         NotifyCells(r.c1, r.r1, r.c2, r.r2);                                                    \
     }
-GRID_FONT_SETTER(SetCellFont, const Font&, f = v)
-GRID_FONT_SETTER(SetCellFontName, const std::string&, f.Name = v)
-GRID_FONT_SETTER(SetCellFontSize, double, f.Size = v)
-GRID_FONT_SETTER(SetCellFontBold, bool, f.Bold = v)
-GRID_FONT_SETTER(SetCellFontItalic, bool, f.Italic = v)
-GRID_FONT_SETTER(SetCellFontCharset, int, f.Charset = v)
+GRID_FONT_SETTER(SetCellFont, const Font&, 0, 0, f == v, f = v)
+GRID_FONT_SETTER(SetCellFontName, const std::string&, 0, 0, f.Name == v, f.Name = v)
+GRID_FONT_SETTER(SetCellFontSize, double, 0, 0, f.Size == v, f.Size = v)
+GRID_FONT_SETTER(SetCellFontBold, bool, 1, v, f.Bold == v, f.Bold = v)
+GRID_FONT_SETTER(SetCellFontItalic, bool, 2, v, f.Italic == v, f.Italic = v)
+GRID_FONT_SETTER(SetCellFontCharset, int, 3, v, f.Charset == v, f.Charset = v)
 #undef GRID_FONT_SETTER
 
 // --- geometry ---

@@ -33,6 +33,10 @@ public:
         int col;
         GridCell cell;
     };
+    // The cell being written (the last one kept) when it is the column's.
+    GridCell* Last(int col) {
+        return !slots_.empty() && slots_.back().col == col ? &slots_.back().cell : nullptr;
+    }
     GridCell* Find(int col) {
         if (!slots_.empty() && slots_.back().col == col) return &slots_.back().cell;
         const auto it = Lower(col);
@@ -130,6 +134,18 @@ struct Grid::Impl {
     std::vector<Font> fonts{Font{}};             // [0] unused placeholder
     std::vector<CellFormat> formats{CellFormat{}};  // [0] the default format
     std::uint16_t lastFont = 0, lastFormat = 0;     // the font and format Intern found last
+    std::uint16_t gridFont = 0;  // the grid's own font among the kept ones, once asked for
+    std::uint16_t GridFont(const Font& f) {
+        if (!gridFont || !(fonts[gridFont] == f)) gridFont = Intern(f);
+        return gridFont;
+    }
+    // The last change of one property of a kept font (a drawing sets cell after cell the same
+    // weight): the font it gave. Fonts are kept for the grid's life, never taken out or moved.
+    struct FontChange {
+        std::uint16_t from = 0, to = 0;
+        int what = 0;  // 0: none
+        long long value = 0;
+    } lastFontChange;
     std::uint32_t clock = 0;
     double defaultRowHeight = 12.75;
 
@@ -144,9 +160,27 @@ struct Grid::Impl {
     std::uint32_t Tick() { return ++clock; }
     std::uint16_t Intern(const Font& f);
     std::uint16_t Intern(const CellFormat& f);
-    GridCell* CellPtr(int col, int row);             // nullptr when outside
-    const GridCell* CellPtr(int col, int row) const;
-    GridCell& CellRef(int col, int row);             // grows the row's cells
+    // nullptr when outside or not kept.
+    GridCell* CellPtr(int col, int row) {
+        if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return nullptr;
+        const GridRow& r = rows[static_cast<std::size_t>(row)];
+        if (r.pending) [[unlikely]] return PendingCellPtr(col, row);
+        return r.extra ? extras[r.extra - 1].cells.Find(col) : nullptr;
+    }
+    const GridCell* CellPtr(int col, int row) const { return const_cast<Impl*>(this)->CellPtr(col, row); }
+    GridCell* PendingCellPtr(int col, int row);  // the row read from the data source first
+    // Grows the row's cells. A drawing writes a cell several times over (colours, font, text):
+    // the cell being written is found inline, the rest out of line.
+    GridCell& CellRef(int col, int row) {
+        const GridRow& r = rows[static_cast<std::size_t>(row)];
+        if (r.extra && !r.pending) [[likely]]
+            if (GridCell* c = extras[r.extra - 1].cells.Last(col)) return *c;
+        return MakeCell(col, row);
+    }
+    GridCell& MakeCell(int col, int row);
+    // The format of a header cell (row or column 0) given one of its own: static text.
+    std::uint16_t headerFormat = 0;  // interned on first need; formats are never taken out
+    std::uint16_t HeaderFormat();
     // The format a cell of the rows shows (`cell` may be null): its own, else its column's, else
     // the sheet's.
     const CellFormat& RowFormat(const GridCell* cell, int col) const {

@@ -319,7 +319,13 @@ private:
         int c1, r1, c2, r2;
         bool allRows, allCols;
     };
-    Range Addressed(bool forWrite) const;
+    // The cells the Col/Row (and block) properties address; one cell of the sheet at once.
+    Range Addressed(bool) const {
+        if (!blockMode_ && col_ >= 0 && row_ >= 0 && col_ <= maxCols_ && row_ <= maxRows_)
+            return {col_, row_, col_, row_, false, false};
+        return AddressedRange();
+    }
+    Range AddressedRange() const;
     bool CommitEdit();  // false: the text typed was refused, the cell holds its text again
     void CancelEdit();
     bool MoveCursor(int col, int row, bool byUser);
