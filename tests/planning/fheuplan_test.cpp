@@ -396,6 +396,58 @@ TEST_F(Board, SelectionFrameNarrowsJobsAndOrders) {
     d().Verify();
 }
 
+// Each criterion of the selection frame alone, on the jobs' and the order's fields it tests:
+// A1000 (client C001, no counter mark, new work at Tours, no repair), A3000 (client C003, CM3, no
+// new work, repairs at Blois, user fields U1/U2), order 012345 (VIS12, standard job S0001 of client
+// C009); A2000 is in state S, listed without a test. Null never excludes.
+TEST_F(Board, EachSelectionCriterionTestsItsOwnField) {
+    core::Declare().Commercial_Db.Execute(
+        "UPDATE TAFF SET TAFF_USER1 = 'U1', TAFF_USER2 = 'U2' WHERE TAFF_NumAff = 'A3000'");
+    Open();
+    const char* boxes[] = {"CTX_SEL_CODCLI", "CTX_SEL_CM",     "CTX_Sel_AffUser1", "CTX_Sel_AffUser2",
+                           "CTX_Sel_Codart", "CTX_Sel_Imput", "CTX_Sel_CLIOF"};
+    struct Case {
+        const char* box;  // a text criterion, or a check box ticked
+        const char* value;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases{
+        {"CTX_SEL_CODCLI", "C003", {"012345", "A2000", "A3000"}},
+        {"CTX_SEL_CM", "CMX", {"012345", "A1000", "A2000"}},
+        {"CTX_Sel_AffUser1", "UX", {"012345", "A1000", "A2000"}},
+        {"CTX_Sel_AffUser2", "U2", {"012345", "A1000", "A2000", "A3000"}},
+        {"CTX_Sel_AffUser2", "UX", {"012345", "A1000", "A2000"}},
+        {"CHK_Sel_Neuf", nullptr, {"012345", "A1000", "A2000"}},
+        {"CHK_Sel_Repar", nullptr, {"012345", "A2000", "A3000"}},
+        {"CTX_Sel_Codart", "VIS", {"012345", "A1000", "A2000", "A3000"}},
+        {"CTX_Sel_Codart", "VIT", {"A1000", "A2000", "A3000"}},
+        {"CTX_Sel_Imput", "S0002", {"A1000", "A2000", "A3000"}},
+        {"CTX_Sel_CLIOF", "C009", {"012345", "A1000", "A2000", "A3000"}},
+        {"CTX_Sel_CLIOF", "C001", {"A1000", "A2000", "A3000"}},
+    };
+    for (int tab : {0, 1})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.box) + " " + (k.value ? k.value : "ticked") + " tab " + std::to_string(tab));
+            Tab(tab);
+            d().Click("Cmd_Select");
+            app->Dispatch([&] {
+                for (const char* b : boxes) d().Get<ui::TextBox>(b).SetText("");
+                d().Get<ui::CheckBox>("CHK_Sel_Neuf").SetValue(0);
+                d().Get<ui::CheckBox>("CHK_Sel_Repar").SetValue(0);
+                if (k.value) d().Get<ui::TextBox>(k.box).SetText(k.value);
+                else d().Get<ui::CheckBox>(k.box).SetValue(1);
+            });
+            d().Click("Cmd_Sel_OK");
+            std::vector<std::string> listed;
+            for (int r = 1; r < G().MaxRows(); r += 2) {
+                const std::string number = Number_Of(G().Text(0, r));
+                if (!number.empty() && (listed.empty() || listed.back() != number)) listed.push_back(number);
+            }
+            EXPECT_EQ(listed, k.listed);
+        }
+    d().Verify();
+}
+
 TEST_F(Board, OneRowRedrawAndReturnWithoutRebuild) {
     planning::FHEUPLAN& w = Open();
     // Tuesday's planned hours of A1000 go; the pair of A1000 alone is redrawn.

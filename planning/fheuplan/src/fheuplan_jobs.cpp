@@ -27,28 +27,58 @@ std::string Field_Text(db::Recordset& rs, std::string_view field) {
     return i < 0 ? std::string() : Text_Of(rs.Get(i));
 }
 
-// A job view's query read by field positions found once, texts compared where the recordset
-// keeps them.
-struct Query_Cursor {
-    db::Recordset& q;
-    int num = -1, sec = -1, day = -1, heures = -1, hreel = -1, unassigned = -1;
-    explicit Query_Cursor(db::Recordset& rs) : q(rs) {
+// A job view's query walked by field positions found once, texts compared where the recordset
+// keeps them. Where it lands, the cursor takes the row's number, section and day fields once for
+// the comparisons that follow (a query's values stay where they are until it moves).
+class Query_Cursor {
+public:
+    explicit Query_Cursor(db::Recordset& rs) : q_(rs) {
         if (!rs.IsOpen()) return;
-        num = rs.FieldIndex("NumAff");
-        sec = rs.FieldIndex("CODSEC");
-        day = rs.FieldIndex("DATEP");
+        num_ = rs.FieldIndex("NumAff");
+        sec_ = rs.FieldIndex("CODSEC");
+        day_ = rs.FieldIndex("DATEP");
         heures = rs.FieldIndex("HEURES");
         hreel = rs.FieldIndex("HReel");
         unassigned = rs.FieldIndex("UNASSIGNED");
     }
-    bool Is(int f, const std::string& v) const {
-        const db::Value& x = q.Get(f);
+    int heures = -1, hreel = -1, unassigned = -1;
+
+    // Takes the row the query stands on (after a move made without the cursor).
+    void Land() {
+        end_ = !q_.IsOpen() || q_.EOF();
+        if (end_) return;
+        n_ = num_ < 0 ? nullptr : &q_.Get(num_);
+        s_ = sec_ < 0 ? nullptr : &q_.Get(sec_);
+        d_ = day_ < 0 ? nullptr : &q_.Get(day_);
+    }
+    void First() {
+        q_.MoveFirst();
+        Land();
+    }
+    void Next() {
+        q_.MoveNext();
+        Land();
+    }
+    bool End() const { return end_; }  // past the last row, or no query
+
+    bool Number_Is(const std::string& v) const { return Is(n_ ? *n_ : q_.Get(num_), v); }
+    bool Section_Is(const std::string& v) const { return Is(s_ ? *s_ : q_.Get(sec_), v); }
+    std::string Number() const { return Text_Of(n_ ? *n_ : q_.Get(num_)); }
+    std::string Section() const { return Text_Of(s_ ? *s_ : q_.Get(sec_)); }
+    db::Date Day() const { return (d_ ? *d_ : q_.Get(day_)).AsDate().DayOnly(); }
+    double Hours(int f) const { return f < 0 ? 0 : Number_Of(q_.Get(f)); }
+
+private:
+    static bool Is(const db::Value& x, const std::string& v) {
         if (const std::string* t = x.TextIf()) return *t == v;
         return Text_Of(x) == v;
     }
-    std::string Text(int f) const { return Text_Of(q.Get(f)); }
-    db::Date Day() const { return q.Get(day).AsDate().DayOnly(); }
-    double Number(int f) const { return f < 0 ? 0 : Number_Of(q.Get(f)); }
+    db::Recordset& q_;
+    int num_ = -1, sec_ = -1, day_ = -1;
+    bool end_ = true;
+    const db::Value* n_ = nullptr;
+    const db::Value* s_ = nullptr;
+    const db::Value* d_ = nullptr;
 };
 
 }  // namespace
@@ -60,7 +90,7 @@ struct FHEUPLAN::Item {
     bool selected = true;
 };
 
-FHEUPLAN::Item FHEUPLAN::Look_Up_Item(const std::string& number, bool detail) {
+FHEUPLAN::Item FHEUPLAN::Look_Up_Item(const std::string& number, bool detail, const Criteria& criteria) {
     core::Declare_State& s = core::Declare();
     Item item;
     const std::string key = Trimmed(number);
@@ -74,7 +104,7 @@ FHEUPLAN::Item FHEUPLAN::Look_Up_Item(const std::string& number, bool detail) {
         if (!detail) item.second += "\r\n" + hours::Hours_Text(Number_Of(Orders_Table.Get("TOFA_QTE")));
         item.start = Date_Or_None(Orders_Table.Get("TOFA_DebPrev"));
         item.end = Date_Or_None(Orders_Table.Get("TOFA_FinPrev"));
-        item.selected = Calc_Sel_OF(number);
+        item.selected = Calc_Sel_OF(criteria);
         return item;
     }
     if (s.Commercial_Db_Folder.empty() || !Jobs_Table.IsOpen()) return item;
@@ -88,7 +118,7 @@ FHEUPLAN::Item FHEUPLAN::Look_Up_Item(const std::string& number, bool detail) {
     const db::Value& deposit = Jobs_Table.Get("TAFF_DatDepot");
     item.start = Date_Or_None(deposit.IsNull() ? Jobs_Table.Get("TAFF_DatCrea") : deposit);
     item.end = Date_Or_None(Jobs_Table.Get("TAFF_DatlivrPrev"));
-    item.selected = Calc_Select_Aff(number);
+    item.selected = Calc_Select_Aff(criteria);
     return item;
 }
 
@@ -148,14 +178,14 @@ void FHEUPLAN::Add_Row_Pair() {
 // items left out by the selection are taken away at the end), in place of growing it pair by pair.
 void FHEUPLAN::Reserve_Pairs(db::Recordset& q, bool by_section) {
     if (!q.IsOpen()) return;
-    const Query_Cursor k(q);
+    Query_Cursor k(q);
     int pairs = 0;
     std::string number, section;
-    for (q.MoveFirst(); !q.EOF(); q.MoveNext()) {
-        if (pairs > 0 && k.Is(k.num, number) && (!by_section || k.Is(k.sec, section))) continue;
+    for (k.First(); !k.End(); k.Next()) {
+        if (pairs > 0 && k.Number_Is(number) && (!by_section || k.Section_Is(section))) continue;
         ++pairs;
-        number = k.Text(k.num);
-        if (by_section) section = k.Text(k.sec);
+        number = k.Number();
+        if (by_section) section = k.Section();
     }
     q.MoveFirst();
     DBG_PLANGRAPH.SetMaxRows(2 * pairs + 2);
@@ -210,21 +240,23 @@ void FHEUPLAN::Affiche_Graph_Affaires(int scope) {
     db::Recordset& q = Plan_By_Job;
     g.SetRedraw(false);
     try {
-        const Query_Cursor k(q);
+        Query_Cursor k(q);
+        const Criteria criteria = Read_Criteria();
         if (scope == -1) {
             Prepare_Job_Board();
             Reserve_Pairs(q, false);
+            k.Land();
         } else {
             Prepare_Row_Pair(scope);
             const std::string number = Get_Row_Job(scope);
             if (q.IsOpen())
-                for (q.MoveFirst(); !q.EOF() && !k.Is(k.num, number);) q.MoveNext();
+                for (k.First(); !k.End() && !k.Number_Is(number);) k.Next();
         }
-        while (q.IsOpen() && !q.EOF()) {
-            const std::string number = k.Text(k.num);
-            const Item item = Look_Up_Item(number, false);
+        while (!k.End()) {
+            const std::string number = k.Number();
+            const Item item = Look_Up_Item(number, false, criteria);
             if (!item.selected) {
-                while (!q.EOF() && k.Is(k.num, number)) q.MoveNext();
+                while (!k.End() && k.Number_Is(number)) k.Next();
                 if (scope != -1) break;  // the row's item no longer passes: its pair stays cleared
                 continue;
             }
@@ -235,18 +267,17 @@ void FHEUPLAN::Affiche_Graph_Affaires(int scope) {
                 g.SetRow(pr);
                 g.SetTypeHAlign(0);
             }
-            while (!q.EOF() && k.Is(k.num, number)) {
+            while (!k.End() && k.Number_Is(number)) {
                 const db::Date day = k.Day();
                 const int c = Date_To_Column(day);
                 double planned = 0, done = 0;
                 std::vector<Section_Day> sections;
-                while (!q.EOF() && k.Is(k.num, number) && k.Day() == day) {
-                    const std::string section = k.Text(k.sec);
-                    while (!q.EOF() && k.Is(k.num, number) &&
-                           k.Day() == day && k.Is(k.sec, section)) {
-                        planned += k.Number(k.heures);
-                        done += k.Number(k.hreel);
-                        q.MoveNext();
+                while (!k.End() && k.Number_Is(number) && k.Day() == day) {
+                    const std::string section = k.Section();
+                    while (!k.End() && k.Number_Is(number) && k.Day() == day && k.Section_Is(section)) {
+                        planned += k.Hours(k.heures);
+                        done += k.Hours(k.hreel);
+                        k.Next();
                     }
                     if (planned == 0) continue;
                     const Section_Info& info = Section(section);
@@ -277,28 +308,29 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
     db::Recordset& q = Plan_By_Job_Section;
     g.SetRedraw(false);
     try {
-        const Query_Cursor k(q);
+        Query_Cursor k(q);
+        const Criteria criteria = Read_Criteria();
         if (scope == -1) {
             Prepare_Job_Board();
             Reserve_Pairs(q, true);
+            k.Land();
         } else {
             Prepare_Row_Pair(scope);
             const std::string number = Get_Row_Job(scope), section = Get_Row_Section(scope);
             if (q.IsOpen())
-                for (q.MoveFirst(); !q.EOF() && (!k.Is(k.num, number) || !k.Is(k.sec, section));)
-                    q.MoveNext();
+                for (k.First(); !k.End() && (!k.Number_Is(number) || !k.Section_Is(section));) k.Next();
         }
-        while (q.IsOpen() && !q.EOF()) {
-            const std::string number = k.Text(k.num);
-            const Item item = Look_Up_Item(number, true);
+        while (!k.End()) {
+            const std::string number = k.Number();
+            const Item item = Look_Up_Item(number, true, criteria);
             if (!item.selected) {
-                while (!q.EOF() && k.Is(k.num, number)) q.MoveNext();
+                while (!k.End() && k.Number_Is(number)) k.Next();
                 if (scope != -1) break;
                 continue;
             }
             bool first_pair = true;
-            while (!q.EOF() && k.Is(k.num, number)) {
-                const std::string section = k.Text(k.sec);
+            while (!k.End() && k.Number_Is(number)) {
+                const std::string section = k.Section();
                 const Section_Info& info = Section(section);
                 const int pr = scope == -1 ? rows_drawn_ - 1 : scope;
                 if (scope == -1) {
@@ -309,16 +341,15 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
                     g.SetTypeHAlign(0);
                 }
                 first_pair = false;
-                while (!q.EOF() && k.Is(k.num, number) && k.Is(k.sec, section)) {
+                while (!k.End() && k.Number_Is(number) && k.Section_Is(section)) {
                     const db::Date day = k.Day();
                     double planned = 0, done = 0;
                     bool unassigned = false;
-                    while (!q.EOF() && k.Is(k.num, number) && k.Is(k.sec, section) &&
-                           k.Day() == day) {
-                        planned += k.Number(k.heures);
-                        done += k.Number(k.hreel);
-                        if (k.Number(k.unassigned) != 0) unassigned = true;
-                        q.MoveNext();
+                    while (!k.End() && k.Number_Is(number) && k.Section_Is(section) && k.Day() == day) {
+                        planned += k.Hours(k.heures);
+                        done += k.Hours(k.hreel);
+                        if (k.Hours(k.unassigned) != 0) unassigned = true;
+                        k.Next();
                     }
                     const int c = Date_To_Column(day);
                     if (c <= 0) continue;

@@ -96,17 +96,16 @@ void FHEUPLAN::Selection_Error(const std::string& label, const std::exception& e
     app().MsgBox(label + (d ? d->Description() : std::string(e.what())));
 }
 
-bool FHEUPLAN::Calc_Select_Aff(const std::string&) {
-    const Criteria c = Read_Criteria();
+bool FHEUPLAN::Calc_Select_Aff(const Criteria& c) {
     if (!c.jobs) return false;
     try {
         Job_Fields f;
-        f.client = Field_If(Jobs_Table, "TAFF_CODCLI");
-        f.counter_mark = Field_If(Jobs_Table, "TAFF_CM");
-        f.user1 = Field_If(Jobs_Table, "TAFF_USER1");
-        f.user2 = Field_If(Jobs_Table, "TAFF_USER2");
-        f.new_work = Field_If(Jobs_Table, "TAFF_LieuN");
-        f.repair_work = Field_If(Jobs_Table, "TAFF_LieuR");
+        if (!c.client.empty()) f.client = Field_If(Jobs_Table, "TAFF_CODCLI");
+        if (!c.counter_mark.empty()) f.counter_mark = Field_If(Jobs_Table, "TAFF_CM");
+        if (!c.user1.empty()) f.user1 = Field_If(Jobs_Table, "TAFF_USER1");
+        if (!c.user2.empty()) f.user2 = Field_If(Jobs_Table, "TAFF_USER2");
+        if (c.new_only) f.new_work = Field_If(Jobs_Table, "TAFF_LieuN");
+        if (c.repair_only) f.repair_work = Field_If(Jobs_Table, "TAFF_LieuR");
         if (!Job_Passes(c, f)) return false;
         if (!c.Any_Window()) return true;
         return Window_Passes(c, Planned_Span_Of(Text_Of(Jobs_Table.Get("TAFF_NumAff"))));
@@ -116,15 +115,14 @@ bool FHEUPLAN::Calc_Select_Aff(const std::string&) {
     }
 }
 
-bool FHEUPLAN::Calc_Sel_OF(const std::string&) {
-    const Criteria c = Read_Criteria();
+bool FHEUPLAN::Calc_Sel_OF(const Criteria& c) {
     if (!c.orders) return false;
     bool standard_job_ok = true;
     try {
         core::Declare_State& s = core::Declare();
         Order_Fields f;
-        f.article = Field_If(Orders_Table, "TOFA_CodArt");
-        f.standard_job = Field_If(Orders_Table, "TOFA_IMPUT");
+        if (!c.article.empty()) f.article = Field_If(Orders_Table, "TOFA_CodArt");
+        if (!c.standard_job.empty() || !c.order_client.empty()) f.standard_job = Field_If(Orders_Table, "TOFA_IMPUT");
         if (!c.standard_job.empty() && f.standard_job && *f.standard_job != c.standard_job) standard_job_ok = false;
         if (!c.order_client.empty() && !s.Commercial_Db_Folder.empty() && s.Commercial_Db.IsOpen()) {
             if (!Standard_Jobs_Table.IsOpen()) {

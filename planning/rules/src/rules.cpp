@@ -23,7 +23,10 @@ db::Date First_Of_Month(const db::Date& d) { return d.AddDays(-(d.Day() - 1)); }
 
 }  // namespace
 
-db::Date No_Date() { return db::Date::FromYmd(1900, 1, 1); }
+db::Date No_Date() {
+    static const db::Date none = db::Date::FromYmd(1900, 1, 1);
+    return none;
+}
 
 // --- Loads ---------------------------------------------------------------------------------------
 

@@ -70,9 +70,11 @@ public:
     db::Date Column_To_Date(int column) const { return planning::Column_To_Date(Board_Start_Date, column); }
     int Date_To_Column(const db::Date& d) const { return planning::Date_To_Column(Board_Start_Date, d, Day_Count); }
 
-    // --- Selection (fheuplan_select.cpp): tests of the current job (DBD_AFF) or order ---
-    bool Calc_Select_Aff(const std::string& number);
-    bool Calc_Sel_OF(const std::string& number);
+    // --- Selection (fheuplan_select.cpp): tests of the current job (Jobs_Table) or order
+    // (Orders_Table) against the criteria, read once per drawing; a field is read only where a
+    // criterion asks for it ---
+    bool Calc_Select_Aff(const Criteria& c);
+    bool Calc_Sel_OF(const Criteria& c);
     Criteria Read_Criteria();
 
     // --- Entry sheet (fheuplan_sheet.cpp) ---
@@ -164,7 +166,7 @@ protected:
                     const std::function<long long(const std::string&, double)>& load_of);
     struct Item;
     // The labels, planned start and end and selection of a job or order (tab 1: detail labels).
-    Item Look_Up_Item(const std::string& number, bool detail);
+    Item Look_Up_Item(const std::string& number, bool detail, const Criteria& criteria);
     void Put_Marks(int row, const db::Date& start, const db::Date& end, bool normal_weight);
     // One message per drawing.
     void Drawing_Error(const std::string& label, const std::exception& e);
