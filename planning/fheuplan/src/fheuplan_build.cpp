@@ -72,6 +72,7 @@ bool FHEUPLAN::Affich_Graph(int scope, std::optional<double> width) {
     drawing_error_shown_ = false;
     selection_error_shown_ = false;
     graph_failed_ = false;
+    pairs_[0] = pairs_[1] = -1;
     s.Main_Db.ReleaseLocks();
     try {
         Plan_By_Job = s.Main_Db.OpenRecordset(Job_Summary_Sql(Board_Start_Date), db::RecordsetType::Snapshot, {},

@@ -22,10 +22,16 @@ bool Is_Job(const std::string& number) { return !number.empty() && number.front(
 
 db::Date Date_Or_None(const db::Value& v) { return v.IsNull() ? No_Date() : v.AsDate().DayOnly(); }
 
-std::string Field_Text(db::Recordset& rs, std::string_view field) {
-    const int i = rs.FieldIndex(field);
-    return i < 0 ? std::string() : Text_Of(rs.Get(i));
+// A field by the position found for it, "" when the recordset has no such field.
+std::string Field_Text(db::Recordset& rs, int i) { return i < 0 ? std::string() : Text_Of(rs.Get(i)); }
+
+// A field by the position found for it; without one, by its name (which then fails as it does).
+const db::Value& Field_Value(db::Recordset& rs, int i, std::string_view field) {
+    return i < 0 ? rs.Get(field) : rs.Get(i);
 }
+
+// The position of a field in a recordset, -1 when it is not open or has no such field.
+int Position(db::Recordset& rs, std::string_view field) { return rs.IsOpen() ? rs.FieldIndex(field) : -1; }
 
 // A job view's query walked by field positions found once, texts compared where the recordset
 // keeps them. Where it lands, the cursor takes the row's number, section and day fields once for
@@ -90,35 +96,66 @@ struct FHEUPLAN::Item {
     bool selected = true;
 };
 
-FHEUPLAN::Item FHEUPLAN::Look_Up_Item(const std::string& number, bool detail, const Criteria& criteria) {
+// What a drawing reads once: the selection criteria and where the fields a look-up reads stand in
+// the orders' and jobs' tables.
+struct FHEUPLAN::Drawing {
+    Criteria criteria;
+    int article = -1, standard_job = -1, quantity = -1, order_start = -1, order_end = -1;
+    int state = -1, client = -1, mark = -1, vehicle = -1, plate = -1, work = -1, deposit = -1, created = -1,
+        delivery = -1;
+};
+
+FHEUPLAN::Drawing FHEUPLAN::Start_Drawing() {
+    Drawing d;
+    d.criteria = Read_Criteria();
+    d.article = Position(Orders_Table, "TOFA_CodArt");
+    d.standard_job = Position(Orders_Table, "TOFA_IMPUT");
+    d.quantity = Position(Orders_Table, "TOFA_QTE");
+    d.order_start = Position(Orders_Table, "TOFA_DebPrev");
+    d.order_end = Position(Orders_Table, "TOFA_FinPrev");
+    d.state = Position(Jobs_Table, "TAFF_Etat");
+    d.client = Position(Jobs_Table, "TAFF_NomClient");
+    d.mark = Position(Jobs_Table, "TAFF_CM");
+    d.vehicle = Position(Jobs_Table, "TAFF_NatVeh");
+    d.plate = Position(Jobs_Table, "TAFF_Immatr");
+    d.work = Position(Jobs_Table, "TAFF_LibOpe");
+    d.deposit = Position(Jobs_Table, "TAFF_DatDepot");
+    d.created = Position(Jobs_Table, "TAFF_DatCrea");
+    d.delivery = Position(Jobs_Table, "TAFF_DatlivrPrev");
+    return d;
+}
+
+FHEUPLAN::Item FHEUPLAN::Look_Up_Item(const std::string& number, bool detail, const Drawing& d) {
     core::Declare_State& s = core::Declare();
     Item item;
     const std::string key = Trimmed(number);
     if (!Is_Job(number)) {
         if (!Orders_Table.IsOpen()) throw db::Error(91, "La table des OF n'est pas ouverte");
-        Orders_Table.Seek("=", {db::Value(key)});
+        db::Recordset& t = Orders_Table;
+        t.Seek("=", {db::Value(key)});
         s.Main_Db.ReleaseLocks();
-        if (Orders_Table.NoMatch()) return item;
-        item.first = Field_Text(Orders_Table, "TOFA_CodArt");
-        item.second = Field_Text(Orders_Table, "TOFA_IMPUT");
-        if (!detail) item.second += "\r\n" + hours::Hours_Text(Number_Of(Orders_Table.Get("TOFA_QTE")));
-        item.start = Date_Or_None(Orders_Table.Get("TOFA_DebPrev"));
-        item.end = Date_Or_None(Orders_Table.Get("TOFA_FinPrev"));
-        item.selected = Calc_Sel_OF(criteria);
+        if (t.NoMatch()) return item;
+        item.first = Field_Text(t, d.article);
+        item.second = Field_Text(t, d.standard_job);
+        if (!detail) item.second += "\r\n" + hours::Hours_Text(Number_Of(Field_Value(t, d.quantity, "TOFA_QTE")));
+        item.start = Date_Or_None(Field_Value(t, d.order_start, "TOFA_DebPrev"));
+        item.end = Date_Or_None(Field_Value(t, d.order_end, "TOFA_FinPrev"));
+        item.selected = Calc_Sel_OF(d.criteria);
         return item;
     }
     if (s.Commercial_Db_Folder.empty() || !Jobs_Table.IsOpen()) return item;
-    Jobs_Table.Seek("=", {db::Value(key)});
+    db::Recordset& t = Jobs_Table;
+    t.Seek("=", {db::Value(key)});
     s.Commercial_Db.ReleaseLocks();
-    if (Jobs_Table.NoMatch() || Field_Text(Jobs_Table, "TAFF_Etat") == "S") return item;
-    const std::string client = Field_Text(Jobs_Table, "TAFF_NomClient"), mark = Field_Text(Jobs_Table, "TAFF_CM");
+    if (t.NoMatch() || Field_Text(t, d.state) == "S") return item;
+    const std::string client = Field_Text(t, d.client), mark = Field_Text(t, d.mark);
     item.first = detail || mark.empty() ? client : mark;
-    item.second = Field_Text(Jobs_Table, "TAFF_NatVeh") + (detail ? "   " : "  ") + Field_Text(Jobs_Table, "TAFF_Immatr") +
-                  "\r\n" + Field_Text(Jobs_Table, "TAFF_LibOpe");
-    const db::Value& deposit = Jobs_Table.Get("TAFF_DatDepot");
-    item.start = Date_Or_None(deposit.IsNull() ? Jobs_Table.Get("TAFF_DatCrea") : deposit);
-    item.end = Date_Or_None(Jobs_Table.Get("TAFF_DatlivrPrev"));
-    item.selected = Calc_Select_Aff(criteria);
+    item.second = Field_Text(t, d.vehicle) + (detail ? "   " : "  ") + Field_Text(t, d.plate) + "\r\n" +
+                  Field_Text(t, d.work);
+    const db::Value& deposit = Field_Value(t, d.deposit, "TAFF_DatDepot");
+    item.start = Date_Or_None(deposit.IsNull() ? Field_Value(t, d.created, "TAFF_DatCrea") : deposit);
+    item.end = Date_Or_None(Field_Value(t, d.delivery, "TAFF_DatlivrPrev"));
+    item.selected = Calc_Select_Aff(d.criteria);
     return item;
 }
 
@@ -176,16 +213,20 @@ void FHEUPLAN::Add_Row_Pair() {
 
 // A full redraw makes the grid tall enough for every pair of the query at once (the rows of the
 // items left out by the selection are taken away at the end), in place of growing it pair by pair.
+// The pairs are counted once per build; the drawing grows the grid all the same where it needs more.
 void FHEUPLAN::Reserve_Pairs(db::Recordset& q, bool by_section) {
     if (!q.IsOpen()) return;
-    Query_Cursor k(q);
-    int pairs = 0;
-    std::string number, section;
-    for (k.First(); !k.End(); k.Next()) {
-        if (pairs > 0 && k.Number_Is(number) && (!by_section || k.Section_Is(section))) continue;
-        ++pairs;
-        number = k.Number();
-        if (by_section) section = k.Section();
+    int& pairs = pairs_[by_section ? 1 : 0];
+    if (pairs < 0) {
+        Query_Cursor k(q);
+        pairs = 0;
+        std::string number, section;
+        for (k.First(); !k.End(); k.Next()) {
+            if (pairs > 0 && k.Number_Is(number) && (!by_section || k.Section_Is(section))) continue;
+            ++pairs;
+            number = k.Number();
+            if (by_section) section = k.Section();
+        }
     }
     q.MoveFirst();
     DBG_PLANGRAPH.SetMaxRows(2 * pairs + 2);
@@ -210,8 +251,11 @@ void FHEUPLAN::Paint_Day(int col, int row, double planned, double done, ui::Colo
 
 void FHEUPLAN::Paint_Load(int col, int row, long long load, const std::string& text) {
     ui::Grid& g = DBG_PLANGRAPH;
-    g.SetBackColorRange(col, row, col, row, Load_Band(load));
-    g.SetForeColorRange(col, row, col, row, g.BackColorAt(col, row));  // the colour read back
+    // The text drawn in the colour of the cell, the one just written (a cell outside the grid takes
+    // neither).
+    const ui::Color band = Load_Band(load);
+    g.SetBackColorRange(col, row, col, row, band);
+    g.SetForeColorRange(col, row, col, row, band);
     g.SetText(col, row, text);
 }
 
@@ -241,7 +285,7 @@ void FHEUPLAN::Affiche_Graph_Affaires(int scope) {
     g.SetRedraw(false);
     try {
         Query_Cursor k(q);
-        const Criteria criteria = Read_Criteria();
+        const Drawing drawing = Start_Drawing();
         if (scope == -1) {
             Prepare_Job_Board();
             Reserve_Pairs(q, false);
@@ -254,7 +298,7 @@ void FHEUPLAN::Affiche_Graph_Affaires(int scope) {
         }
         while (!k.End()) {
             const std::string number = k.Number();
-            const Item item = Look_Up_Item(number, false, criteria);
+            const Item item = Look_Up_Item(number, false, drawing);
             if (!item.selected) {
                 while (!k.End() && k.Number_Is(number)) k.Next();
                 if (scope != -1) break;  // the row's item no longer passes: its pair stays cleared
@@ -309,7 +353,7 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
     g.SetRedraw(false);
     try {
         Query_Cursor k(q);
-        const Criteria criteria = Read_Criteria();
+        const Drawing drawing = Start_Drawing();
         if (scope == -1) {
             Prepare_Job_Board();
             Reserve_Pairs(q, true);
@@ -322,7 +366,7 @@ void FHEUPLAN::Affiche_Graph_DetAff(int scope) {
         }
         while (!k.End()) {
             const std::string number = k.Number();
-            const Item item = Look_Up_Item(number, true, criteria);
+            const Item item = Look_Up_Item(number, true, drawing);
             if (!item.selected) {
                 while (!k.End() && k.Number_Is(number)) k.Next();
                 if (scope != -1) break;

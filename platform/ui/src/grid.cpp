@@ -67,7 +67,8 @@ GridCell* Grid::Impl::PendingCellPtr(int col, int row) {
 }
 GridCell& Grid::Impl::MakeCell(int col, int row) {
     Touch(row);
-    return MakeCells(row).At(col);
+    const std::uint32_t k = rows[static_cast<std::size_t>(row)].extra;
+    return (k ? extras[k - 1] : MakeExtra(row)).cells.At(col);
 }
 std::uint16_t Grid::Impl::HeaderFormat() {
     if (!headerFormat) {
@@ -187,6 +188,14 @@ void Grid::SetText(int col, int row, const std::string& v) {
     GridCell& c = impl_->CellRef(col, row);
     if (c.text == v) return;
     c.text = v;
+    NotifyCells(col, row, col, row);
+}
+
+void Grid::SetText(int col, int row, std::string&& v) {
+    if (row < 0 || row > maxRows_ || col < 0 || col > maxCols_) return;  // beyond: ignored
+    GridCell& c = impl_->CellRef(col, row);
+    if (c.text == v) return;
+    c.text = std::move(v);
     NotifyCells(col, row, col, row);
 }
 

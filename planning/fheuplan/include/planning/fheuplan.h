@@ -161,12 +161,17 @@ protected:
     void Set_Day_Widths();  // every day column Column_Width wide, the row headers kept
     void Add_Row_Pair();
     void Reserve_Pairs(db::Recordset& q, bool by_section);
+    // The pairs of the job views' queries (by job, by job and section), counted once per build
+    // (the queries are read once per build); -1 until counted.
+    int pairs_[2] = {-1, -1};
     int rows_drawn_ = 0;  // a full redraw of a job view: the rows drawn so far, the empty pair included
     void Draw_Loads(db::Recordset& q, const char* code_field, const std::function<std::string(const std::string&)>& header_of,
                     const std::function<long long(const std::string&, double)>& load_of);
     struct Item;
+    struct Drawing;  // what a drawing of a job view reads once: criteria, field positions
+    Drawing Start_Drawing();
     // The labels, planned start and end and selection of a job or order (tab 1: detail labels).
-    Item Look_Up_Item(const std::string& number, bool detail, const Criteria& criteria);
+    Item Look_Up_Item(const std::string& number, bool detail, const Drawing& drawing);
     void Put_Marks(int row, const db::Date& start, const db::Date& end, bool normal_weight);
     // One message per drawing.
     void Drawing_Error(const std::string& label, const std::exception& e);

@@ -129,6 +129,7 @@ public:
     void SetValue(const std::string& v);
     std::string Text(int col, int row) const;      // direct access, no addressing
     void SetText(int col, int row, const std::string& v);
+    void SetText(int col, int row, std::string&& v);  // the text moved in
     double NumberValue(int col, int row) const;    // Text read as a number (',' or '.'), 0 if none
     void ClearRange(int col, int row, int col2, int row2);  // texts only
 
