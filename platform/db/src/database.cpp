@@ -644,7 +644,10 @@ std::string Database::DigestTables(std::span<const std::string> asked, const std
     if (fields) {
         StmtRun run(*fields);
         while (fields->Step()) {
-            const std::string table = detail::Lower(fields->ColumnText(0));
+            const std::string_view raw = fields->ColumnText(0);
+            if (prefix && !(raw.size() >= prefix->size() && detail::EqualNoCase(raw.substr(0, prefix->size()), *prefix)))
+                continue;  // no table of another name was found
+            const std::string table = detail::Lower(raw);
             if (wanted.contains(table)) add(of[table], *fields);
         }
     }

@@ -183,11 +183,23 @@ bool WriteLinesCp1252(const fs::path& path, const std::vector<std::string>& line
 }
 
 bool WriteLinesCp1252As(const fs::path& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& line : lines) out << Utf8ToCp1252(line) << "\r\n";
-    out.flush();
-    return static_cast<bool>(out);
+    // The text made whole, then written in one call.
+    std::string text;
+    for (const auto& line : lines) {
+        text += Utf8ToCp1252(line);
+        text += "\r\n";
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::string_view rest(text);
+    bool written = true;
+    while (written && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) written = false;
+        else rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ::close(fd) == 0 && written;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
