@@ -6,8 +6,10 @@
 namespace core {
 
 std::string Local_Path(std::string_view stored) {
-    sys::DriveFolders drives = Declare().Drive_Folders;
-    if (drives.defaultFolder.empty()) drives.defaultFolder = Repert_Pere(sys::WorkingFolder());
+    const sys::DriveFolders& set = Declare().Drive_Folders;
+    if (!set.defaultFolder.empty()) return sys::MapWindowsPath(stored, set);
+    sys::DriveFolders drives = set;
+    drives.defaultFolder = Repert_Pere(sys::WorkingFolder());
     return sys::MapWindowsPath(stored, drives);
 }
 
