@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -63,7 +64,7 @@ FileLock& FileLock::operator=(FileLock&& o) noexcept {
     return *this;
 }
 
-FileLock::Result FileLock::Take(const fs::path& lockFile, bool exclusive) {
+FileLock::Result FileLock::Take(const std::string& lockFile, bool exclusive) {
     int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Result::Unavailable;
@@ -93,11 +94,7 @@ bool FileLock::Share() {
     return false;
 }
 
-fs::path LockPathOf(const fs::path& dbFile) {
-    fs::path p = dbFile;
-    p += "-lock";
-    return p;
-}
+std::string LockPathOf(const fs::path& dbFile) { return dbFile.native() + "-lock"; }
 
 // ---------------------------------------------------------------------------------------------
 // Kept copies of database files
@@ -610,9 +607,9 @@ fs::path CanonicalPath(const fs::path& p, std::error_code& ec) {
     ec.clear();
     const int fd = ::open(p.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
-        char buf[4096];
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+        char buf[4096], link[32];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(link, buf, sizeof buf);
         ::close(fd);
         if (n > 0 && n < static_cast<ssize_t>(sizeof buf) && buf[0] == '/') return fs::path(std::string(buf, static_cast<std::size_t>(n)));
     }

@@ -64,7 +64,7 @@ public:
     ~FileLock();
     FileLock(FileLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
     FileLock& operator=(FileLock&& o) noexcept;
-    Result Take(const std::filesystem::path& lockFile, bool exclusive);
+    Result Take(const std::string& lockFile, bool exclusive);
     // An exclusive lock held made shared; false (nothing held) when another took it meanwhile.
     bool Share();
     bool Held() const { return fd_ >= 0; }
@@ -73,7 +73,8 @@ private:
     int fd_ = -1;
 };
 
-std::filesystem::path LockPathOf(const std::filesystem::path& dbFile);
+// The name of a database's lock file (a name, not parsed into a path: it is only opened).
+std::string LockPathOf(const std::filesystem::path& dbFile);
 
 // Removes a database file whose lock the caller holds exclusively: its side files (-wal, -shm,
 // -journal) and, when `main`, the file itself (DeleteRefused or DeleteFailed when the system

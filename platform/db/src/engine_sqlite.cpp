@@ -420,7 +420,7 @@ private:
 
 class SqliteConn final : public Conn {
 public:
-    SqliteConn(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+    SqliteConn(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
     Waiting* Wait() { return waiting_.get(); }
     ~SqliteConn() override {
         // A file filled in bulk is left in the write-ahead mode every other program's file has.
@@ -538,13 +538,13 @@ private:
             Exec(sql);
         } catch (const Error& e) {
             setUp_ = sql;
-            if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {file_.string()});
+            if (e.Number() == err::NotADatabase) Raise(Msg::NotADatabase, {file_});
             throw;
         }
     }
 
     sqlite3* db_;
-    std::filesystem::path file_;
+    std::string file_;  // for the messages
     std::string setUp_;
     std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
     std::shared_ptr<Lost> lost_ = std::make_shared<Lost>();
@@ -633,7 +633,7 @@ std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags fl
     mode |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, mode, kFiles);
-    auto conn = std::make_unique<SqliteConn>(raw, file);  // closes raw whatever happens next
+    auto conn = std::make_unique<SqliteConn>(raw, file.native());  // closes raw whatever happens next
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_CANTOPEN) Raise(Msg::FileNotFound, {file.string()});
         Fail(raw, rc);
