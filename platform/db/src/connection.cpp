@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -602,9 +604,21 @@ bool HasDatabaseHeader(const fs::path& p) { return ReadHeader(p).database; }
 
 // An existing file's or folder's path with every link resolved, as the system resolves it: the
 // path is looked up once (opened without being read, its name asked back) rather than one
-// component after the other.
+// component after the other. A plain absolute path that reaches the file through no link at all
+// is already that path: one look-up that refuses every link proves it, without asking the name
+// back.
 fs::path CanonicalPath(const fs::path& p, std::error_code& ec) {
     ec.clear();
+    if (engine::PlainAbsolute(p.native())) {
+        open_how how{};
+        how.flags = O_PATH | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how);
+        if (fd >= 0) {
+            ::close(static_cast<int>(fd));
+            return p;
+        }
+    }
     const int fd = ::open(p.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
         char buf[4096], link[32];

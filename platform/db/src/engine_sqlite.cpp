@@ -576,16 +576,6 @@ namespace {
 // folder of its path in turn (whether it is a link), so that the journal goes beside the file itself.
 sqlite3_vfs* g_system_files = nullptr;
 
-// A name that is absolute and plain: no "." or ".." part, no doubled or closing separator.
-bool PlainAbsolute(std::string_view path) {
-    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
-    for (std::size_t at = 0; at != std::string_view::npos; at = path.find('/', at + 1)) {
-        const std::string_view part = path.substr(at + 1, path.find('/', at + 1) - at - 1);
-        if (part.empty() || part == "." || part == "..") return false;
-    }
-    return true;
-}
-
 // The layer opens files by the names it resolved itself (links followed): such a name is taken as it
 // is, after one question about the file, which must not be a link (a link to a folder on the way
 // leads to the same folder, where the journal goes as well). Any other name is resolved by the
@@ -623,6 +613,15 @@ void SetUpEngine() {
 }
 
 }  // namespace
+
+bool PlainAbsolute(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    for (std::size_t at = 0; at != std::string_view::npos; at = path.find('/', at + 1)) {
+        const std::string_view part = path.substr(at + 1, path.find('/', at + 1) - at - 1);
+        if (part.empty() || part == "." || part == "..") return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags flags, const OnOpen& onOpen) {
     SetUpEngine();
