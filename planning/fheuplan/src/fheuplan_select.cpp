@@ -122,7 +122,8 @@ bool FHEUPLAN::Calc_Sel_OF(const Criteria& c) {
         core::Declare_State& s = core::Declare();
         Order_Fields f;
         if (!c.article.empty()) f.article = Field_If(Orders_Table, "TOFA_CodArt");
-        if (!c.standard_job.empty() || !c.order_client.empty()) f.standard_job = Field_If(Orders_Table, "TOFA_IMPUT");
+        if (!c.standard_job.empty() || !c.order_client.empty())
+            f.standard_job = Field_If(Orders_Table, "TOFA_IMPUT");
         if (!c.standard_job.empty() && f.standard_job && *f.standard_job != c.standard_job) standard_job_ok = false;
         if (!c.order_client.empty() && !s.Commercial_Db_Folder.empty() && s.Commercial_Db.IsOpen()) {
             if (!Standard_Jobs_Table.IsOpen()) {

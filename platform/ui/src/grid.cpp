@@ -306,9 +306,9 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
 #define GRID_FORMAT_SETTER(NAME, TYPE, FIELD)                                                   \
     void Grid::NAME(TYPE v) {                                                                   \
         Range r = Addressed(true);                                                              \
-        ForFormats(                                                                             \
-            *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,                     \
-            [&](const CellFormat& f) { return f.FIELD == v; }, [&](CellFormat& f) { f.FIELD = v; }); \
+        ForFormats(*impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,             \
+                   [&](const CellFormat& f) { return f.FIELD == v; },                           \
+                   [&](CellFormat& f) { f.FIELD = v; });                                        \
         NotifyCells(r.c1, r.r1, r.c2, r.r2);                                                    \
     }
 
@@ -503,11 +503,11 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
 }
 }  // namespace
 
-#define GRID_FONT_SETTER(NAME, TYPE, WHAT, VALUE, SAME, STMT)                                                    \
+#define GRID_FONT_SETTER(NAME, TYPE, WHAT, VALUE, SAME, STMT)                                  \
     void Grid::NAME(TYPE v) {                                                                   \
         Range r = Addressed(true);                                                              \
-        ForFonts(*this, *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_, WHAT, VALUE, \
-                 [&](const Font& f) { return SAME; }, [&](Font& f) { STMT; });                  \
+        ForFonts(*this, *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,        \
+                 WHAT, VALUE, [&](const Font& f) { return SAME; }, [&](Font& f) { STMT; });     \
         NotifyCells(r.c1, r.r1, r.c2, r.r2);                                                    \
     }
 GRID_FONT_SETTER(SetCellFont, const Font&, 0, 0, f == v, f = v)

@@ -38,14 +38,14 @@ public:
         return !slots_.empty() && slots_.back().col == col ? &slots_.back().cell : nullptr;
     }
     GridCell* Find(int col) {
-        if (!slots_.empty() && slots_.back().col == col) return &slots_.back().cell;
+        if (GridCell* last = Last(col)) return last;
         const auto it = Lower(col);
         return it != slots_.end() && it->col == col ? &it->cell : nullptr;
     }
     const GridCell* Find(int col) const { return const_cast<GridCells*>(this)->Find(col); }
     // The cell of the column, made when missing (writes mostly come left to right: appended).
     GridCell& At(int col) {
-        if (!slots_.empty() && slots_.back().col == col) return slots_.back().cell;  // the cell being written
+        if (GridCell* last = Last(col)) return *last;  // the cell being written
         if (slots_.empty() || slots_.back().col < col) {
             if (slots_.empty()) slots_.reserve(8);
             slots_.emplace_back().col = col;  // made in place, no cell moved in
@@ -167,7 +167,9 @@ struct Grid::Impl {
         if (r.pending) [[unlikely]] return PendingCellPtr(col, row);
         return r.extra ? extras[r.extra - 1].cells.Find(col) : nullptr;
     }
-    const GridCell* CellPtr(int col, int row) const { return const_cast<Impl*>(this)->CellPtr(col, row); }
+    const GridCell* CellPtr(int col, int row) const {
+        return const_cast<Impl*>(this)->CellPtr(col, row);
+    }
     GridCell* PendingCellPtr(int col, int row);  // the row read from the data source first
     // Grows the row's cells. A drawing writes a cell several times over (colours, font, text):
     // the cell being written is found inline, the rest out of line.
