@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,7 @@ struct Plain {
 
     // What a build reads and keeps.
     std::vector<Row> summary, detail, sections, operators;
+    std::array<int, 2> pairs_of{-1, -1};  // of the summary and the detail, once counted
     int day_count = 0;
     std::vector<char> off;  // by column: no calendar row
     struct Section_Row {
@@ -158,6 +160,7 @@ struct Plain {
     void Build() {
         summary = Read(Job_Summary_Sql(g_day), true);
         detail = Read(Job_Section_Sql(g_day), true);
+        pairs_of = {-1, -1};
         sections = Read(Section_Load_Sql(g_day), false);
         operators = Read(Operator_Load_Sql(g_day), false);
         // The range.
@@ -237,10 +240,14 @@ struct Plain {
         bench::Stmt order(main, Sql("SELECT TOFA_CodArt, TOFA_IMPUT, TOFA_QTE, TOFA_DebPrev, TOFA_FinPrev FROM TOFA "
                                     "WHERE TOFA_NumOF = ?"));
         bench::Stmt sec(main, Sql("SELECT TSEC_CAPA, TSEC_LIBSEC FROM TSEC WHERE TSEC_CodSec = ?"));
-        // Rows: count the pairs first, as the grid grows.
-        int pairs = 0;
-        for (std::size_t i = 0; i < q.size(); ++i)
-            if (i == 0 || q[i].number != q[i - 1].number || (is_detail && q[i].code != q[i - 1].code)) ++pairs;
+        // Rows: the pairs counted first, as the grid grows; once a build, as the layer's board
+        // counts them (the queries are read once a build).
+        int& pairs = pairs_of[is_detail ? 1 : 0];
+        if (pairs < 0) {
+            pairs = 0;
+            for (std::size_t i = 0; i < q.size(); ++i)
+                if (i == 0 || q[i].number != q[i - 1].number || (is_detail && q[i].code != q[i - 1].code)) ++pairs;
+        }
         Prepare(2 * pairs + 2);
         int pr = 1;
         std::size_t i = 0;
