@@ -35,7 +35,13 @@ int main(int argc, char** argv) {
         hours::Wire_Hours_Entry();
         planning::Wire_Planning();
         status = qt.Run([&] { app.Get<core::MENUTMPS>().Show(); });
+        // The windows are gone: once every database is closed with its journal, nothing is left
+        // to take apart but what the user copied, which the toolkit hands over as it ends.
+        if (!qt.HoldsClipboard()) {
+            core::End_Declare();
+            sys::EndProcess(status);
+        }
     }
-    core::End_Declare();  // the windows are gone: every database is closed with its journal
+    core::End_Declare();
     sys::EndProcess(status);
 }

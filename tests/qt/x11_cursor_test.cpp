@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +99,21 @@ TEST(X11Cursor, TheHourglassShowsAtOnceWhileAStatementWaitsForALock) {
     }
     f.Unload();
     view.ProcessEvents();
+}
+
+// What the user copied is handed over to the desktop's clipboard as the application ends: the
+// program holds it once something was copied, and no longer once another program copies.
+TEST(X11Clipboard, HeldOnceSomethingWasCopiedUntilAnotherProgramCopies) {
+    x11test::Server x;
+    ASSERT_TRUE(x.Open()) << "no X server";
+    EXPECT_FALSE(qtview::Application::HoldsClipboard());
+    QGuiApplication::clipboard()->setText("12,5");
+    EXPECT_TRUE(WithEvents([] { return qtview::Application::HoldsClipboard(); }));
+    // The server's clock moves on first: a copy made in the same millisecond as the program's
+    // does not take the clipboard from it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    x.TakeClipboard();
+    EXPECT_TRUE(WithEvents([] { return !qtview::Application::HoldsClipboard(); }));
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ Shown Server::Cursor() {
     return s;
 }
 
+void Server::TakeClipboard() {
+    Display* d = c_->d;
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False), w, CurrentTime);
+    XSync(d, False);
+}
+
 bool Server::Shows(const std::function<bool(const Shown&)>& test) {
     for (int i = 0; i < 300; ++i) {
         if (test(Cursor())) return true;

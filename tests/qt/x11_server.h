@@ -29,6 +29,8 @@ public:
     // Asks the server, without letting the program's events run, until what it draws passes the
     // test; gives up after a few seconds (a bound on the wait, not a measure).
     bool Shows(const std::function<bool(const Shown&)>& test);
+    // Another client of the server takes the clipboard, as another program the user copies in.
+    void TakeClipboard();
 
 private:
     struct Connection;

@@ -975,4 +975,10 @@ Application::~Application() {
     qt_.reset();
 }
 
+bool Application::HoldsClipboard() {
+    const QClipboard* c = QGuiApplication::clipboard();
+    return c && (c->ownsClipboard() || (c->supportsSelection() && c->ownsSelection()) ||
+                 (c->supportsFindBuffer() && c->ownsFindBuffer()));
+}
+
 }  // namespace qtview

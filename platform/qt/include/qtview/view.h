@@ -92,6 +92,10 @@ public:
     View& view() { return *view_; }
     int Run() { return view_->Run(); }
     int Run(const std::function<void()>& first) { return view_->Run(first); }
+    // True while the program holds what the user copied (the clipboard, the selection): the
+    // toolkit hands it over to the desktop's clipboard keeper only as the application is taken
+    // apart. Otherwise nothing of the application outlives the process, which may end at once.
+    static bool HoldsClipboard();
 
 private:
     struct QtApp;
