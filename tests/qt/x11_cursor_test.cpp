@@ -1,6 +1,7 @@
 // The hourglass on a real X server (Xvfb): while a statement waits for another program's lock no
 // event loop runs, yet the server must show the hourglass at once over the program's window, and
-// the arrow again once the statement has gone through.
+// the arrow again once the statement has gone through. And the clipboard the program holds once
+// the user copied, which the toolkit hands over as the program ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
