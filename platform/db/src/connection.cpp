@@ -747,7 +747,7 @@ std::shared_ptr<Connection> Connection::Acquire(const fs::path& file, const Open
         if (c->lock_.Take(LockPathOf(path), true) == FileLock::Result::Refused) InUse(path, true);
         // Removed first: a file renamed over another one is written out to the disk at once by
         // some file systems (ext4), which the scratch file's writes never wait for.
-        RemoveUnderLock(path, true);
+        RemoveUnderLock(path);
     } else if (create) {
         takeLock();
     }
@@ -1503,9 +1503,9 @@ std::string DatabaseFileState(const fs::path& file) {
     return state;
 }
 
-void detail::RemoveUnderLock(const fs::path& path, bool main) {
+void detail::RemoveUnderLock(const fs::path& path) {
     std::error_code ec;
-    if (main && (!fs::remove(path, ec) || ec)) {
+    if (!fs::remove(path, ec) || ec) {
         if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
         const bool refused = ec.value() == EACCES || ec.value() == EPERM || ec.value() == EROFS;
         detail::Raise(refused ? detail::Msg::DeleteRefused : detail::Msg::DeleteFailed, {path.string(), SystemCause(ec)});
@@ -1537,7 +1537,7 @@ void DeleteDatabaseFile(const fs::path& file) {
         detail::FileLock lock;
         if (lock.Take(detail::LockPathOf(path), true) == detail::FileLock::Result::Refused)
             detail::InUse(path, true);
-        detail::RemoveUnderLock(path, true);
+        detail::RemoveUnderLock(path);
         fs::remove(detail::LockPathOf(path), ec);
     }
 }

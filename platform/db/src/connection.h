@@ -76,10 +76,9 @@ private:
 // The name of a database's lock file (a name, not parsed into a path: it is only opened).
 std::string LockPathOf(const std::filesystem::path& dbFile);
 
-// Removes a database file whose lock the caller holds exclusively: its side files (-wal, -shm,
-// -journal) and, when `main`, the file itself (DeleteRefused or DeleteFailed when the system
-// refuses). The lock file stays.
-void RemoveUnderLock(const std::filesystem::path& path, bool main);
+// Removes a database file whose lock the caller holds exclusively, then its side files (-wal, -shm,
+// -journal): DeleteRefused or DeleteFailed when the system refuses the file. The lock file stays.
+void RemoveUnderLock(const std::filesystem::path& path);
 
 // A digest of a sequence of values, 128 bits given as 32 hexadecimal digits. Not a protection
 // against a forger: a check that what was read is what was kept or made before.

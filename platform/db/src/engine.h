@@ -135,10 +135,10 @@ using OnOpen = std::function<void(Conn&, OpenFlags&)>;
 // flags.wal, a file that is no database is refused by its first statement instead.
 std::unique_ptr<Conn> OpenSqlite(const std::filesystem::path& file, OpenFlags flags, const OnOpen& onOpen = {});
 
-// Quotes an identifier for SQL text: "name" with inner quotes doubled.
 // A name that is absolute and plain: no "." or ".." part, no doubled or closing separator.
 bool PlainAbsolute(std::string_view path);
 
+// Quotes an identifier for SQL text: "name" with inner quotes doubled.
 std::string QuoteId(std::string_view name);
 // Quotes a text literal: 'text' with inner apostrophes doubled.
 std::string QuoteText(std::string_view text);

@@ -1268,27 +1268,21 @@ void RecordsetImpl::Edit(std::span<const std::pair<int, Value>> asRead) {
         }
 }
 
-namespace {
-
-std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
-
-}  // namespace
-
 std::uint64_t RecordsetImpl::Fingerprint() {
     Settle();
     const int n = FieldCount();
     std::uint64_t h = static_cast<std::uint64_t>(n);
     for (int i = 0; i < n; ++i) {
         const Value& v = Get(i);
-        h = Mix(h, static_cast<std::uint64_t>(v.kind()));
+        h = MixFingerprints(h, static_cast<std::uint64_t>(v.kind()));
         switch (v.kind()) {
             case Value::Kind::Null: break;
-            case Value::Kind::Boolean: h = Mix(h, v.AsBool() ? 1 : 0); break;
-            case Value::Kind::Integer: h = Mix(h, static_cast<std::uint64_t>(v.AsInt())); break;
-            case Value::Kind::Double: h = Mix(h, std::bit_cast<std::uint64_t>(v.AsDouble())); break;
-            case Value::Kind::Text: h = Mix(h, std::hash<std::string_view>{}(*v.TextIf())); break;
+            case Value::Kind::Boolean: h = MixFingerprints(h, v.AsBool() ? 1 : 0); break;
+            case Value::Kind::Integer: h = MixFingerprints(h, static_cast<std::uint64_t>(v.AsInt())); break;
+            case Value::Kind::Double: h = MixFingerprints(h, std::bit_cast<std::uint64_t>(v.AsDouble())); break;
+            case Value::Kind::Text: h = MixFingerprints(h, std::hash<std::string_view>{}(*v.TextIf())); break;
             case Value::Kind::Date:
-                h = Mix(h, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v.DateIf()->days)) << 32) |
+                h = MixFingerprints(h, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v.DateIf()->days)) << 32) |
                                static_cast<std::uint32_t>(v.DateIf()->seconds));
                 break;
         }

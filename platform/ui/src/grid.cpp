@@ -202,7 +202,7 @@ void Grid::SetText(int col, int row, std::string&& v) {
 std::string Grid::Text() const { return Text(col_ < 0 ? 1 : col_, row_ < 0 ? 1 : row_); }
 
 void Grid::SetText(const std::string& v) {
-    Range r = Addressed(true);
+    Range r = Addressed();
     for (int row = r.r1; row <= r.r2; ++row)
         for (int col = r.c1; col <= r.c2; ++col) {
             if (col < 0 || row < 0) continue;
@@ -305,7 +305,7 @@ void ForFormats(Grid::Impl& im, int c1, int r1, int c2, int r2, bool allRows, bo
 
 #define GRID_FORMAT_SETTER(NAME, TYPE, FIELD)                                                   \
     void Grid::NAME(TYPE v) {                                                                   \
-        Range r = Addressed(true);                                                              \
+        Range r = Addressed();                                                              \
         ForFormats(*impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,             \
                    [&](const CellFormat& f) { return f.FIELD == v; },                           \
                    [&](CellFormat& f) { f.FIELD = v; });                                        \
@@ -378,12 +378,12 @@ Color Grid::ForeColorAt(int col, int row) const { return ReadAttr(*impl_, col, r
 Color Grid::CellBackColor() const { return BackColorAt(std::max(col_, 1), std::max(row_, 1)); }
 Color Grid::CellForeColor() const { return ForeColorAt(std::max(col_, 1), std::max(row_, 1)); }
 void Grid::SetCellBackColor(Color c) {
-    Range r = Addressed(true);
+    Range r = Addressed();
     WriteAttr(*impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, Attr::Back, c);
     NotifyCells(r.c1, r.r1, r.c2, r.r2);
 }
 void Grid::SetCellForeColor(Color c) {
-    Range r = Addressed(true);
+    Range r = Addressed();
     WriteAttr(*impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, Attr::Fore, c);
     NotifyCells(r.c1, r.r1, r.c2, r.r2);
 }
@@ -403,7 +403,7 @@ void Grid::SetForeColorRange(int col, int row, int col2, int row2, Color c) {
 bool Grid::IsLocked(int col, int row) const { return ReadAttr(*impl_, col, row, Attr::Lock, 1) != 0; }
 bool Grid::Lock() const { return IsLocked(std::max(col_, 1), std::max(row_, 1)); }
 void Grid::SetLock(bool v) {
-    Range r = Addressed(true);
+    Range r = Addressed();
     WriteAttr(*impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, Attr::Lock, v ? 1 : 0);
     NotifyCells(r.c1, r.r1, r.c2, r.r2);
 }
@@ -505,7 +505,7 @@ void ForFonts(Grid& g, Grid::Impl& im, int c1, int r1, int c2, int r2, bool allR
 
 #define GRID_FONT_SETTER(NAME, TYPE, WHAT, VALUE, SAME, STMT)                                  \
     void Grid::NAME(TYPE v) {                                                                   \
-        Range r = Addressed(true);                                                              \
+        Range r = Addressed();                                                              \
         ForFonts(*this, *impl_, r.c1, r.r1, r.c2, r.r2, r.allRows, r.allCols, maxCols_,        \
                  WHAT, VALUE, [&](const Font& f) { return SAME; }, [&](Font& f) { STMT; });     \
         NotifyCells(r.c1, r.r1, r.c2, r.r2);                                                    \
@@ -551,13 +551,13 @@ bool Grid::IsColHidden(int col) const { return col >= 0 && col <= maxCols_ && im
 bool Grid::RowHidden() const { return IsRowHidden(row_); }
 bool Grid::ColHidden() const { return IsColHidden(col_); }
 void Grid::SetRowHidden(bool v) {
-    Range r = Addressed(true);
+    Range r = Addressed();
     for (int row = r.r1; row <= r.r2; ++row)
         if (row >= 0) impl_->rows[row].hidden = v;
     Notify(Prop::Layout);
 }
 void Grid::SetColHidden(bool v) {
-    Range r = Addressed(true);
+    Range r = Addressed();
     for (int c = r.c1; c <= r.c2; ++c)
         if (c >= 0) impl_->cols[c].hidden = v;
     Notify(Prop::Layout);
@@ -674,7 +674,7 @@ void Grid::SetAction(int code) {
         break;
     }
     case action::Clear: {
-        Range r = Addressed(true);
+        Range r = Addressed();
         r = Range{std::min(col_, col2_) < 0 ? 1 : std::min(col_, col2_), std::min(row_, row2_) < 0 ? 1 : std::min(row_, row2_),
                   col_ < 0 || col2_ < 0 ? maxCols_ : std::max(col_, col2_),
                   row_ < 0 || row2_ < 0 ? maxRows_ : std::max(row_, row2_), false, false};

@@ -75,22 +75,18 @@ bool Shown_As_Number_Text(const std::string& text, int decimals, char separator)
 // The stored routing of an article and variant, in its order.
 const char* const Routing_Query = "select * from TGAM where TGAM_CodArt = ? and TGAM_VarGam = ? order by TGAM_NumOpe";
 
-constexpr std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
-    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
-
 // A routing as read, as one number: the fingerprints of its rows in their order, and their count.
 // The recordset is left on its first row.
 std::uint64_t Routing_Fingerprint(db::Recordset& rs) {
     std::uint64_t h = 0, rows = 0;
     if (rs.RecordCount() > 0) {
-        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++rows) h = Mix(h, rs.Fingerprint());
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++rows) h = db::MixFingerprints(h, rs.Fingerprint());
         rs.MoveFirst();
     }
-    return Mix(h, rows);
+    return db::MixFingerprints(h, rows);
 }
 
-constexpr std::uint64_t No_Routing_Fingerprint = Mix(0, 0);
+constexpr std::uint64_t No_Routing_Fingerprint = db::MixFingerprints(0, 0);
 
 }  // namespace
 

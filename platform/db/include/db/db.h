@@ -272,6 +272,12 @@ class Connection;
 class RecordsetImpl;
 }  // namespace detail
 
+// Two fingerprints made one, in order: a fingerprint of several records (Recordset::Fingerprint)
+// read one after the other.
+constexpr std::uint64_t MixFingerprints(std::uint64_t h, std::uint64_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
 class Recordset {
 public:
     Recordset();

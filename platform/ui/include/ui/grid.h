@@ -321,7 +321,7 @@ private:
         bool allRows, allCols;
     };
     // The cells the Col/Row (and block) properties address; one cell of the sheet at once.
-    Range Addressed(bool) const {
+    Range Addressed() const {
         if (!blockMode_ && col_ >= 0 && row_ >= 0 && col_ <= maxCols_ && row_ <= maxRows_)
             return {col_, row_, col_, row_, false, false};
         return AddressedRange();
